@@ -1,0 +1,26 @@
+#include "markedtags.h"
+
+namespace tovix::order {
+
+long long MarkedTags::IndexOf(std::string_view tag) const {
+    const std::string folded = fold_->Fold(tag);
+    for (std::size_t i = 0; i < folded_.size(); ++i) {
+        if (folded_[i] == folded) return static_cast<long long>(i);
+    }
+    return -1;
+}
+
+void MarkedTags::Add(std::string_view tag) {
+    if (IndexOf(tag) >= 0) return;
+    tags_.emplace_back(tag);
+    folded_.push_back(fold_->Fold(tag));
+}
+
+void MarkedTags::Remove(std::string_view tag) {
+    const long long i = IndexOf(tag);
+    if (i < 0) return;
+    tags_.erase(tags_.begin() + i);
+    folded_.erase(folded_.begin() + i);
+}
+
+}  // namespace tovix::order

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovix::save {
+
+// One country's figures as taken from a save file. The field order is the numbering of the sort
+// keys: key k means field k (Marked = 1 ... Infra = 12), grid column c shows field c + 1, and
+// Major has neither.
+struct TCountryRec {
+    bool Marked = false;
+    std::string Tag;
+    std::string Name;
+    std::int32_t BadBoy = 0;
+    double Treasury = 0;
+    double Income = 0;
+    double Inflation = 0;
+    std::int32_t Land = 0;
+    std::int32_t Naval = 0;
+    std::int32_t Stability = 0;
+    std::int32_t Trade = 0;
+    std::int32_t Infra = 0;
+    bool Major = false;
+
+    friend bool operator==(const TCountryRec&, const TCountryRec&) = default;
+};
+
+// The ordered list of country records. Records are held by value; sorting only reorders them.
+class CountryList {
+public:
+    std::size_t Count() const { return records_.size(); }
+    bool Empty() const { return records_.empty(); }
+
+    // The listed record itself; an index outside 0..Count()-1 raises
+    // "List index out of bounds (%d)".
+    TCountryRec& Item(long long index);
+    const TCountryRec& Item(long long index) const;
+
+    // The record at `index`, or null when the list holds none there.
+    const TCountryRec* Find(long long index) const;
+
+    void Append(const TCountryRec& rec) { records_.push_back(rec); }
+    void Clear() { records_.clear(); }
+    void Swap(CountryList& other) noexcept { records_.swap(other.records_); }
+
+    std::vector<TCountryRec>& Records() { return records_; }
+    const std::vector<TCountryRec>& Records() const { return records_; }
+
+private:
+    std::vector<TCountryRec> records_;
+};
+
+}  // namespace tovix::save

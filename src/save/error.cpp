@@ -1,0 +1,27 @@
+#include "error.h"
+
+namespace tovix {
+
+void ThrowRangeCheck() {
+    throw Error(std::string(kRangeCheckError));
+}
+
+void ThrowNotAnInteger(std::string_view token) {
+    throw Error("'" + std::string(token) + "' is not a valid integer value");
+}
+
+void ThrowCannotOpen(std::string_view path) {
+    throw Error("Cannot open file " + std::string(path));
+}
+
+void ThrowListIndex(long long index) {
+    throw Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+}  // namespace tovix

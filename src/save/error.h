@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tovix {
+
+// The one error type of the program. Its message is exactly the text the user sees in the
+// error box (before ErrorBoxText adds its full stop).
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Fixed messages of the errors that ordinary use can reach.
+inline constexpr std::string_view kRangeCheckError = "Range check error";
+inline constexpr std::string_view kFloatingPointOverflow = "Floating point overflow";
+
+[[noreturn]] void ThrowRangeCheck();
+[[noreturn]] void ThrowNotAnInteger(std::string_view token);  // "'%s' is not a valid integer value"
+[[noreturn]] void ThrowCannotOpen(std::string_view path);     // "Cannot open file %s"
+[[noreturn]] void ThrowListIndex(long long index);            // "List index out of bounds (%d)"
+
+// The text the error box shows for a message: the message, with "." appended when it is not
+// empty and its last byte's code is greater than that of "." (46).
+std::string ErrorBoxText(std::string_view message);
+
+}  // namespace tovix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovix::save {
+
+// The file age of a path: its last-write time in local time (with the time-zone offset in force
+// now) packed as a DOS date and time, read as a signed 32-bit number. -1 when the path names
+// nothing or a directory, or when the local time lies outside the years 1980 to 2107.
+// A path "exists as a file" exactly when its age is not -1.
+std::int32_t FileAge(const std::string& path);
+
+// Packs a broken-down local time as a DOS date and time; -1 outside the years 1980 to 2107.
+std::int32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second);
+
+// Reads the whole file at `path` into `out` (replacing its contents), opened for reading only and,
+// where the platform allows it, with other writers shut out. A path that cannot be opened, or
+// that is not a regular file, raises "Cannot open file %s"; `out` then holds unspecified bytes.
+void ReadWholeFile(const std::string& path, std::string& out);
+
+}  // namespace tovix::save

@@ -1,0 +1,201 @@
+#include "scanner.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "error.h"
+
+namespace tovix::save {
+
+namespace {
+
+// Positions in the remaining text count from 1, as the keyword rules are stated; 0 means "not
+// found". Nothing here survives a progress point: every step recomputes from the text.
+using Pos = std::size_t;
+
+Pos Find(const SaveText& text, std::string_view keyword) {
+    const std::size_t at = text.Remaining().find(keyword);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+// The first position after the keyword. A keyword that does not occur counts as found at
+// position 0, so its end is then its own length.
+Pos End(const SaveText& text, std::string_view keyword) {
+    return Find(text, keyword) + keyword.size();
+}
+
+bool IsNumberChar(char c) {
+    return c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+bool IsWordChar(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// The run of characters of one class from position i on. Every position examined, including the
+// one that ends the run, must lie within the text.
+template <typename Class>
+std::string_view Token(const SaveText& text, Pos i, Class inClass) {
+    const std::string_view rest = text.Remaining();
+    if (i < 1) ThrowRangeCheck();
+    std::size_t j = i - 1;
+    for (;;) {
+        if (j >= rest.size()) ThrowRangeCheck();
+        if (!inClass(rest[j])) break;
+        ++j;
+    }
+    return rest.substr(i - 1, j - (i - 1));
+}
+
+std::int32_t IntegerAt(const SaveText& text, std::string_view keyword) {
+    return StrToInt(Token(text, End(text, keyword), IsNumberChar));
+}
+
+double RealAt(const SaveText& text, Pos i) {
+    return ParseReal(Token(text, i, IsNumberChar));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::int32_t StrToInt(std::string_view token) {
+    std::size_t i = 0;
+    const bool negative = !token.empty() && token[0] == '-';
+    if (negative) i = 1;
+    if (i == token.size()) ThrowNotAnInteger(token);
+    long long value = 0;
+    for (; i < token.size(); ++i) {
+        if (!IsDigit(token[i])) ThrowNotAnInteger(token);
+        value = value * 10 + (token[i] - '0');
+        if (value > 2147483648LL) ThrowNotAnInteger(token);
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) ThrowNotAnInteger(token);
+    return static_cast<std::int32_t>(value);
+}
+
+double ParseReal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size()) return -1;  // nothing after the sign, or nothing at all
+
+    const std::size_t numberStart = i;
+    std::size_t intDigits = 0;
+    std::size_t firstNonZero = std::string_view::npos;  // index of the first significant digit
+    while (i < text.size() && IsDigit(text[i])) {
+        if (firstNonZero == std::string_view::npos && text[i] != '0') firstNonZero = i;
+        ++i;
+        ++intDigits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            if (firstNonZero == std::string_view::npos && text[i] != '0') firstNonZero = i;
+            ++i;
+        }
+    }
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            negativeExponent = text[j] == '-';
+            ++j;
+        }
+        if (j >= text.size() || !IsDigit(text[j])) return -1;
+        while (j < text.size() && IsDigit(text[j])) {
+            if (exponent < 100000000) exponent = exponent * 10 + (text[j] - '0');
+            ++j;
+        }
+        if (negativeExponent) exponent = -exponent;
+        i = j;
+    }
+    if (i != text.size()) return -1;  // anything left over, trailing blanks included
+
+    double value = 0;
+    if (firstNonZero != std::string_view::npos) {
+        // from_chars is exact and independent of the C locale. It rejects a mantissa without
+        // digits before the point, so a leading point gets a zero in front.
+        std::string number;
+        number.reserve(text.size() - numberStart + 1);
+        if (intDigits == 0) number += '0';
+        number.append(text.substr(numberStart, i - numberStart));
+        const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Out of range either way: decide by the decimal order of the first significant digit.
+            const long long pointIndex = static_cast<long long>(numberStart + intDigits);
+            long long order = pointIndex - static_cast<long long>(firstNonZero) - 1;
+            if (static_cast<long long>(firstNonZero) > pointIndex) ++order;  // skip the point
+            if (order + exponent > 0) throw Error(std::string(kFloatingPointOverflow));
+            value = 0;
+        } else if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
+            return -1;
+        } else if (std::isinf(value)) {
+            throw Error(std::string(kFloatingPointOverflow));
+        }
+    }
+    return negative ? -value : value;
+}
+
+bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
+    ctx.progress.SetStatus("Finding Country ...");
+    ctx.progress.ProcessEvents();
+
+    const Pos p = Find(text, "country = {");
+    if (p == 0) return false;
+    // Removes the text before the keyword and the keyword's first character.
+    text.Consume(p);
+
+    {
+        const Pos t = End(text, "tag = ");
+        const std::string_view rest = text.Remaining();
+        rec.Tag = t - 1 < rest.size() ? std::string(rest.substr(t - 1, 3)) : std::string();
+    }
+    rec.Name = ctx.names.Lookup(rec.Tag);
+    rec.Marked = ctx.marked.Contains(rec.Tag);
+
+    ctx.progress.SetStatus("Extracting " + rec.Tag + "...");
+    ctx.progress.ProcessEvents();
+
+    rec.BadBoy = IntegerAt(text, "badboy = ");
+    rec.Major = Token(text, End(text, "major = "), IsWordChar) == "yes";
+
+    const Pos e = End(text, "treasury = ");
+    rec.Treasury = RealAt(text, e);
+    text.Consume(e);
+    rec.Income = RealAt(text, End(text, " income = "));
+    rec.Inflation = RealAt(text, End(text, "inflation = "));
+    text.Consume(End(text, "technology = {"));
+
+    struct Technology {
+        std::string_view keyword;
+        std::int32_t TCountryRec::*field;
+    };
+    static constexpr Technology kTechnologies[] = {
+        {"land = {", &TCountryRec::Land},           {"naval = {", &TCountryRec::Naval},
+        {"stability = {", &TCountryRec::Stability}, {"trade = {", &TCountryRec::Trade},
+        {"infra = {", &TCountryRec::Infra},
+    };
+    for (const Technology& tech : kTechnologies) {
+        text.Consume(End(text, tech.keyword));
+        rec.*tech.field = IntegerAt(text, "level = ");
+    }
+    return true;
+}
+
+void ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx) {
+    countries.Clear();
+    TCountryRec working;
+    while (ScanNextCountry(text, working, ctx)) countries.Append(working);
+}
+
+}  // namespace tovix::save

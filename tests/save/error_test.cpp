@@ -1,0 +1,35 @@
+#include "save/error.h"
+
+#include <gtest/gtest.h>
+
+#include "support/throwmsg.h"
+
+namespace tovix {
+namespace {
+
+TEST(ErrorBoxText, AppendsFullStopOnlyAfterCharactersAboveThePoint) {
+    struct Case {
+        std::string_view message, text;
+    } const cases[] = {
+        {"Range check error", "Range check error."},
+        {"'x' is not a valid integer value", "'x' is not a valid integer value."},
+        {"Invalid data type for 'LoadPath'", "Invalid data type for 'LoadPath'"},  // quote is 39
+        {"List index out of bounds (3)", "List index out of bounds (3)"},          // ")" is 41
+        {"ends in a point.", "ends in a point."},
+        {"Cannot open file /saves/a.eug", "Cannot open file /saves/a.eug."},
+        {"ends in a slash/", "ends in a slash/."},  // "/" is 47
+        {"", ""},
+        {"high byte \xE9", "high byte \xE9."},  // compared as unsigned
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;
+}
+
+TEST(Error, MessagesCarryTheirArguments) {
+    EXPECT_THROW_MSG(ThrowNotAnInteger("2.5"), "'2.5' is not a valid integer value");
+    EXPECT_THROW_MSG(ThrowListIndex(-1), "List index out of bounds (-1)");
+    EXPECT_THROW_MSG(ThrowCannotOpen("C:\\a b.eug"), "Cannot open file C:\\a b.eug");
+    EXPECT_THROW_MSG(ThrowRangeCheck(), "Range check error");
+}
+
+}  // namespace
+}  // namespace tovix

@@ -1,0 +1,91 @@
+#include "save/nametable.h"
+
+#include <gtest/gtest.h>
+
+#include "support/tempdir.h"
+#include "support/throwmsg.h"
+
+namespace tovix::save {
+namespace {
+
+std::vector<std::string> Entries(const CountryNames& names) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < names.Count(); ++i) out.push_back(names.Entry(i));
+    return out;
+}
+
+std::vector<std::string> Parse(std::string_view bytes) {
+    CountryNames names;
+    ParseCountryNames(std::string(bytes), names);
+    return Entries(names);
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ParseCountryNames, ReadsFromMinThroughReb) {
+    EXPECT_EQ(Parse("Tag;English;French;X\n"
+                    "MIN;Ming;Ming;X\n"
+                    "ABCD;Name;X\n"
+                    "SWE;Sweden;Suede;X\n"
+                    "XYZ;;Empty;X\n"
+                    "REB;Rebels;Rebelles;X\n"
+                    "FRA;France;France;X\n"),
+              (Lines{"MIN=Ming", "ABC=", "SWE=Sweden", "XYZ=", "REB=Rebels"}));
+}
+
+TEST(ParseCountryNames, OddLinesFollowTheCharacterRules) {
+    // Without "MIN;" reading starts at the first line; a name without a further ";" runs on
+    // across the line end, and the next line still gives its own entry; an empty line gives an
+    // entry whose tag starts with the line break; a lower-case reb does not stop the reading.
+    EXPECT_EQ(Parse("AAA;Alpha\r\nBBB;Beta;X\r\n\r\nreb;x;\r\nREB;Rebels;\r\nZZZ;Late;\r\n"),
+              (Lines{"AAA=Alpha\r\nBBB", "BBB=Beta", "\r\nr=b", "reb=x", "REB=Rebels"}));
+    // LF and CR line ends read like CR LF.
+    EXPECT_EQ(Parse("MIN;Ming;\rREB;Rebels;\n"), (Lines{"MIN=Ming", "REB=Rebels"}));
+}
+
+TEST(ParseCountryNames, RunningOutOfTextIsARangeErrorKeepingEarlierEntries) {
+    struct Case {
+        std::string_view name, bytes;
+        Lines kept;
+    } const cases[] = {
+        {"no REB", "MIN;Ming;\r\nSWE;Sweden;\r\n", {"MIN=Ming", "SWE=Sweden"}},
+        {"no closing ;", "MIN;Ming;\r\nSWE;Sweden\r\n", {"MIN=Ming"}},
+        {"empty", "", {}},
+        {"nul before REB", std::string_view("MIN;Ming;\r\n\0REB;Rebels;\r\n", 26), {"MIN=Ming"}},
+    };
+    for (const Case& c : cases) {
+        CountryNames names;
+        EXPECT_THROW_MSG(ParseCountryNames(std::string(c.bytes), names), "Range check error");
+        EXPECT_EQ(Entries(names), c.kept) << c.name;
+    }
+}
+
+TEST(CountryNames, LookupIgnoresCaseAndTakesTheFirstEntry) {
+    CountryNames names;
+    names.Append("SWE=Sweden");
+    names.Append("swe=Second");
+    names.Append("fra=France");
+    names.Append("A=B=Odd");
+    EXPECT_EQ(names.Lookup("SWE"), "Sweden");
+    EXPECT_EQ(names.Lookup("FRA"), "France");
+    EXPECT_EQ(names.Lookup("A"), "B=Odd");
+    EXPECT_EQ(names.Lookup("ENG"), "");
+    EXPECT_EQ(CountryNames().Lookup("SWE"), "");
+}
+
+TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
+    tovix::testing::TempDir dir;
+    CountryNames names;
+    names.Append("OLD=Kept");
+    LoadCountryNames(NameTablePath(dir.path().string() + "/"), names);
+    EXPECT_EQ(names.Count(), 1u) << "a missing table leaves the list alone";
+
+    const std::string path =
+        dir.Write("config/text.csv", "Header;Line;\r\nMIN;Ming;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(NameTablePath(dir.path().string() + "/"), path);
+    LoadCountryNames(path, names);
+    EXPECT_EQ(Entries(names), (Lines{"MIN=Ming", "REB=Rebels"}));
+}
+
+}  // namespace
+}  // namespace tovix::save

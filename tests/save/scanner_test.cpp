@@ -1,0 +1,248 @@
+#include "save/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/throwmsg.h"
+
+namespace tovix::save {
+namespace {
+
+// A country block in the game's layout, every line preceded by a blank and ended by CR LF.
+std::string Block(const std::string& tag, const std::string& badboy = "3",
+                  const std::string& treasury = "120.5", const std::string& major = "yes") {
+    return "country = {\r\n tag = " + tag + "\r\n badboy = " + badboy + "\r\n major = " + major +
+           "\r\n treasury = " + treasury +
+           "\r\n income = 15.25\r\n inflation = 0.025\r\n technology = {\r\n"
+           " land = { level = 5 }\r\n naval = { level = 4 }\r\n stability = { level = -1 }\r\n"
+           " trade = { level = 2 }\r\n infra = { level = 3 }\r\n }\r\n}\r\n";
+}
+
+class TagList final : public TagSet {
+public:
+    explicit TagList(std::vector<std::string> tags) : tags_(std::move(tags)) {}
+    bool Contains(std::string_view tag) const override {
+        for (const auto& t : tags_) {
+            if (AsciiCaseFold::Instance().Fold(t) == AsciiCaseFold::Instance().Fold(tag)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> tags_;
+};
+
+class RecordingProgress final : public Progress {
+public:
+    void SetStatus(std::string_view text) override { log.emplace_back(text); }
+    void ProcessEvents() override { log.emplace_back("<events>"); }
+    std::vector<std::string> log;
+};
+
+class ScannerTest : public ::testing::Test {
+protected:
+    ScannerTest() { names.Append("swe=Sverige"); }
+
+    void Load(const std::string& saveText) {
+        std::string copy = saveText;
+        text.Replace(copy);
+    }
+    std::vector<TCountryRec> ScanAll() {
+        CountryList list;
+        ScanAllCountries(text, list, ctx);
+        return list.Records();
+    }
+
+    SaveText text;
+    CountryNames names;
+    TagList marked{{"Swe"}};
+    RecordingProgress progress;
+    ScanContext ctx{names, marked, progress};
+};
+
+TEST_F(ScannerTest, ReadsEveryFigureOfABlock) {
+    Load("header = {\r\n}\r\n" + Block("SWE"));
+    TCountryRec rec;
+    ASSERT_TRUE(ScanNextCountry(text, rec, ctx));
+    TCountryRec want;
+    want.Marked = true;
+    want.Tag = "SWE";
+    want.Name = "Sverige";
+    want.BadBoy = 3;
+    want.Major = true;
+    want.Treasury = 120.5;
+    want.Income = 15.25;
+    want.Inflation = 0.025;
+    want.Land = 5;
+    want.Naval = 4;
+    want.Stability = -1;
+    want.Trade = 2;
+    want.Infra = 3;
+    EXPECT_EQ(rec, want);
+    // Consumed through the character after "infra = {".
+    EXPECT_EQ(text.Remaining(), "level = 3 }\r\n }\r\n}\r\n");
+    EXPECT_FALSE(ScanNextCountry(text, rec, ctx));
+    EXPECT_EQ(rec, want) << "a false result leaves the record alone";
+    EXPECT_EQ(progress.log,
+              (std::vector<std::string>{"Finding Country ...", "<events>", "Extracting SWE...",
+                                        "<events>", "Finding Country ...", "<events>"}));
+}
+
+TEST_F(ScannerTest, NoCountryLeavesTextAndListUntouched) {
+    Load("header = {\r\n}\r\n");
+    EXPECT_TRUE(ScanAll().empty());
+    EXPECT_EQ(text.Remaining(), "header = {\r\n}\r\n");
+}
+
+TEST_F(ScannerTest, DuplicateTagsGiveTwoRecordsInFileOrder) {
+    Load(Block("SWE") + Block("DAN", "7") + Block("SWE", "1"));
+    const auto recs = ScanAll();
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0].Tag, "SWE");
+    EXPECT_EQ(recs[1].Tag, "DAN");
+    EXPECT_EQ(recs[1].BadBoy, 7);
+    EXPECT_FALSE(recs[1].Marked);
+    EXPECT_EQ(recs[1].Name, "");
+    EXPECT_EQ(recs[2].BadBoy, 1);
+}
+
+TEST_F(ScannerTest, ValuesAreRunsOfTheirCharacterClass) {
+    struct Case {
+        std::string_view name;
+        std::string treasury, major, badboy;
+        double wantTreasury;
+        bool wantMajor;
+        std::int32_t wantBadBoy;
+    } const cases[] = {
+        {"plain", "120.5", "yes", "3", 120.5, true, 3},
+        {"e is no number char", "1e5", "no", "12abc", 1, false, 12},
+        {"plus sign gives an empty token", "+5", "Yes", "-0", -1, false, 0},
+        {"two points", "1.2.3", "yesterday", "007", -1, false, 7},
+        {"lone minus", "-", "yes", "2147483647", -1, true, 2147483647},
+        {"lone point", ".", "yes", "-2147483648", 0, true, -2147483647 - 1},
+        {"negative", "-12.75", "yes", "1", -12.75, true, 1},
+    };
+    for (const Case& c : cases) {
+        Load(Block("SWE", c.badboy, c.treasury, c.major));
+        TCountryRec rec;
+        ASSERT_TRUE(ScanNextCountry(text, rec, ctx)) << c.name;
+        EXPECT_EQ(rec.Treasury, c.wantTreasury) << c.name;
+        EXPECT_EQ(rec.Major, c.wantMajor) << c.name;
+        EXPECT_EQ(rec.BadBoy, c.wantBadBoy) << c.name;
+        EXPECT_EQ(rec.Income, 15.25) << c.name;
+    }
+}
+
+TEST_F(ScannerTest, MalformedIntegersEndTheScanKeepingEarlierCountries) {
+    struct Case {
+        std::string badboy, message;
+    } const cases[] = {
+        {"x", "'' is not a valid integer value"},
+        {"2.5", "'2.5' is not a valid integer value"},
+        {"-", "'-' is not a valid integer value"},
+        {"1-2", "'1-2' is not a valid integer value"},
+        {"2147483648", "'2147483648' is not a valid integer value"},
+        {"-2147483649", "'-2147483649' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        Load(Block("DAN") + Block("SWE", c.badboy) + Block("NOR"));
+        CountryList list;
+        EXPECT_THROW_MSG(ScanAllCountries(text, list, ctx), c.message);
+        ASSERT_EQ(list.Count(), 1u) << c.badboy;
+        EXPECT_EQ(list.Item(0).Tag, "DAN");
+    }
+}
+
+TEST_F(ScannerTest, MissingKeywordsCountAsFoundAtPositionZero) {
+    // No "tag = " anywhere: the tag is read from position 6 of "ountry = {...".
+    Load(
+        "country = {\r\n badboy = 1\r\n major = no\r\n treasury = 1\r\n income = 2\r\n"
+        " inflation = 3\r\n technology = {\r\n land = { level = 1 }\r\n naval = { level = 2 }\r\n"
+        " stability = { level = 3 }\r\n trade = { level = 4 }\r\n infra = { level = 5 }\r\n}\r\n");
+    TCountryRec rec;
+    ASSERT_TRUE(ScanNextCountry(text, rec, ctx));
+    EXPECT_EQ(rec.Tag, "y =");
+
+    // Income after a tab instead of a blank: with no " income = " left, the token is read from
+    // position 10 of the text after the treasury step, which is a letter.
+    std::string block = Block("SWE");
+    block.replace(block.find(" income"), 1, "\t");
+    Load(block);
+    ASSERT_TRUE(ScanNextCountry(text, rec, ctx));
+    EXPECT_EQ(rec.Income, -1);
+    EXPECT_EQ(rec.Inflation, 0.025);
+
+    // A tag at the very end of the text keeps only what is there; CR counts as a character.
+    Load("country = {\r\n tag = AB\r\n badboy = 1\r\n");
+    EXPECT_THROW_MSG(ScanNextCountry(text, rec, ctx), "Range check error");
+    EXPECT_EQ(rec.Tag, "AB\r");
+}
+
+TEST_F(ScannerTest, KeywordsMayComeFromLaterBlocks) {
+    // The first block lacks its technology block: its levels come from the next block, whose
+    // "country = {" is consumed on the way, so that country is not reported by itself.
+    std::string first = Block("SWE");
+    first.erase(first.find(" technology"));
+    Load(first + Block("DAN", "9") + Block("NOR"));
+    auto recs = ScanAll();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].Tag, "SWE");
+    EXPECT_EQ(recs[0].Land, 5);
+    EXPECT_EQ(recs[1].Tag, "NOR");
+
+    // Naval before land: own land level, the rest from the next block.
+    std::string swapped = Block("SWE");
+    const std::string naval = " naval = { level = 4 }\r\n";
+    swapped.erase(swapped.find(naval), naval.size());
+    swapped.insert(swapped.find(" land"), " naval = { level = 8 }\r\n");
+    Load(swapped + Block("DAN") + Block("NOR"));
+    recs = ScanAll();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].Land, 5);
+    EXPECT_EQ(recs[0].Naval, 4);
+    EXPECT_EQ(recs[1].Tag, "NOR");
+}
+
+TEST_F(ScannerTest, TextEndingEarlyIsARangeError) {
+    Load("country = {\r\n tag = SWE\r\n badboy = 3\r\n");
+    CountryList list;
+    EXPECT_THROW_MSG(ScanAllCountries(text, list, ctx), "Range check error");
+    EXPECT_TRUE(list.Empty());
+
+    // A number running to the very end of the text.
+    Load("country = {\r\n tag = SWE\r\n badboy = 3");
+    EXPECT_THROW_MSG(ScanAllCountries(text, list, ctx), "Range check error");
+}
+
+TEST(ParseReal, FollowsTheDecimalGrammar) {
+    struct Case {
+        std::string_view text;
+        double value;
+    } const cases[] = {
+        {"120.5", 120.5}, {"-0.025", -0.025}, {".", 0},     {"-.", 0},     {"5.", 5},
+        {".5", 0.5},      {"+2", 2},          {"  7", 7},   {"7 ", -1},    {"", -1},
+        {"   ", -1},      {"-", -1},          {"+", -1},    {"1.2.3", -1}, {"1e3", 1000},
+        {"1E-2", 0.01},   {"1e", -1},         {"1e+", -1},  {"e5", 0},     {"--1", -1},
+        {"0001.50", 1.5}, {"1e-400", 0},      {"0.1", 0.1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseReal(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::signbit(ParseReal("-0")));
+}
+
+TEST(ParseReal, BeyondTheRangeOfADoubleIsAnOverflow) {
+    EXPECT_EQ(ParseReal("179769313486231570" + std::string(291, '0')),
+              std::numeric_limits<double>::max());
+    EXPECT_THROW_MSG(ParseReal("2" + std::string(308, '0')), "Floating point overflow");
+    EXPECT_THROW_MSG(ParseReal("-1e309"), "Floating point overflow");
+    EXPECT_THROW_MSG(ParseReal("0.001e99999999999999"), "Floating point overflow");
+    EXPECT_EQ(ParseReal("0." + std::string(5000, '0') + "1"), 0);
+}
+
+}  // namespace
+}  // namespace tovix::save

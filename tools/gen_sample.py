@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Writes a synthetic Europa Universalis save and the game-style country-name table.
+
+Everything is invented by this script from a seed; the same seed and options always give the
+same bytes. The output has the shape Tovix reads: a save whose first line is "header = {",
+global data, province blocks and then country blocks with nested diplomacy, cities,
+technology and units, in Windows form (CR LF line ends, tab indentation, Windows-1252 text);
+and a semicolon-separated name table whose country stretch runs from "MIN;" to "REB;".
+
+The checked-in sample is regenerated with:
+
+    python3 tools/gen_sample.py --out examples
+
+which writes examples/sample.eug and examples/config/text.csv (default seed and size).
+
+The save is written block by block to the file, so large saves (many thousands of countries)
+cost no more memory than the list of country identities.
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import random
+import sys
+from dataclasses import dataclass
+from typing import BinaryIO, Iterator
+
+DEFAULT_SEED = 1492
+DEFAULT_COUNTRIES = 40
+DEFAULT_PROVINCES_PER_COUNTRY = 2
+
+ENCODING = "cp1252"
+EOL = "\r\n"
+
+# Syllables for invented names. A few carry letters outside ASCII so that the files hold
+# Windows-1252 bytes (é is 0xE9, è 0xE8, ö 0xF6, å 0xE5).
+NAME_HEADS = ["Al", "Bor", "Cal", "Dar", "El", "Fen", "Gal", "Har", "Is", "Kor", "Lun",
+              "Mar", "Nor", "Os", "Pel", "Quar", "Ros", "Sel", "Tor", "Ul", "Var", "Wes",
+              "Yr", "Zan", "Sé", "Bö", "Tå"]
+NAME_MIDS = ["a", "e", "i", "o", "u", "an", "en", "or", "ar", "el", "é"]
+NAME_TAILS = ["via", "ria", "land", "mark", "stan", "dor", "heim", "gard", "burg", "ia",
+              "onia", "ène"]
+
+NAME_SPACE = len(NAME_HEADS) * (len(NAME_MIDS) + 1) * len(NAME_TAILS)
+
+CULTURES = ["northern", "western", "eastern", "southern", "coastal", "highland", "steppe"]
+RELIGIONS = ["orthodox", "reformed", "sunni", "shiite", "confucian", "animist", "old_faith"]
+PERSONALITIES = ["builder", "merchant", "conqueror", "diplomat", "isolationist"]
+GOODS = ["grain", "wine", "wool", "cloth", "fish", "salt", "iron", "copper", "spices", "furs"]
+RELATIONS = ["alliance", "royal_marriage", "vassal", "war", "trade_agreement"]
+MONTHS = ["january", "february", "march", "april", "may", "june", "july", "august",
+          "september", "october", "november", "december"]
+
+
+@dataclass
+class Country:
+    tag: str
+    name: str
+    in_table: bool = True
+
+
+def invent_name(rng: random.Random) -> str:
+    name = rng.choice(NAME_HEADS)
+    if rng.random() < 0.6:
+        name += rng.choice(NAME_MIDS)
+    return name + rng.choice(NAME_TAILS)
+
+
+def tag_from_name(name: str, taken: set[str], rng: random.Random) -> str:
+    """Three capitals taken from the name where possible, as the game's tags look."""
+    letters = [c for c in name.upper() if "A" <= c <= "Z"]
+    candidates = ["".join(letters[:3])]
+    for i in range(1, len(letters) - 1):
+        candidates.append(letters[0] + letters[i] + letters[i + 1])
+    for tag in candidates:
+        if len(tag) == 3 and tag not in taken and tag not in ("MIN", "REB"):
+            return tag
+    # Many thousands of countries exhaust the names' letters; tags may then repeat, as two
+    # blocks of one tag do occur in saves.
+    while True:
+        tag = "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(3))
+        if tag not in ("MIN", "REB") and (tag not in taken or len(taken) >= 17000):
+            return tag
+
+
+def invent_countries(rng: random.Random, count: int) -> list[Country]:
+    """The countries of the save in file order, with a few deliberate oddities."""
+    countries = [Country("MIN", "Ming")]
+    taken = {"MIN"}
+    names = {"Ming"}
+    while len(countries) < count:
+        name = invent_name(rng)
+        # Repeated names are allowed once most of the invented ones are in use.
+        if name in names and len(names) < NAME_SPACE // 2:
+            continue
+        names.add(name)
+        tag = tag_from_name(name, taken, rng)
+        taken.add(tag)
+        countries.append(Country(tag, name))
+    if count >= 8:
+        # A tag with a Windows-1252 letter, as modded games have.
+        countries[5].tag = "\u00d8ST"  # Ø is 0xD8
+        countries[5].name = "Østervang"
+        # Two countries the name table does not know.
+        countries[3].in_table = False
+        countries[-2].in_table = False
+    return countries[:count]
+
+
+def fmt3(value: float) -> str:
+    return f"{value:.3f}"
+
+
+class SaveWriter:
+    """Writes CR LF lines with tab indentation, encoded as Windows-1252."""
+
+    def __init__(self, out: BinaryIO):
+        self.out = out
+        self.depth = 0
+        self.written = 0
+
+    def line(self, text: str) -> None:
+        data = ("\t" * self.depth + text + EOL).encode(ENCODING)
+        self.out.write(data)
+        self.written += len(data)
+
+    def open(self, key: str) -> None:
+        self.line(f"{key} = {{")
+        self.depth += 1
+
+    def close(self) -> None:
+        self.depth -= 1
+        self.line("}")
+
+
+def write_header(w: SaveWriter, rng: random.Random, player: str, seed: int) -> None:
+    w.open("header")
+    w.line("version = 103")
+    w.line(f'player = "{player}"')
+    w.line(f"date = {{ year = {rng.randint(1450, 1790)} month = {rng.choice(MONTHS)} "
+           f"day = {rng.randint(1, 28)} }}")
+    w.line(f"seed = {seed}")
+    w.line("ironman = no")
+    w.close()
+
+
+def write_globaldata(w: SaveWriter, rng: random.Random) -> None:
+    w.open("globaldata")
+    w.line("startdate = { year = 1419 month = january day = 1 }")
+    w.line("enddate = { year = 1820 month = december day = 30 }")
+    w.open("gameoptions")
+    w.line(f"difficulty = {rng.randint(0, 4)}")
+    w.line("fogofwar = yes")
+    w.line(f"speed = {rng.randint(1, 5)}")
+    w.close()
+    w.open("prices")
+    for good in GOODS:
+        w.line(f"{good} = {fmt3(rng.uniform(0.5, 12))}")
+    w.close()
+    w.close()
+
+
+def write_province(w: SaveWriter, rng: random.Random, pid: int, owner: Country) -> None:
+    w.open("province")
+    w.line(f"id = {pid}")
+    w.line(f'name = "{invent_name(rng)}"')
+    w.line(f'owner = "{owner.tag}"')
+    w.line(f'controller = "{owner.tag}"')
+    w.line(f"culture = {rng.choice(CULTURES)}")
+    w.line(f"religion = {rng.choice(RELIGIONS)}")
+    w.line(f"goods = {rng.choice(GOODS)}")
+    # Provinces have an income of their own; it stands before the first country block, where
+    # no country's search reaches it.
+    w.line(f"income = {fmt3(rng.uniform(0.5, 9))}")
+    w.line(f"manpower = {rng.randint(0, 12)}")
+    w.open("buildings")
+    w.line(f"fortress = {rng.choice(['yes', 'no'])}")
+    w.line(f"marketplace = {rng.choice(['yes', 'no'])}")
+    w.close()
+    w.close()
+
+
+# Keywords whose first occurrence, counted from a country's own "country = {", must be the
+# country's own line: the figures are read from wherever a keyword next stands.
+SINGLE_KEYWORDS = ("badboy = ", "major = ", "treasury = ", "inflation = ", "technology = {",
+                   "land = {", "naval = {", "stability = {", "trade = {", "infra = {")
+
+
+def country_block(rng: random.Random, c: Country, all_countries: list[Country],
+                  first_province: int, provinces: int, negative_treasury: bool,
+                  major: bool, exact: dict[str, str]) -> list[tuple[int, str]]:
+    """The block's lines as (depth, text), in the order the figures are read. `exact` gives
+    the texts of chosen money figures in place of random ones."""
+    lines: list[tuple[int, str]] = []
+    add = lambda depth, text: lines.append((depth, text))  # noqa: E731
+
+    add(0, "country = {")
+    add(1, f"tag = {c.tag}")
+    add(1, "ai = {")
+    add(2, f'personality = "{rng.choice(PERSONALITIES)}"')
+    add(2, f"aggressiveness = {rng.randint(0, 5)}")
+    add(1, "}")
+    add(1, f"badboy = {rng.randint(0, 25) if rng.random() < 0.8 else rng.randint(26, 40)}")
+    add(1, f"major = {'yes' if major else 'no'}")
+    add(1, f"capital = {first_province}")
+    add(1, f"culture = {rng.choice(CULTURES)}")
+    add(1, f"religion = {rng.choice(RELIGIONS)}")
+    treasury = fmt3(-rng.uniform(5, 400) if negative_treasury else rng.uniform(0, 2500))
+    income = fmt3(rng.uniform(1, 90))
+    inflation = f"{rng.uniform(0, 0.3):.4f}"
+    add(1, f"treasury = {exact.get('treasury', treasury)}")
+    # " income = " is searched with its leading blank, so the country's income stands inside
+    # a one-line block rather than at the start of an indented line.
+    add(1, f"finances = {{ income = {exact.get('income', income)} "
+           f"expense = {fmt3(rng.uniform(1, 80))} }}")
+    add(1, f"inflation = {exact.get('inflation', inflation)}")
+    add(1, "diplomacy = {")
+    for _ in range(rng.randint(1, 4)):
+        other = rng.choice(all_countries)
+        add(2, f"{rng.choice(RELATIONS)} = {{ tag = {other.tag} "
+               f"value = {rng.randint(-200, 200)} }}")
+    add(1, "}")
+    add(1, "cities = {")
+    for pid in range(first_province, first_province + provinces):
+        add(2, f"city = {{ province = {pid} population = {rng.randint(800, 90000)} "
+               f"income = {fmt3(rng.uniform(0.2, 8))} }}")
+    add(1, "}")
+    add(1, "technology = {")
+    levels = [("land", rng.randint(0, 9)), ("naval", rng.randint(0, 9)),
+              ("stability", rng.randint(-3, 3)), ("trade", rng.randint(0, 9)),
+              ("infra", rng.randint(0, 9))]
+    for key, level in levels:
+        if rng.random() < 0.5:
+            add(2, f"{key} = {{ level = {level} progress = {fmt3(rng.random())} }}")
+        else:
+            add(2, f"{key} = {{")
+            add(3, f"level = {level}")
+            add(3, f"progress = {fmt3(rng.random())}")
+            add(2, "}")
+    add(1, "}")
+    # Units name their arms "land" and "naval", as the technology does; they stand after the
+    # technology block, which the figures have already been read from.
+    add(1, "units = {")
+    for i in range(rng.randint(1, 3)):
+        add(2, "army = {")
+        add(3, f'name = "{i + 1}. Army of {c.name}"')
+        add(3, f"location = {first_province}")
+        add(3, "type = land")
+        add(3, f"land = {{ infantry = {rng.randint(1, 20)} cavalry = {rng.randint(0, 8)} "
+               f"artillery = {rng.randint(0, 4)} }}")
+        add(2, "}")
+    if rng.random() < 0.5:
+        add(2, "navy = {")
+        add(3, f'name = "Fleet of {c.name}"')
+        add(3, "type = naval")
+        add(3, f"naval = {{ warships = {rng.randint(1, 20)} galleys = {rng.randint(0, 10)} "
+               f"transports = {rng.randint(0, 10)} }}")
+        add(2, "}")
+    add(1, "}")
+    add(0, "}")
+    check_block(lines)
+    return lines
+
+
+def check_block(lines: list[tuple[int, str]]) -> None:
+    """Guards the invented filler: a keyword that strays into the wrong place would make the
+    figures of this country come from somewhere else."""
+    tech_end = next(i for i, (d, t) in enumerate(lines) if d == 1 and t == "units = {")
+    head = " ".join(t for _, t in lines[:tech_end])
+    for keyword in SINGLE_KEYWORDS:
+        assert head.count(keyword) == 1, keyword
+    assert head.count("country = {") == 1
+    assert head.find("tag = ") == len("country = { ")
+    assert head.find(" income = ") < head.find("inflation = ") < head.find("diplomacy = {")
+    assert all("country = {" not in t for _, t in lines[1:])
+
+
+def write_save(out: BinaryIO, rng: random.Random, seed: int, countries: list[Country],
+               provinces_per_country: int) -> int:
+    w = SaveWriter(out)
+    write_header(w, rng, countries[0].tag, seed)
+    write_globaldata(w, rng)
+    pid = 1
+    for c in countries:
+        for _ in range(provinces_per_country):
+            write_province(w, rng, pid, c)
+            pid += 1
+    negative = set(rng.sample(range(1, len(countries)), min(2, len(countries) - 1)))
+    majors = set(rng.sample(range(len(countries)), max(1, len(countries) // 8)))
+    # Exact halves, where the table's rounding (away from zero) shows.
+    exact = {min(negative, default=0): {"treasury": "-2.500"},
+             7: {"treasury": "1234.500", "income": "12.250", "inflation": "0.1234"}}
+    for i, c in enumerate(countries):
+        block = country_block(rng, c, countries, 1 + i * provinces_per_country,
+                              provinces_per_country, i in negative, i in majors,
+                              exact.get(i, {}))
+        for depth, text in block:
+            w.depth = depth
+            w.line(text)
+    w.depth = 0
+    w.open("events")
+    w.line(f"fired = {{ {' '.join(str(rng.randint(1000, 9999)) for _ in range(8))} }}")
+    w.close()
+    return w.written
+
+
+def name_table_lines(rng: random.Random, countries: list[Country]) -> Iterator[str]:
+    """The game-style text table: a header, interface texts, the country stretch from MIN to
+    REB, then texts that lie beyond REB and must not be read as names."""
+    yield "#CODE;English;French;German;Spanish;x"
+    # Before "MIN;": interface texts. One key begins with a country's tag to show that the
+    # table's reading starts at MIN only.
+    yield "LOADING;Loading...;Chargement...;Laden...;Cargando...;x"
+    yield "OPEN_GAME;Open Game;Ouvrir la partie;Spiel öffnen;Abrir partida;x"
+    if len(countries) > 1:
+        yield f"{countries[1].tag}_DESC;A text that is no country name;;;;x"
+    for c in countries:
+        if not c.in_table:
+            continue
+        tag = c.tag
+        if c is countries[min(2, len(countries) - 1)] and tag != "MIN":
+            tag = tag.lower()  # the look-up ignores case
+        yield f"{tag};{c.name};" + ";".join(translations(c.name)) + ";x"
+    if len(countries) > 4:
+        # A repeated tag: its first line gives the name.
+        yield f"{countries[4].tag};Second name, never shown;;;;x"
+    yield "REB;Rebels;Rebelles;Rebellen;Rebeldes;x"
+    yield "PROV1;Northmoor;Nordmoor;Nordmoor;Nortemoro;x"
+    if len(countries) > 3:
+        yield f"{countries[3].tag};Beyond the rebels, never read;;;;x"
+    yield "EVENT_END;The end;La fin;Das Ende;El fin;x"
+
+
+def translations(name: str) -> list[str]:
+    """French, German and Spanish forms of an invented name."""
+    stem = name[:-1] if name.endswith(("a", "e")) else name
+    french = name[:-2] + "ie" if name.endswith("ia") else name
+    german = name[:-1] + "en" if name.endswith("ia") else name
+    spanish = name if name.endswith("a") else stem + "a"
+    return [french, german, spanish]
+
+
+def write_name_table(out: BinaryIO, rng: random.Random, countries: list[Country]) -> None:
+    for line in name_table_lines(rng, countries):
+        out.write((line + EOL).encode(ENCODING))
+
+
+def main(argv: list[str]) -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
+    parser.add_argument("--countries", type=int, default=DEFAULT_COUNTRIES,
+                        help="number of country blocks (at least 1)")
+    parser.add_argument("--provinces", type=int, default=DEFAULT_PROVINCES_PER_COUNTRY,
+                        help="province blocks per country")
+    parser.add_argument("--out", default=".",
+                        help="folder that receives sample.eug and config/text.csv")
+    args = parser.parse_args(argv)
+    if args.countries < 1 or args.provinces < 1:
+        parser.error("--countries and --provinces must be at least 1")
+
+    rng = random.Random(args.seed)
+    countries = invent_countries(rng, args.countries)
+    os.makedirs(os.path.join(args.out, "config"), exist_ok=True)
+    with open(os.path.join(args.out, "config", "text.csv"), "wb") as out:
+        write_name_table(out, rng, countries)
+    with open(os.path.join(args.out, "sample.eug"), "wb") as out:
+        write_save(out, rng, args.seed, countries, args.provinces)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,154 @@
+#include "options.h"
+
+#include <cstddef>
+
+#include "tableformat.h"
+#include "view/celltext.h"
+
+namespace tovix::table {
+
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Splits "--name=value" so that both spellings of a valued option are accepted.
+struct Arg {
+    std::string_view name;
+    std::optional<std::string_view> inlineValue;
+};
+
+Arg SplitArg(std::string_view arg) {
+    if (arg.starts_with("--")) {
+        const auto eq = arg.find('=');
+        if (eq != std::string_view::npos) return {arg.substr(0, eq), arg.substr(eq + 1)};
+    }
+    return {arg, std::nullopt};
+}
+
+}  // namespace
+
+std::optional<int> ColumnFromText(std::string_view text) {
+    if (!text.empty() && text.size() <= 2 &&
+        text.find_first_not_of("0123456789") == std::string_view::npos) {
+        int col = 0;
+        for (char c : text) col = col * 10 + (c - '0');
+        if (col < view::kColumnCount) return col;
+        return std::nullopt;
+    }
+    if (EqualsIgnoringAsciiCase(text, HeaderFields()[0])) return 0;
+    for (int col = 1; col < view::kColumnCount; ++col) {
+        if (EqualsIgnoringAsciiCase(text, view::HeaderText(col))) return col;
+    }
+    return std::nullopt;
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            Options help;
+            help.help = true;
+            return help;
+        }
+    }
+
+    Options options;
+    std::vector<std::string> positional;
+    bool formatGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& raw = args[i];
+        if (optionsEnded || raw.size() < 2 || raw[0] != '-') {
+            positional.push_back(raw);
+            continue;
+        }
+        if (raw == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const Arg arg = SplitArg(raw);
+        auto value = [&]() -> std::string {
+            if (arg.inlineValue) return std::string(*arg.inlineValue);
+            if (i + 1 >= args.size()) {
+                throw UsageError("option " + std::string(arg.name) + " needs a value");
+            }
+            return args[++i];
+        };
+        auto setFormat = [&](Format format) {
+            if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
+            if (formatGiven && options.format != format) {
+                throw UsageError("--tsv and --csv exclude each other");
+            }
+            formatGiven = true;
+            options.format = format;
+        };
+
+        if (arg.name == "--names") {
+            options.namesPath = value();
+        } else if (arg.name == "--mark") {
+            options.marks.push_back(value());
+        } else if (arg.name == "--sort") {
+            const std::string text = value();
+            const auto col = ColumnFromText(text);
+            if (!col) {
+                throw UsageError("--sort takes a column number 0 to 11 or a column header, not '" +
+                                 text + "'");
+            }
+            options.sortColumns.push_back(*col);
+        } else if (arg.name == "--decimal") {
+            const std::string text = value();
+            if (text.size() != 1) {
+                throw UsageError("--decimal takes a single character, not '" + text + "'");
+            }
+            options.decimal = text[0];
+        } else if (arg.name == "--tsv") {
+            setFormat(Format::Tsv);
+        } else if (arg.name == "--csv") {
+            setFormat(Format::Csv);
+        } else {
+            throw UsageError("unknown option " + std::string(arg.name));
+        }
+    }
+
+    if (positional.empty()) throw UsageError("no save file given");
+    if (positional.size() > 1) throw UsageError("more than one save file given");
+    options.savePath = positional.front();
+    return options;
+}
+
+std::string UsageText() {
+    return "Usage: tovix-table [OPTIONS] SAVE\n"
+           "\n"
+           "Prints the country table of the Europa Universalis save SAVE (.eug), as the\n"
+           "viewer shows it.\n"
+           "\n"
+           "Options:\n"
+           "  --names FILE   country-name table to read (default: config/text.csv in the\n"
+           "                 program's folder; a missing table leaves the names empty)\n"
+           "  --mark TAG     mark the country TAG; marked countries come first (repeatable)\n"
+           "  --sort COL     press the header of column COL: 0 to 11 or a header text such as\n"
+           "                 Tag, Country, BB, Treasury, Income, Inflation, Land, Naval,\n"
+           "                 Stability, Trade, Infra; pressing a column again reverses it\n"
+           "                 (repeatable, applied in the order given)\n"
+           "  --decimal C    decimal symbol of the money figures (default: \".\" with --tsv\n"
+           "                 and --csv, the user's regional setting otherwise)\n"
+           "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
+           "                 written as \\\\, \\t, \\n and \\r\n"
+           "  --csv          comma-separated output (RFC 4180)\n"
+           "  -h, --help     show this text\n"
+           "\n"
+           "Without --tsv or --csv the table is aligned for reading.\n"
+           "Texts are written as the save's bytes, without conversion.\n"
+           "\n"
+           "Exit status: 0 table printed, 1 error in the save (message on stderr),\n"
+           "2 missing file or not a save, 64 bad command line.\n";
+}
+
+}  // namespace tovix::table

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovix::table {
+
+enum class Format { Aligned, Tsv, Csv };
+
+struct Options {
+    bool help = false;
+    std::optional<std::string> namesPath;  // unset: the table beside the executable
+    std::vector<std::string> marks;        // in the order given
+    std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
+    std::optional<char> decimal;           // unset: the format's default
+    Format format = Format::Aligned;
+    std::string savePath;
+};
+
+// A command line that cannot be followed; the message names what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Reads the arguments after the program name. "--help" anywhere wins over everything else.
+// Raises UsageError for an unknown option, a missing or bad value, both --tsv and --csv, or
+// other than exactly one SAVE.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// The grid column named by `text`: its number 0 to 11, or its header text compared without
+// regard to case ("Marked" for column 0, whose header is empty).
+std::optional<int> ColumnFromText(std::string_view text);
+
+// The text --help prints.
+std::string UsageText();
+
+}  // namespace tovix::table

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace tovix::table {
+
+// Exit statuses of tovix-table.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;     // an error ended the load or the scan
+inline constexpr int kExitNotASave = 2;  // the file is missing or is not a save
+inline constexpr int kExitUsage = 64;    // the command line cannot be followed
+
+// What the run takes from its surroundings rather than from the command line.
+struct Environment {
+    std::string appDir;              // the program's folder, ending in a separator
+    char localeDecimalSymbol = '.';  // the user's decimal symbol, for the aligned table
+};
+
+// Reads the save as the viewer's refresh does (without storing its path) and appends the table
+// to `out`, messages to `err`. Returns the exit status; `out` stays empty unless it is kExitOk.
+int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err);
+
+// The whole program between the arguments and the two output streams, usage errors included.
+int RunCommandLine(const std::vector<std::string>& args, const Environment& env, std::string& out,
+                   std::string& err);
+
+}  // namespace tovix::table

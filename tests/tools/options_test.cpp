@@ -1,0 +1,84 @@
+#include "tovix-table/options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovix::table {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ParseOptionsTest, TakesEveryOptionInBothSpellingsAndKeepsRepeatsInOrder) {
+    const Options options =
+        ParseOptions({"--names", "names.csv", "--mark", "SWE", "--mark=dan", "--sort", "3",
+                      "--sort=treasury", "--sort", "BB", "--decimal", ",", "--tsv", "save.eug"});
+    EXPECT_FALSE(options.help);
+    EXPECT_EQ(options.namesPath, "names.csv");
+    EXPECT_EQ(options.marks, (Args{"SWE", "dan"}));
+    EXPECT_EQ(options.sortColumns, (std::vector<int>{3, 4, 3}));
+    EXPECT_EQ(options.decimal, ',');
+    EXPECT_EQ(options.format, Format::Tsv);
+    EXPECT_EQ(options.savePath, "save.eug");
+}
+
+TEST(ParseOptionsTest, DefaultsLeaveTheChoicesToTheRun) {
+    const Options options = ParseOptions({"save.eug"});
+    EXPECT_FALSE(options.namesPath.has_value());
+    EXPECT_FALSE(options.decimal.has_value());
+    EXPECT_EQ(options.format, Format::Aligned);
+    EXPECT_TRUE(options.marks.empty());
+    EXPECT_TRUE(options.sortColumns.empty());
+}
+
+TEST(ParseOptionsTest, CsvAndARepeatedFormatAreAccepted) {
+    EXPECT_EQ(ParseOptions({"--csv", "s.eug", "--csv"}).format, Format::Csv);
+}
+
+TEST(ParseOptionsTest, HelpWinsOverEverythingElse) {
+    EXPECT_TRUE(ParseOptions({"--help"}).help);
+    EXPECT_TRUE(ParseOptions({"--bogus", "-h", "a", "b"}).help);
+}
+
+TEST(ParseOptionsTest, DoubleDashEndsTheOptions) {
+    EXPECT_EQ(ParseOptions({"--tsv", "--", "--help"}).savePath, "--help");
+    EXPECT_EQ(ParseOptions({"-"}).savePath, "-");
+}
+
+TEST(ParseOptionsTest, RejectsWhatCannotBeFollowed) {
+    const std::vector<Args> cases = {
+        {},
+        {"a.eug", "b.eug"},
+        {"--tsv", "--csv", "s.eug"},
+        {"--frobnicate", "s.eug"},
+        {"-x", "s.eug"},
+        {"s.eug", "--names"},
+        {"--decimal", ",,", "s.eug"},
+        {"--decimal", "", "s.eug"},
+        {"--sort", "12", "s.eug"},
+        {"--sort", "-1", "s.eug"},
+        {"--sort", "Treas", "s.eug"},
+        {"--tsv=yes", "s.eug"},
+    };
+    for (const Args& args : cases) {
+        std::string line;
+        for (const std::string& arg : args) line += "[" + arg + "]";
+        EXPECT_THROW(ParseOptions(args), UsageError) << line;
+    }
+}
+
+TEST(ColumnFromTextTest, NumbersAndHeaderTextsIgnoringCase) {
+    const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+        {"0", 0},     {"00", 0},        {"7", 7},      {"11", 11},       {"12", {}},
+        {"", {}},     {"1.0", {}},      {"Marked", 0}, {"tag", 1},       {"COUNTRY", 2},
+        {"bb", 3},    {"Treasury", 4},  {"income", 5}, {"Inflation", 6}, {"land", 7},
+        {"Naval", 8}, {"STABILITY", 9}, {"trade", 10}, {"Infra", 11},    {"Major", {}},
+        {"Name", {}}, {" Tag", {}},
+    };
+    for (const auto& [text, col] : cases) EXPECT_EQ(ColumnFromText(text), col) << text;
+}
+
+}  // namespace
+}  // namespace tovix::table

@@ -1,0 +1,146 @@
+#include "tovix-table/tableformat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovix::table {
+namespace {
+
+using save::CountryList;
+using save::TCountryRec;
+
+TCountryRec Rec(std::string tag, std::string name, std::int32_t badBoy, double treasury,
+                double income, double inflation, bool marked = false, bool major = false) {
+    TCountryRec rec;
+    rec.Marked = marked;
+    rec.Tag = std::move(tag);
+    rec.Name = std::move(name);
+    rec.BadBoy = badBoy;
+    rec.Treasury = treasury;
+    rec.Income = income;
+    rec.Inflation = inflation;
+    rec.Land = 5;
+    rec.Naval = 4;
+    rec.Stability = -1;
+    rec.Trade = 2;
+    rec.Infra = 3;
+    rec.Major = major;
+    return rec;
+}
+
+CountryList List(std::vector<TCountryRec> records) {
+    CountryList list;
+    for (const TCountryRec& rec : records) list.Append(rec);
+    return list;
+}
+
+TEST(TsvFieldTest, EscapesBackslashAndTheLineBreakingBytesOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"Sweden", "Sweden"},
+        {"a\\b", "a\\\\b"},
+        {"\\t", "\\\\t"},
+        {"a\tb", "a\\tb"},
+        {"AB\r", "AB\\r"},
+        {"\r\n", "\\r\\n"},
+        {"\"q\",;", "\"q\",;"},
+        {"Su\xE8"
+         "de \x01",
+         "Su\xE8"
+         "de \x01"},
+    };
+    for (const auto& [field, text] : cases) EXPECT_EQ(TsvField(field), text) << field;
+}
+
+TEST(CsvFieldTest, QuotesOnlyWhereRfc4180NeedsIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"Sweden", "Sweden"},
+        {" padded ", " padded "},
+        {"a;b\tc\\", "a;b\tc\\"},
+        {"12,3", "\"12,3\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"AB\r", "\"AB\r\""},
+        {"line\nbreak", "\"line\nbreak\""},
+        {"\xE9t\xE9", "\xE9t\xE9"},
+    };
+    for (const auto& [field, text] : cases) EXPECT_EQ(CsvField(field), text) << field;
+}
+
+TEST(RowFieldsTest, MarkCellTextsAndMajor) {
+    const Fields major = RowFields(Rec("SWE",
+                                       "Su\xE8"
+                                       "de",
+                                       3, 120.5, 15.25, 0.025, true, true),
+                                   ',');
+    EXPECT_EQ(major, (Fields{"*", "SWE",
+                             "Su\xE8"
+                             "de",
+                             "3", "121", "15,3", "2,50 %", "5", "4", "-1", "2", "3", "yes"}));
+
+    const Fields plain = RowFields(Rec("AB\r", "", -2, -2.5, -0.04, -1), '.');
+    EXPECT_EQ(plain, (Fields{"", "AB\r", "", "-2", "-3", "0.0", "-100.00 %", "5", "4", "-1", "2",
+                             "3", "no"}));
+}
+
+TEST(WriteTsvTest, HeaderThenOneEscapedLinePerRecordInListOrder) {
+    std::string out;
+    WriteTsv(List({Rec("ZZZ", "Back\\slash", 1, 2, 3, 0.5, false, true),
+                   Rec("AB\r", "Tab\there", 0, 0, 0, 0, true)}),
+             '.', out);
+    EXPECT_EQ(out,
+              "Marked\tTag\tCountry\tBB\tTreasury\tIncome\tInflation\tLand\tNaval\tStability\t"
+              "Trade\tInfra\tMajor\n"
+              "\tZZZ\tBack\\\\slash\t1\t2\t3.0\t50.00 %\t5\t4\t-1\t2\t3\tyes\n"
+              "*\tAB\\r\tTab\\there\t0\t0\t0.0\t0.00 %\t5\t4\t-1\t2\t3\tno\n");
+}
+
+TEST(WriteTsvTest, AnEmptyListGivesTheHeaderAlone) {
+    std::string out;
+    WriteTsv(CountryList{}, '.', out);
+    EXPECT_EQ(out,
+              "Marked\tTag\tCountry\tBB\tTreasury\tIncome\tInflation\tLand\tNaval\tStability\t"
+              "Trade\tInfra\tMajor\n");
+}
+
+TEST(WriteCsvTest, QuotesFieldsThatHoldTheDecimalCommaAndEndsLinesWithCrLf) {
+    std::string out;
+    WriteCsv(List({Rec("SWE", "Sweden, \"the\"", 3, 120.5, 15.25, 0.025, true, true)}), ',', out);
+    EXPECT_EQ(out,
+              "Marked,Tag,Country,BB,Treasury,Income,Inflation,Land,Naval,Stability,Trade,Infra,"
+              "Major\r\n"
+              "*,SWE,\"Sweden, \"\"the\"\"\",3,121,\"15,3\",\"2,50 %\",5,4,-1,2,3,yes\r\n");
+}
+
+TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {
+    std::string out;
+    WriteAligned(List({Rec("SWE", "Sweden", 3, 120.5, 15.25, 0.025, true, true),
+                       Rec("AB\r", "", -12, -1500, 0, 0)}),
+                 '.', out);
+    EXPECT_EQ(out,
+              "   Tag   Country   BB  Treasury  Income  Inflation  Land  Naval  Stability  Trade  "
+              "Infra  Major\n"
+              "   ----  -------  ---  --------  ------  ---------  ----  -----  ---------  -----  "
+              "-----  -----\n"
+              "*  SWE   Sweden     3       121    15.3     2.50 %     5      4         -1      2  "
+              "    3  yes\n"
+              "   AB\\r           -12     -1500     0.0     0.00 %     5      4         -1      2  "
+              "    3  no\n");
+}
+
+TEST(WriteAlignedTest, AnEmptyListGivesTheHeaderAndRule) {
+    std::string out;
+    WriteAligned(CountryList{}, '.', out);
+    EXPECT_EQ(out,
+              "   Tag  Country  BB  Treasury  Income  Inflation  Land  Naval  Stability  Trade  "
+              "Infra  Major\n"
+              "   ---  -------  --  --------  ------  ---------  ----  -----  ---------  -----  "
+              "-----  -----\n");
+}
+
+}  // namespace
+}  // namespace tovix::table

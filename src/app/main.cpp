@@ -1,0 +1,20 @@
+#include <QApplication>
+#include <QDir>
+
+#include "app/prompts.h"
+#include "app/regini.h"
+#include "app/tmainform.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tovix"));
+    QApplication::setApplicationDisplayName(tovix::app::ApplicationTitle());
+
+    tovix::app::QtPrompts prompts;
+    tovix::app::TmainForm mainForm(
+        prompts, std::make_unique<tovix::app::RegIni>(),
+        QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'));
+    prompts.setParent(&mainForm);
+    mainForm.show();
+    return QApplication::exec();
+}

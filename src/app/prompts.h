@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace tovix::app {
+
+// What the open command asks of a file dialog.
+struct OpenFileRequest {
+    QString title;
+    QStringList filters;      // "Name (*.ext)" entries, the first selected at first
+    QString initialFileName;  // directory part followed by a pattern, e.g. "C:\Saves\*.eug"
+    QString defaultSuffix;    // appended to a name typed without an extension
+};
+
+// The modal windows the program shows. The viewer uses QtPrompts; tests script their own, so no
+// test ever waits on a modal window.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // The full path of an existing file the user chose, or nothing when cancelled.
+    virtual std::optional<QString> AskOpenFile(const OpenFileRequest& request) = 0;
+    // The plain message box: a fixed text, no icon, one OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+    // The error box: the error's text, the stop icon, one OK button.
+    virtual void ShowError(const QString& text) = 0;
+};
+
+class QtPrompts final : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    std::optional<QString> AskOpenFile(const OpenFileRequest& request) override;
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+
+private:
+    QWidget* parent_;
+    QString selectedFilter_;  // the filter last confirmed in this run
+};
+
+// The caption of every message and error box, and the window's title.
+QString ApplicationTitle();
+
+}  // namespace tovix::app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "save/services.h"
+
+namespace tovix::app {
+
+// Case folding by Unicode rules, applied to the decoded code-page text.
+class QtCaseFold final : public save::CaseFold {
+public:
+    std::string Fold(std::string_view text) const override;
+};
+
+// The first character of the user's regional decimal symbol, or "." when it is not a single
+// character of the code page.
+char SystemDecimalSymbol();
+
+}  // namespace tovix::app

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSettings>
+#include <memory>
+
+#include "save/services.h"
+
+namespace tovix::app {
+
+// The per-user store of the last loaded save's path. On Windows the registry key
+// HKEY_CURRENT_USER\TOVIX with the string value LoadPath; elsewhere the group TOVIX of a
+// settings file in the user's configuration directory. No handle stays open between calls.
+class RegIni final : public save::SettingsStore {
+public:
+    // The user's own store.
+    RegIni();
+    // A settings file of the caller's choosing (INI format); used by tests.
+    explicit RegIni(QString iniFile);
+
+    std::string ReadString(std::string_view section, std::string_view name,
+                           std::string_view defaultValue) override;
+    void WriteString(std::string_view section, std::string_view name,
+                     std::string_view value) override;
+
+private:
+    std::unique_ptr<QSettings> Open() const;
+
+    QString iniFile_;  // empty: the user's own store
+};
+
+}  // namespace tovix::app

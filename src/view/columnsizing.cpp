@@ -1,0 +1,41 @@
+#include "columnsizing.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+
+#include "view/countrymodel.h"
+
+namespace tovix::view {
+
+ColumnWidths MeasureColumns(const CountryModel& model, QFont font) {
+    // Bold and nothing else, whatever style the rows are drawn in.
+    font.setBold(true);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    const QFontMetrics metrics(font);
+    const auto measure = [&metrics](const QString& text) {
+        return text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    };
+
+    ColumnWidths widths{};
+    widths[0] = 18;
+    for (int c = 1; c < kColumnCount; ++c) {
+        int widest = measure(model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r)
+            widest = std::max(widest, measure(model.text(r, c)));
+        widths[static_cast<std::size_t>(c)] = 8 + widest;
+    }
+    return widths;
+}
+
+int GridWidth(const ColumnWidths& widths, int clientWidth, int firstScrollable) {
+    int total = widths[0] + 1 + widths[1] + 1;
+    for (int c = std::max(firstScrollable, 2); c < kColumnCount; ++c) {
+        total += widths[static_cast<std::size_t>(c)] + 1;
+        if (total > clientWidth + 1) return clientWidth;
+    }
+    return total;
+}
+
+}  // namespace tovix::view

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "order/markedtags.h"
+#include "order/sortorder.h"
+#include "save/countryrec.h"
+
+namespace tovix::order {
+
+// A press on the grid at (clickCol, clickRow) in the grid's own numbering: row 0 is the header,
+// row r >= 1 shows countries[r - 1]; both are -1 when the press hit no cell.
+//
+// A header press promotes that column's sort key; a press on the mark cell of a country toggles
+// its mark (and its tag in `marked`). Either way the list is sorted again and the function
+// returns true: the grid must be refilled. Any other press changes nothing and returns false.
+// A mark press on a row without a record raises "List index out of bounds (%d)" and changes
+// nothing.
+bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrder& order,
+               MarkedTags& marked);
+
+}  // namespace tovix::order

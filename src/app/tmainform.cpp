@@ -11,11 +11,17 @@
 #include <QLabel>
 #include <QLayout>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <cstdlib>
 
+#include "app/taboutform.h"
+#include "order/presses.h"
 #include "save/error.h"
+#include "view/celldelegate.h"
 #include "view/columnsizing.h"
+#include "view/countrygrid.h"
 #include "view/countrymodel.h"
 #include "view/textcodec.h"
 
@@ -100,9 +106,10 @@ void TmainForm::BuildWindow() {
     btnAbout = ToolBar->addAction(Icon("help-about", "about.png"), QStringLiteral("About"));
     btnAbout->setObjectName(QStringLiteral("btnAbout"));
     btnAbout->setToolTip(QStringLiteral("About"));
+    connect(btnAbout, &QAction::triggered, this, &TmainForm::btnAboutClick);
 
     model_ = new view::CountryModel(this);
-    Grid = new QTableView(this);
+    Grid = new view::CountryGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setModel(model_);
     Grid->setFont(view::CountryModel::GridFont());
@@ -127,6 +134,10 @@ void TmainForm::BuildWindow() {
     // The mark and tag columns are fixed: their width follows the texts, not the mouse.
     header->setSectionResizeMode(view::CountryModel::Mark, QHeaderView::Fixed);
     header->setSectionResizeMode(view::CountryModel::Tag, QHeaderView::Fixed);
+    header->setSortIndicatorShown(true);
+    Grid->setItemDelegate(new view::CellDelegate(QIcon(QStringLiteral(":/icons/mark.png")), Grid));
+    Grid->frozenView()->horizontalHeader()->setSortIndicatorShown(true);
+    connect(Grid, &view::CountryGrid::cellPressed, this, &TmainForm::GridMouseDown);
     Grid->hide();
     setCentralWidget(Grid);
 
@@ -136,6 +147,8 @@ void TmainForm::BuildWindow() {
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusPanel_);
+
+    aboutForm_ = new TaboutForm(this);
 }
 
 void TmainForm::FormCreate() {
@@ -205,6 +218,24 @@ void TmainForm::FormActivate() {
     FinishPendingClose();
 }
 
+void TmainForm::btnAboutClick() {
+    aboutForm_->exec();
+}
+
+void TmainForm::GridMouseDown(int column, int row) {
+    if (closed_) return;
+    ClickCol = column;
+    ClickRow = row;
+    try {
+        if (order::PressCell(ClickCol, ClickRow, state_.Countries, state_.SortOrder,
+                             state_.MarkedTags)) {
+            FillGrid();
+        }
+    } catch (const std::exception& e) {
+        prompts_.ShowError(QString::fromLocal8Bit(ErrorBoxText(e.what())));
+    }
+}
+
 QString TmainForm::statusText() const {
     return statusPanel_->text();
 }
@@ -226,19 +257,30 @@ void TmainForm::ProcessEvents() {
 }
 
 void TmainForm::FillGrid() {
-    const bool first = Grid->isHidden();
+    const bool firstFill = Grid->isHidden();
     const bool wasEmpty = model_->rowCount() == 0;
     Grid->show();
     model_->Fill(state_.Countries, decimalSymbol_);
+    // The header shows the first level of the order after the mark.
+    const std::int32_t key = state_.SortOrder.keys()[1];
+    const int column = std::abs(key) - 1;
+    const Qt::SortOrder direction = key > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    Grid->horizontalHeader()->setSortIndicator(column, direction);
+    Grid->frozenView()->horizontalHeader()->setSortIndicator(column, direction);
     // When the table gains its first country row, the current cell moves to the first name.
-    if ((first || wasEmpty) && model_->rowCount() > 0) {
+    if ((firstFill || wasEmpty) && model_->rowCount() > 0) {
         Grid->setCurrentIndex(model_->index(0, view::CountryModel::Country));
         Grid->scrollToTop();
     }
 }
 
 void TmainForm::SizeColumns() {
-    const view::ColumnWidths widths = view::MeasureColumns(*model_, view::CountryModel::GridFont());
+    // Header texts get room for the sort indicator, which the header draws beside them.
+    const QStyle* style = Grid->horizontalHeader()->style();
+    const int indicator = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, Grid) +
+                          style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
+    const view::ColumnWidths widths =
+        view::MeasureColumns(*model_, view::CountryModel::GridFont(), indicator);
     for (int c = 0; c < view::kColumnCount; ++c) {
         Grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)] + kGridLine);
     }

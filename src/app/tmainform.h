@@ -15,13 +15,16 @@ class QTableView;
 class QToolBar;
 
 namespace tovix::view {
+class CountryGrid;
 class CountryModel;
-}
+}  // namespace tovix::view
 
 namespace tovix::app {
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
 // works on. Its behaviour lies in the handlers named after the events they serve.
+class TaboutForm;
+
 class TmainForm final : public QMainWindow, private CycleView {
     Q_OBJECT
 
@@ -37,13 +40,17 @@ public:
 
     const TableState& state() const { return state_; }
     const RefreshCycle& cycle() const { return cycle_; }
-    QTableView* grid() const { return Grid; }
+    view::CountryGrid* grid() const { return Grid; }
+    TaboutForm* aboutForm() const { return aboutForm_; }
     view::CountryModel* model() const { return model_; }
     QString statusText() const;
 
     void btnOpenClick();
     void btnRefreshClick();
     void FormActivate();
+    void btnAboutClick();
+    // A press on the grid, in the grid's numbering (row 0 the header; -1, -1 for no cell).
+    void GridMouseDown(int column, int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,7 +72,7 @@ private:
 
     Prompts& prompts_;
     QToolBar* ToolBar = nullptr;
-    QTableView* Grid = nullptr;
+    view::CountryGrid* Grid = nullptr;
     QLabel* statusPanel_ = nullptr;
     QAction* btnOpen = nullptr;
     QAction* btnRefresh = nullptr;
@@ -73,6 +80,9 @@ private:
     QAction* ToolButton1 = nullptr;
     QAction* btnAbout = nullptr;
     view::CountryModel* model_ = nullptr;
+    TaboutForm* aboutForm_ = nullptr;
+    int ClickCol = 0;
+    int ClickRow = 0;
 
     QtCaseFold caseFold_;
     TableState state_;

@@ -7,7 +7,7 @@
 
 namespace tovix::view {
 
-ColumnWidths MeasureColumns(const CountryModel& model, QFont font) {
+ColumnWidths MeasureColumns(const CountryModel& model, QFont font, int headerExtra) {
     // Bold and nothing else, whatever style the rows are drawn in.
     font.setBold(true);
     font.setItalic(false);
@@ -21,7 +21,7 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font) {
     ColumnWidths widths{};
     widths[0] = 18;
     for (int c = 1; c < kColumnCount; ++c) {
-        int widest = measure(model.headerData(c, Qt::Horizontal).toString());
+        int widest = measure(model.headerData(c, Qt::Horizontal).toString()) + headerExtra;
         for (int r = 0; r < model.rowCount(); ++r)
             widest = std::max(widest, measure(model.text(r, c)));
         widths[static_cast<std::size_t>(c)] = 8 + widest;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QSettings>
 #include <QStringList>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include "app/regini.h"
 #include "fakeprompts.h"
 #include "support/tempdir.h"
+#include "view/countrygrid.h"
 #include "view/countrymodel.h"
 #include "view/textcodec.h"
 
@@ -337,6 +339,7 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
 
 TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "12345678"}}));
+    form->resize(1200, 400);
     form->show();
     Open(save);
     const QHeaderView* header = form->grid()->horizontalHeader();
@@ -344,11 +347,16 @@ TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     EXPECT_GT(header->sectionSize(3), header->sectionSize(7)) << "BB holds a long number";
     int sum = 0;
     for (int c = 0; c < 12; ++c) sum += header->sectionSize(c);
-    if (sum <= form->grid()->viewport()->width() + 1) {
-        EXPECT_EQ(form->frameGeometry().width(), sum + 40);
-    } else {
-        EXPECT_EQ(form->frameGeometry().width(), form->grid()->viewport()->width() + 40);
-    }
+    EXPECT_EQ(form->frameGeometry().width(), sum + 40) << "columns that fit set the width";
+
+    // Columns wider than the grid's visible area: the window is that area plus 40.
+    form->resize(300, 400);
+    form->layout()->activate();
+    const int visible = form->grid()->viewport()->width();
+    dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "123456789"}}));
+    Touch(save, 10);
+    form->btnRefreshClick();
+    EXPECT_EQ(form->frameGeometry().width(), visible + 40);
 }
 
 TEST_F(MainFormTest, ASaveWithoutCountriesShowsTheHeaderAlone) {

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds the viewer and starts it from the examples folder, so that its open dialog offers the
+# sample save and the sample name table beside the program gives the countries their names.
+set -eu
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target tovix
+cd examples
+exec ../build/bin/tovix

@@ -199,7 +199,7 @@ QString CountryGrid::SelectionText() const {
     const QModelIndexList selected =
         selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty()) return {};
-    int firstColumn = kFixedColumns;
+    int firstColumn = model()->columnCount();
     int lastColumn = 0;
     std::map<int, std::vector<int>> rows;
     for (const QModelIndex& index : selected) {

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/regini.h"
+#include "app/taboutform.h"
+#include "app/tmainform.h"
+#include "fakeprompts.h"
+#include "support/tempdir.h"
+#include "view/celldelegate.h"
+#include "view/countrygrid.h"
+#include "view/countrymodel.h"
+
+namespace tovix::app {
+namespace {
+
+namespace fs = std::filesystem;
+using tovix::testing::FakePrompts;
+using tovix::testing::TempDir;
+
+struct Country {
+    std::string tag, badboy, treasury, major;
+};
+
+std::string Save(const std::vector<Country>& countries) {
+    std::string text = "header = {\r\n}\r\n";
+    for (const Country& c : countries) {
+        text += "country = {\r\n tag = " + c.tag + "\r\n badboy = " + c.badboy +
+                "\r\n major = " + c.major + "\r\n treasury = " + c.treasury +
+                "\r\n income = 2.25\r\n inflation = 0.1\r\n technology = {\r\n"
+                " land = { level = 1 }\r\n naval = { level = 2 }\r\n stability = { level = 3 }\r\n"
+                " trade = { level = 4 }\r\n infra = { level = 5 }\r\n }\r\n}\r\n";
+    }
+    return text;
+}
+
+// Presses go through the window system path, as a player's mouse would: a double click arrives
+// as press, release, double click, release.
+class GridTest : public ::testing::Test {
+protected:
+    GridTest() {
+        dir.Write("config/text.csv", "AAA;Alpha;\r\nBBB;Beta;\r\nREB;Rebels;\r\n");
+        form = std::make_unique<TmainForm>(
+            prompts,
+            std::make_unique<RegIni>(QString::fromStdString((dir.path() / "tovix.ini").string())),
+            QString::fromStdString(dir.path().string()) + QLatin1Char('/'));
+        form->setEventInterval(0);
+        form->resize(900, 500);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void Open(const std::string& bytes, const std::string& name = "a.eug") {
+        prompts.answers.push_back(QString::fromStdString(dir.Write(name, bytes)));
+        form->btnOpenClick();
+    }
+    QStringList Tags() const {
+        QStringList tags;
+        for (int r = 0; r < form->model()->rowCount(); ++r) {
+            const bool marked =
+                form->model()->index(r, 0).data(view::CountryModel::MarkedRole).toBool();
+            tags << (marked ? "*" : "") + form->model()->text(r, 1);
+        }
+        return tags;
+    }
+    // Where a cell or header section of the grid lies, in window coordinates. Columns 0 and 1
+    // are answered by the overlaid fixed-column view, as on screen.
+    QPoint CellPoint(int column, int row) const {
+        QTableView* view = column < view::CountryGrid::kFixedColumns
+                               ? form->grid()->frozenView()
+                               : static_cast<QTableView*>(form->grid());
+        if (row == 0) {
+            QHeaderView* header = view->horizontalHeader();
+            const QPoint p(
+                header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                header->height() / 2);
+            return header->viewport()->mapTo(form.get(), p);
+        }
+        const QRect rect = view->visualRect(form->model()->index(row - 1, column));
+        return view->viewport()->mapTo(form.get(), rect.center());
+    }
+    void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(form->windowHandle(), button, {}, at);
+    }
+    void DoubleClick(QPoint at) {
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    TempDir dir;
+    FakePrompts prompts;
+    std::unique_ptr<TmainForm> form;
+};
+
+const std::vector<Country> kThree = {
+    {"SWE", "5", "100", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "200", "no"}};
+
+TEST_F(GridTest, HeaderPressesSortByTheColumnAndShowTheIndicator) {
+    Open(Save(kThree));
+    ASSERT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    const QHeaderView* header = form->grid()->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+
+    Click(CellPoint(3, 0));  // "BB"
+    EXPECT_EQ(Tags(), (QStringList{"NOR", "SWE", "DAN"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    Click(CellPoint(3, 0), Qt::RightButton);  // every button acts alike
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "SWE", "NOR"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // A double click on another header: first it comes first, then it reverses.
+    DoubleClick(CellPoint(4, 0));  // "Treasury"
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 4);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // The mark column's header changes no order but refills.
+    QSignalSpy fills(form->model(), &QAbstractItemModel::dataChanged);
+    Click(CellPoint(0, 0));
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    EXPECT_EQ(fills.count(), 1);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(GridTest, MarkCellPressesMarkAndUnmark) {
+    Open(Save(kThree));
+    Click(CellPoint(0, 3));  // SWE
+    EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "NOR"}));
+    EXPECT_TRUE(form->state().MarkedTags.Contains("SWE"));
+    Click(CellPoint(0, 1));
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    EXPECT_EQ(form->state().MarkedTags.Count(), 0u);
+
+    // A double click marks and unmarks again (a country at the top stays in its row).
+    DoubleClick(CellPoint(0, 1));
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+}
+
+TEST_F(GridTest, OtherPressesChangeNothing) {
+    Open(Save(kThree));
+    QSignalSpy fills(form->model(), &QAbstractItemModel::dataChanged);
+    Click(CellPoint(1, 2));  // a tag
+    Click(CellPoint(5, 2));  // an income
+    // Below the last row and right of the last column.
+    const QPoint below = form->grid()->viewport()->mapTo(
+        form.get(), QPoint(30, form->grid()->viewport()->height() - 3));
+    Click(below);
+    EXPECT_EQ(fills.count(), 0);
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    EXPECT_EQ(form->grid()->HitTest(form->grid()->viewport(),
+                                    QPoint(5, form->grid()->viewport()->height() - 3)),
+              QPoint(-1, -1));
+}
+
+TEST_F(GridTest, MarksCarryOverToOtherSavesAndRefreshes) {
+    Open(Save(kThree));
+    Click(CellPoint(0, 2));  // NOR
+    Open(Save({{"nor", "3", "1", "no"}, {"FRA", "2", "1", "yes"}}), "b.eug");
+    EXPECT_EQ(Tags(), (QStringList{"*nor", "FRA"})) << "tags compare without regard to case";
+    form->btnRefreshClick();
+    EXPECT_EQ(Tags(), (QStringList{"*nor", "FRA"}));
+}
+
+TEST_F(GridTest, TheFixedColumnsStayWhileTheGridScrollsSideways) {
+    Open(Save(kThree));
+    form->resize(260, 400);
+    QApplication::processEvents();
+    QTableView* frozen = form->grid()->frozenView();
+    const QPoint before = frozen->mapTo(form.get(), QPoint(0, 0));
+    form->grid()->horizontalScrollBar()->setValue(form->grid()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(form->grid()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(frozen->mapTo(form.get(), QPoint(0, 0)), before);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->columnWidth(0), form->grid()->columnWidth(0));
+    // The mark cells still answer presses.
+    Click(CellPoint(0, 1));
+    EXPECT_EQ(Tags().first(), "*DAN");
+}
+
+TEST_F(GridTest, CopyPutsTheSelectedCellsOnTheClipboard) {
+    Open(Save(kThree));
+    Click(CellPoint(0, 3));  // mark SWE, now first
+    QAbstractItemModel* model = form->model();
+    QItemSelection selection(model->index(0, 3), model->index(1, 4));
+    form->grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    form->grid()->copyAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "*\tSWE\t5\t100\n\tDAN\t9\t300\n");
+}
+
+// Renders one cell of the grid into an image.
+QImage RenderCell(view::CountryGrid* grid, int row, int column) {
+    QTableView* view = column < view::CountryGrid::kFixedColumns ? grid->frozenView()
+                                                                 : static_cast<QTableView*>(grid);
+    const QRect rect = view->visualRect(grid->model()->index(row, column));
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view->viewport()->render(&image);
+    return image.copy(rect);
+}
+
+int InkColumns(const QImage& image, QRgb background) {
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 2; y < image.height() - 2; ++y) {
+            if (image.pixel(x, y) != background && qGray(image.pixel(x, y)) < 128) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+int FirstInk(const QImage& image) {
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 2; y < image.height() - 2; ++y) {
+            if (qGray(image.pixel(x, y)) < 128) return x;
+        }
+    }
+    return -1;
+}
+
+int RedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(GridTest, CellsShowBoldMajorsLeftNamesAndTheMark) {
+    // Same texts, one major power and one not.
+    Open(Save({{"AAA", "5", "100", "yes"}, {"BBB", "5", "100", "no"}}));
+    form->grid()->clearSelection();
+    form->grid()->setCurrentIndex({});
+    QApplication::processEvents();
+    const QImage major = RenderCell(form->grid(), 0, 4);
+    const QImage minor = RenderCell(form->grid(), 1, 4);
+    const QRgb white = major.pixel(0, major.height() / 2);
+    EXPECT_GT(InkColumns(major, white), InkColumns(minor, white)) << "bold text is wider";
+
+    // Names start at the left; other texts are centred.
+    const QImage name = RenderCell(form->grid(), 1, 2);
+    EXPECT_GE(FirstInk(name), 0);
+    EXPECT_LT(FirstInk(name), 6);
+    EXPECT_GT(FirstInk(minor), 8);
+
+    EXPECT_EQ(RedPixels(RenderCell(form->grid(), 0, 0)), 0);
+    Click(CellPoint(0, 2));  // mark BBB, now first
+    QApplication::processEvents();
+    EXPECT_GT(RedPixels(RenderCell(form->grid(), 0, 0)), 20) << "the tick of a marked country";
+    EXPECT_EQ(RedPixels(RenderCell(form->grid(), 1, 0)), 0);
+}
+
+TEST_F(GridTest, AboutBoxIsModalAndShowsTheSameTextsEachTime) {
+    TaboutForm* about = form->aboutForm();
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(about->isVisible());
+    QStringList seen;
+    QPoint placeSecondTime;
+    int showings = 0;
+    const auto inspectAndClose = [&] {
+        ++showings;
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_TRUE(about->isModal());
+        EXPECT_EQ(QApplication::activeModalWidget(), about);
+        seen << about->windowTitle() << about->Label1->text();
+        EXPECT_EQ(about->size(), QSize(247, 128));
+        QTest::keyClick(about, Qt::Key_Escape);  // does nothing
+        EXPECT_TRUE(about->isVisible());
+        if (showings == 1) {
+            about->move(about->pos() + QPoint(13, 7));
+            placeSecondTime = about->pos();
+            about->BitBtn1->click();
+        } else {
+            EXPECT_EQ(about->pos(), placeSecondTime) << "where the user left it";
+            about->close();  // the close box
+        }
+    };
+    QTimer::singleShot(0, inspectAndClose);
+    form->findChild<QAction*>("btnAbout")->trigger();
+    EXPECT_FALSE(about->isVisible());
+    QTimer::singleShot(0, inspectAndClose);
+    form->findChild<QAction*>("btnAbout")->trigger();
+    EXPECT_EQ(showings, 2);
+    EXPECT_EQ(seen, (QStringList{"About Tovix", "Tovix v 1.03", "About Tovix", "Tovix v 1.03"}));
+    EXPECT_TRUE(about->BitBtn1->isDefault());
+}
+
+}  // namespace
+}  // namespace tovix::app

@@ -13,6 +13,12 @@ The checked-in sample is regenerated with:
 
 which writes examples/sample.eug and examples/config/text.csv (default seed and size).
 
+Large saves for benchmarks have country blocks padded to a chosen size with more diplomacy,
+armies and history, as long-running games have, and may be written to any path:
+
+    python3 tools/gen_sample.py --target-mb 50 --country-kb 25 --save /tmp/big.eug
+    python3 tools/gen_sample.py --countries 20000 --save /tmp/many.eug --names /tmp/text.csv
+
 The save is written block by block to the file, so large saves (many thousands of countries)
 cost no more memory than the list of country identities.
 """
@@ -187,13 +193,41 @@ SINGLE_KEYWORDS = ("badboy = ", "major = ", "treasury = ", "inflation = ", "tech
                    "land = {", "naval = {", "stability = {", "trade = {", "infra = {")
 
 
+# Bytes of one province block, for estimating how many countries fill a target size.
+PROVINCE_BYTES = 390
+# Bytes of a country block that is not padded.
+PLAIN_COUNTRY_BYTES = 1300
+# Shares of a padded block filled before its technology block and before its history block.
+PAD_BEFORE_TECHNOLOGY = 0.3
+PAD_BEFORE_HISTORY = 0.7
+
+
 def country_block(rng: random.Random, c: Country, all_countries: list[Country],
                   first_province: int, provinces: int, negative_treasury: bool,
-                  major: bool, exact: dict[str, str]) -> list[tuple[int, str]]:
+                  major: bool, exact: dict[str, str], pad_to: int = 0) -> list[tuple[int, str]]:
     """The block's lines as (depth, text), in the order the figures are read. `exact` gives
-    the texts of chosen money figures in place of random ones."""
+    the texts of chosen money figures in place of random ones. A `pad_to` above 0 adds
+    diplomacy, armies and history until the block has about that many bytes."""
     lines: list[tuple[int, str]] = []
-    add = lambda depth, text: lines.append((depth, text))  # noqa: E731
+    size = [0]  # bytes so far: tabs, text and CR LF
+
+    def add(depth: int, text: str) -> None:
+        lines.append((depth, text))
+        size[0] += depth + len(text) + len(EOL)
+
+    def relation() -> None:
+        other = rng.choice(all_countries)
+        add(2, f"{rng.choice(RELATIONS)} = {{ tag = {other.tag} "
+               f"value = {rng.randint(-200, 200)} }}")
+
+    def army(number: int) -> None:
+        add(2, "army = {")
+        add(3, f'name = "{number}. Army of {c.name}"')
+        add(3, f"location = {first_province}")
+        add(3, "type = land")
+        add(3, f"land = {{ infantry = {rng.randint(1, 20)} cavalry = {rng.randint(0, 8)} "
+               f"artillery = {rng.randint(0, 4)} }}")
+        add(2, "}")
 
     add(0, "country = {")
     add(1, f"tag = {c.tag}")
@@ -217,9 +251,9 @@ def country_block(rng: random.Random, c: Country, all_countries: list[Country],
     add(1, f"inflation = {exact.get('inflation', inflation)}")
     add(1, "diplomacy = {")
     for _ in range(rng.randint(1, 4)):
-        other = rng.choice(all_countries)
-        add(2, f"{rng.choice(RELATIONS)} = {{ tag = {other.tag} "
-               f"value = {rng.randint(-200, 200)} }}")
+        relation()
+    while size[0] < pad_to * PAD_BEFORE_TECHNOLOGY:
+        relation()
     add(1, "}")
     add(1, "cities = {")
     for pid in range(first_province, first_province + provinces):
@@ -242,14 +276,12 @@ def country_block(rng: random.Random, c: Country, all_countries: list[Country],
     # Units name their arms "land" and "naval", as the technology does; they stand after the
     # technology block, which the figures have already been read from.
     add(1, "units = {")
-    for i in range(rng.randint(1, 3)):
-        add(2, "army = {")
-        add(3, f'name = "{i + 1}. Army of {c.name}"')
-        add(3, f"location = {first_province}")
-        add(3, "type = land")
-        add(3, f"land = {{ infantry = {rng.randint(1, 20)} cavalry = {rng.randint(0, 8)} "
-               f"artillery = {rng.randint(0, 4)} }}")
-        add(2, "}")
+    armies = rng.randint(1, 3)
+    for i in range(armies):
+        army(i + 1)
+    while size[0] < pad_to * PAD_BEFORE_HISTORY:
+        armies += 1
+        army(armies)
     if rng.random() < 0.5:
         add(2, "navy = {")
         add(3, f'name = "Fleet of {c.name}"')
@@ -258,6 +290,13 @@ def country_block(rng: random.Random, c: Country, all_countries: list[Country],
                f"transports = {rng.randint(0, 10)} }}")
         add(2, "}")
     add(1, "}")
+    if pad_to > 0:
+        add(1, "history = {")
+        while size[0] < pad_to - 8:
+            add(2, f"event = {{ id = {rng.randint(1000, 9999)} "
+                   f"date = {{ year = {rng.randint(1419, 1820)} month = {rng.choice(MONTHS)} "
+                   f"day = {rng.randint(1, 28)} }} name = \"{invent_name(rng)}\" }}")
+        add(1, "}")
     add(0, "}")
     check_block(lines)
     return lines
@@ -277,7 +316,7 @@ def check_block(lines: list[tuple[int, str]]) -> None:
 
 
 def write_save(out: BinaryIO, rng: random.Random, seed: int, countries: list[Country],
-               provinces_per_country: int) -> int:
+               provinces_per_country: int, country_bytes: int = 0) -> int:
     w = SaveWriter(out)
     write_header(w, rng, countries[0].tag, seed)
     write_globaldata(w, rng)
@@ -294,7 +333,7 @@ def write_save(out: BinaryIO, rng: random.Random, seed: int, countries: list[Cou
     for i, c in enumerate(countries):
         block = country_block(rng, c, countries, 1 + i * provinces_per_country,
                               provinces_per_country, i in negative, i in majors,
-                              exact.get(i, {}))
+                              exact.get(i, {}), country_bytes)
         for depth, text in block:
             w.depth = depth
             w.line(text)
@@ -353,19 +392,44 @@ def main(argv: list[str]) -> int:
                         help="number of country blocks (at least 1)")
     parser.add_argument("--provinces", type=int, default=DEFAULT_PROVINCES_PER_COUNTRY,
                         help="province blocks per country")
+    parser.add_argument("--country-kb", type=float, default=0,
+                        help="pad each country block to about this many KiB (0: no padding)")
+    parser.add_argument("--target-mb", type=float,
+                        help="choose the number of countries so that the save has about this "
+                             "many MiB (in place of --countries)")
     parser.add_argument("--out", default=".",
                         help="folder that receives sample.eug and config/text.csv")
+    parser.add_argument("--save", help="write the save to this file instead (and the name "
+                                       "table only where --names says)")
+    parser.add_argument("--names", help="with --save: write the name table to this file")
     args = parser.parse_args(argv)
     if args.countries < 1 or args.provinces < 1:
         parser.error("--countries and --provinces must be at least 1")
+    if args.country_kb < 0:
+        parser.error("--country-kb must not be negative")
+    if args.names and not args.save:
+        parser.error("--names goes with --save")
+    country_bytes = round(args.country_kb * 1024)
+    if args.target_mb is not None:
+        if args.countries != DEFAULT_COUNTRIES:
+            parser.error("--target-mb and --countries exclude each other")
+        per_country = (max(country_bytes, PLAIN_COUNTRY_BYTES)
+                       + args.provinces * PROVINCE_BYTES)
+        args.countries = max(1, round(args.target_mb * 1024 * 1024 / per_country))
 
     rng = random.Random(args.seed)
     countries = invent_countries(rng, args.countries)
-    os.makedirs(os.path.join(args.out, "config"), exist_ok=True)
-    with open(os.path.join(args.out, "config", "text.csv"), "wb") as out:
-        write_name_table(out, rng, countries)
-    with open(os.path.join(args.out, "sample.eug"), "wb") as out:
-        write_save(out, rng, args.seed, countries, args.provinces)
+    if args.save:
+        names_path, save_path = args.names, args.save
+    else:
+        os.makedirs(os.path.join(args.out, "config"), exist_ok=True)
+        names_path = os.path.join(args.out, "config", "text.csv")
+        save_path = os.path.join(args.out, "sample.eug")
+    if names_path:
+        with open(names_path, "wb") as out:
+            write_name_table(out, rng, countries)
+    with open(save_path, "wb") as out:
+        write_save(out, rng, args.seed, countries, args.provinces, country_bytes)
     return 0
 
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 #include "app/prompts.h"
 #include "app/regini.h"
@@ -15,6 +16,12 @@ int main(int argc, char* argv[]) {
         prompts, std::make_unique<tovix::app::RegIni>(),
         QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'));
     prompts.setParent(&mainForm);
+    // Centred on the screen when first shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = mainForm.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        mainForm.move(frame.topLeft());
+    }
     mainForm.show();
     return QApplication::exec();
 }

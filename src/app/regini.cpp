@@ -48,13 +48,14 @@ std::string RegIni::ReadString(std::string_view section, std::string_view name,
 
 void RegIni::WriteString(std::string_view section, std::string_view name, std::string_view value) {
     const auto settings = Open();
-    // A store that cannot be opened takes nothing, and that is no error.
-    if (settings->status() != QSettings::NoError || !settings->isWritable()) return;
+    // A store that cannot be opened takes nothing, and that is no error. A corrupt settings file
+    // is rewritten whole, which repairs it.
+    if (settings->status() == QSettings::AccessError || !settings->isWritable()) return;
     settings->beginGroup(FromBytes(section));
     settings->setValue(FromBytes(name), FromBytes(value));
     settings->endGroup();
     settings->sync();
-    if (settings->status() != QSettings::NoError) {
+    if (settings->status() == QSettings::AccessError) {
         throw Error("Failed to set data for '" + std::string(name) + "'");
     }
 }

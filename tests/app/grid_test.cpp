@@ -164,6 +164,32 @@ TEST_F(GridTest, OtherPressesChangeNothing) {
               QPoint(-1, -1));
 }
 
+TEST_F(GridTest, HeaderEdgesResizeColumnsButNotTheFixedOnes) {
+    Open(Save(kThree));
+    const auto keys = form->state().SortOrder.keys();
+    QHeaderView* header = form->grid()->horizontalHeader();
+    const int before = header->sectionSize(4);
+    // Drag the right edge of "Treasury" 25 pixels to the right.
+    const QPoint edge = header->viewport()->mapTo(
+        form.get(), QPoint(header->sectionViewportPosition(4) + header->sectionSize(4) - 1,
+                           header->height() / 2));
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(form->windowHandle(), edge + QPoint(25, 0));
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, edge + QPoint(25, 0));
+    EXPECT_EQ(header->sectionSize(4), before + 25);
+    EXPECT_EQ(form->state().SortOrder.keys(), keys) << "a resize is no header press";
+
+    // At the edge of the tag column the press is an ordinary header press.
+    QHeaderView* fixedHeader = form->grid()->frozenView()->horizontalHeader();
+    const int tagWidth = fixedHeader->sectionSize(1);
+    const QPoint tagEdge = fixedHeader->viewport()->mapTo(
+        form.get(),
+        QPoint(fixedHeader->sectionViewportPosition(1) + tagWidth - 1, fixedHeader->height() / 2));
+    Click(tagEdge);
+    EXPECT_EQ(fixedHeader->sectionSize(1), tagWidth);
+    EXPECT_EQ(form->state().SortOrder.keys()[1], -2) << "the tag column reversed";
+}
+
 TEST_F(GridTest, MarksCarryOverToOtherSavesAndRefreshes) {
     Open(Save(kThree));
     Click(CellPoint(0, 2));  // NOR

@@ -37,10 +37,12 @@ TEST_F(RegIniTest, AValueThatIsNoStringIsAnError) {
                      "Invalid data type for 'LoadPath'");
 }
 
-TEST_F(RegIniTest, ACorruptFileReadsAsEmpty) {
+TEST_F(RegIniTest, ACorruptFileReadsAsEmptyAndTheNextWriteRepairsIt) {
     dir.Write("tovix.ini", "[TOVIX\nLoadPath=\"unterminated\n\x01\x02");
     RegIni regIni(IniFile());
-    EXPECT_NO_THROW(regIni.ReadString("TOVIX", "LoadPath", ""));
+    EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", "dflt"), "dflt");
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/a.eug");
+    EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", ""), "/saves/a.eug");
 }
 
 }  // namespace

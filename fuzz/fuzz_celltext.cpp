@@ -1,12 +1,13 @@
 // The fixed-point cell texts over arbitrary 64-bit patterns.
 //
 // The input's first eight bytes are the double's bits (little-endian, missing bytes zero), the
-// ninth the decimal symbol ("." when absent). Every input is checked with 0, 1 and 2 decimals,
-// with and without the factor 100, against a slow path of its own: the exact value as a binary
-// big integer times a power of ten, cut to 19 digits with a sticky bit for what was dropped,
-// rounded to 18 digits (ties to even) and then to the decimals (halves up) in integer
-// arithmetic.
+// ninth the decimal symbol ("." when absent). The value and the doubles around the nearest
+// rounding halves are checked with 0, 1 and 2 decimals, with and without the factor 100,
+// against a slow path of its own: the exact value as a binary big integer times a power of ten,
+// cut to 19 digits with a sticky bit for what was dropped, rounded to 18 digits (ties to even)
+// and then to the decimals (halves up) in integer arithmetic.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -171,15 +172,9 @@ std::string Describe(std::uint64_t bits, double value, int decimals, bool times1
     return shown;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < 8 && i < size; ++i) bits |= std::uint64_t{data[i]} << (8 * i);
-    const char symbol = size > 8 ? static_cast<char>(data[8]) : '.';
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-
+void CheckValue(double value, char symbol) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -210,5 +205,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             tovix::view::CellText(rec, 6, symbol) ==
                 tovix::view::FixedText(value, 2, symbol, true) + " %",
         "money cells are not their fixed-point texts", Describe(bits, value, 2, true));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 8 && i < size; ++i) bits |= std::uint64_t{data[i]} << (8 * i);
+    const char symbol = size > 8 ? static_cast<char>(data[8]) : '.';
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    CheckValue(value, symbol);
+
+    // Rounding is most delicate next to a half: also check the doubles nearest to the half
+    // above floor(value x scale) for every scale that the texts use, and their neighbours.
+    if (std::isfinite(value) && std::fabs(value) < 1e15) {
+        for (const double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+            const double half = (std::floor(value * scale) + 0.5) / scale;
+            CheckValue(half, symbol);
+            CheckValue(std::nextafter(half, HUGE_VAL), symbol);
+            CheckValue(std::nextafter(half, -HUGE_VAL), symbol);
+        }
+    }
     return 0;
 }

@@ -44,12 +44,14 @@ for t in $targets; do
   corpus=$build/corpus/$t
   artifacts=$build/artifacts/$t
   mkdir -p "$corpus" "$artifacts"
-  dict=""
-  [ -f "fuzz/$t.dict" ] && dict="-dict=fuzz/$t.dict"
+  opts=""
+  [ -f "fuzz/$t.dict" ] && opts="-dict=fuzz/$t.dict"
+  # The scanner's model erases consumed text from the front; shorter inputs keep it quick.
+  [ "$t" = scanner ] && opts="$opts -max_len=16384"
   log=$build/fuzz_$t.log
   echo "== fuzz_$t for $seconds s"
   # shellcheck disable=SC2086
-  if "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" $dict -max_total_time="$seconds" -timeout=10 \
+  if "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" $opts -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "   ok: ${runs:-?} executions, corpus $(ls "$corpus" | wc -l) inputs"

@@ -1,0 +1,72 @@
+// The floor of the benchmarks: the least that any reader of a save must do. It reads the whole
+// file into memory with one read per chunk, counts the line ends in one memchr pass and finds
+// every "country = {" in one memmem pass, then prints the three counts.
+//
+//   tovix-floor SAVE
+//
+// POSIX only; it is a measuring tool, not part of the product.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// Large enough that the system calls do not count, small enough to be a real chunk.
+constexpr std::size_t kChunk = std::size_t{8} << 20;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tovix-floor SAVE\n");
+        return 64;
+    }
+    const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    // Not value-initialised: the bytes are touched first by the read.
+    const std::unique_ptr<char[]> buffer(new char[size + 1]);
+    std::size_t used = 0;
+    while (used < size) {
+        const std::size_t want = size - used < kChunk ? size - used : kChunk;
+        const ssize_t got = ::read(fd, buffer.get() + used, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            std::perror(argv[1]);
+            return 1;
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+
+    const char* const begin = buffer.get();
+    const char* const end = begin + used;
+    std::size_t lines = 0;
+    for (const char* p = begin;; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) break;
+        ++lines;
+    }
+
+    constexpr std::string_view kCountry = "country = {";
+    std::size_t countries = 0;
+    for (const char* p = begin;; p += kCountry.size()) {
+        p = static_cast<const char*>(
+            ::memmem(p, static_cast<std::size_t>(end - p), kCountry.data(), kCountry.size()));
+        if (p == nullptr) break;
+        ++countries;
+    }
+    std::printf("%zu bytes, %zu lines, %zu countries\n", used, lines, countries);
+    return 0;
+}

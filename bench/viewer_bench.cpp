@@ -1,0 +1,163 @@
+// Times the viewer's open / refresh cycle on a save, offscreen, on the real main window:
+//
+//   tovix-viewer-bench SAVE [NAMES] [RUNS]
+//
+// The window is opened on SAVE through a scripted open dialog (the name table NAMES, if given,
+// lies beside a stand-in program directory; the stored path goes to a temporary settings file).
+// Printed, one "key value" per line, times in milliseconds:
+//
+//   open_ms             the first open in this process, until the grid is filled and painted
+//   reopen_ms           the median of RUNS further opens of the same file (buffers reused)
+//   refresh_ms          the median of RUNS refreshes of the unchanged file (no rebuild)
+//   read_ms             the median of RUNS reads of the whole file into fresh memory
+//   rows                the countries in the grid
+//   status_changes      how often a changed status text was painted while the first open ran
+//   status_seen         the texts seen then, each with the milliseconds since the open began
+//
+// The status text is recorded whenever the status panel is painted, which can only happen while
+// the scan lets pending events run: the counts show what a user sees while a large save is read.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/prompts.h"
+#include "app/regini.h"
+#include "app/tmainform.h"
+#include "save/fileage.h"
+#include "view/countrymodel.h"
+
+namespace {
+
+// Answers every open dialog with the save; a message or error box ends the benchmark.
+class ScriptedPrompts final : public tovix::app::Prompts {
+public:
+    explicit ScriptedPrompts(QString save) : save_(std::move(save)) {}
+    std::optional<QString> AskOpenFile(const tovix::app::OpenFileRequest&) override {
+        return save_;
+    }
+    void ShowMessage(const QString& text) override { Fail(text); }
+    void ShowError(const QString& text) override { Fail(text); }
+
+private:
+    [[noreturn]] static void Fail(const QString& text) {
+        std::fprintf(stderr, "tovix-viewer-bench: the viewer showed: %s\n", qPrintable(text));
+        std::exit(1);
+    }
+    QString save_;
+};
+
+// Calls back whenever a watched widget is painted.
+class PaintWatcher final : public QObject {
+public:
+    explicit PaintWatcher(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) onPaint_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onPaint_;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Work>
+double TimeMs(Work&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: tovix-viewer-bench SAVE [NAMES] [RUNS]\n");
+        return 64;
+    }
+    const QString save = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+
+    QTemporaryDir appDir;
+    if (!appDir.isValid() || !QDir(appDir.path()).mkpath(QStringLiteral("config"))) return 1;
+    if (argc > 2 && !QFile::copy(QString::fromLocal8Bit(argv[2]),
+                                 appDir.filePath(QStringLiteral("config/text.csv")))) {
+        std::fprintf(stderr, "tovix-viewer-bench: cannot copy %s\n", argv[2]);
+        return 1;
+    }
+
+    ScriptedPrompts prompts(save);
+    tovix::app::TmainForm form(
+        prompts,
+        std::make_unique<tovix::app::RegIni>(appDir.filePath(QStringLiteral("settings.ini"))),
+        appDir.path() + QLatin1Char('/'));
+    form.show();
+    QCoreApplication::processEvents();
+
+    // Records the status text whenever the status panel is painted: what the user sees.
+    QStringList seen;
+    QElapsedTimer sinceOpen;
+    PaintWatcher watcher([&] {
+        if (!sinceOpen.isValid()) return;
+        const QString text = form.statusText();
+        if (seen.isEmpty() || !seen.back().endsWith(QLatin1Char(' ') + text)) {
+            seen << QStringLiteral("%1ms %2").arg(sinceOpen.elapsed()).arg(text);
+        }
+    });
+    for (QLabel* label : form.statusBar()->findChildren<QLabel*>()) {
+        label->installEventFilter(&watcher);
+    }
+
+    auto openAndPaint = [&] {
+        form.btnOpenClick();
+        QCoreApplication::processEvents();
+    };
+    sinceOpen.start();
+    const double openMs = TimeMs(openAndPaint);
+    sinceOpen.invalidate();
+
+    std::vector<double> reopen, refresh, read;
+    for (int i = 0; i < runs; ++i) reopen.push_back(TimeMs(openAndPaint));
+    for (int i = 0; i < runs; ++i) {
+        refresh.push_back(TimeMs([&] {
+            form.btnRefreshClick();
+            QCoreApplication::processEvents();
+        }));
+    }
+    const std::string path = QFile::encodeName(save).toStdString();
+    for (int i = 0; i < runs; ++i) {
+        read.push_back(TimeMs([&] {
+            std::string bytes;
+            tovix::save::ReadWholeFile(path, bytes);
+        }));
+    }
+
+    std::printf("open_ms %.1f\n", openMs);
+    std::printf("reopen_ms %.1f\n", Median(reopen));
+    std::printf("refresh_ms %.1f\n", Median(refresh));
+    std::printf("read_ms %.1f\n", Median(read));
+    std::printf("rows %d\n", form.model()->rowCount());
+    std::printf("status_changes %lld\n", static_cast<long long>(seen.size()));
+    std::printf("status_seen %s\n", qPrintable(seen.join(QStringLiteral(" | "))));
+    return 0;
+}

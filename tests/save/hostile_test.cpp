@@ -283,6 +283,19 @@ TEST_F(HostileTest, FifoIsRefusedWithoutBlocking) {
         EXPECT_EQ(result.get(), "Cannot open file " + fifo);
     }
 }
+
+TEST_F(HostileTest, DevicesAreRefusedAndSizelessFilesReadWhole) {
+    // A character device is no regular file: refused before a single byte is read, so an
+    // endless one cannot fill the memory.
+    EXPECT_THROW_MSG(LoadSaveFile("/dev/zero", text, buffers), "Cannot open file /dev/zero");
+#ifdef __linux__
+    // A regular file whose size reads 0 still has its text read to the end.
+    std::string status;
+    ReadWholeFile("/proc/self/status", status);
+    EXPECT_NE(status.find("\nPid:"), std::string::npos) << status;
+    EXPECT_FALSE(LoadSaveFile("/proc/self/status", text, buffers));
+#endif
+}
 #endif
 
 TEST_F(HostileTest, UnreadableFileCannotBeOpened) {

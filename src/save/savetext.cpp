@@ -1,25 +1,55 @@
 #include "savetext.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define TOVIX_SAVETEXT_SSE2 1
+#else
+#define TOVIX_SAVETEXT_SSE2 0
+#endif
 
 namespace tovix::save {
 
 namespace {
 
+// Bit j of the result is set when byte j of the 64 bytes at `p` equals `c`.
+std::uint64_t ByteMask64(const char* p, char c) {
+#if TOVIX_SAVETEXT_SSE2
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+        mask |= static_cast<std::uint64_t>(bits) << (16 * k);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int j = 0; j < 64; ++j) mask |= static_cast<std::uint64_t>(p[j] == c) << j;
+    return mask;
+#endif
+}
+
 // True when every CR is followed by LF, every LF follows a CR and the text ends with CR LF:
-// the text is then already in its normal form and needs no copy.
+// the text is then already in its normal form and needs no copy. One pass, 64 bytes at a time:
+// the LF positions must be exactly the CR positions moved on by one.
 bool IsCanonical(std::string_view text) {
     const std::size_t n = text.size();
     if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;
-    const char* const begin = text.data();
-    const char* const end = begin + n;
-    for (const char* p = begin; p < end;) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        // Every LF ends with CR LF, and no other CR stands between two line ends.
-        if (lf == nullptr || lf == begin || *(lf - 1) != '\r') return false;
-        if (std::memchr(p, '\r', static_cast<std::size_t>(lf - 1 - p)) != nullptr) return false;
-        p = lf + 1;
+    const char* const p = text.data();
+    std::uint64_t carry = 0;  // 1 when the byte before position i is a CR
+    std::size_t i = 0;
+    for (; n - i >= 64; i += 64) {
+        const std::uint64_t crs = ByteMask64(p + i, '\r');
+        const std::uint64_t lfs = ByteMask64(p + i, '\n');
+        if (((crs << 1) | carry) != lfs) return false;
+        carry = crs >> 63;
+    }
+    for (; i < n; ++i) {
+        if ((p[i] == '\n') != (carry != 0)) return false;
+        carry = p[i] == '\r' ? 1 : 0;
     }
     return true;
 }

@@ -1,0 +1,54 @@
+#include "save/savetext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tovix::save {
+namespace {
+
+// Lines of every length from 0 to 70 bytes, each ended by CR LF, so that the line ends fall at
+// every offset within a block of 64 bytes and on either side of a block's edge.
+std::string LongCrLfText() {
+    std::string text;
+    for (int length = 0; length <= 70; ++length) {
+        for (int i = 0; i < length; ++i) text += static_cast<char>('a' + (length + i) % 26);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string Normalised(std::string bytes) {
+    std::string scratch;
+    EXPECT_TRUE(NormaliseLines(bytes, scratch));
+    return bytes;
+}
+
+TEST(NormaliseLines, LongCrLfTextIsKept) {
+    const std::string text = LongCrLfText();
+    EXPECT_EQ(Normalised(text), text);
+}
+
+// One odd line end anywhere in a long text is found and made CR LF, wherever it stands.
+TEST(NormaliseLines, OneOddLineEndAnywhereInALongText) {
+    const std::string text = LongCrLfText();
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', cr + 2)) {
+        std::string loneLf = text;
+        loneLf.erase(cr, 1);
+        EXPECT_EQ(Normalised(loneLf), text) << "LF alone at " << cr;
+
+        std::string loneCr = text;
+        loneCr.erase(cr + 1, 1);
+        EXPECT_EQ(Normalised(loneCr), text) << "CR alone at " << cr;
+
+        // CR CR LF ends a line and then an empty line.
+        std::string doubleCr = text;
+        doubleCr.insert(cr, 1, '\r');
+        std::string withEmptyLine = text;
+        withEmptyLine.insert(cr, "\r\n");
+        EXPECT_EQ(Normalised(doubleCr), withEmptyLine) << "CR CR LF at " << cr;
+    }
+}
+
+}  // namespace
+}  // namespace tovix::save

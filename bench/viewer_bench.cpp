@@ -9,7 +9,8 @@
 //   open_ms             the first open in this process, until the grid is filled and painted
 //   reopen_ms           the median of RUNS further opens of the same file (buffers reused)
 //   refresh_ms          the median of RUNS refreshes of the unchanged file (no rebuild)
-//   read_ms             the median of RUNS reads of the whole file into fresh memory
+//   read_ms             the median of RUNS reads of the whole file into new memory
+//   reread_ms           the median of RUNS reads of the whole file into memory read into before
 //   rows                the countries in the grid
 //   status_changes      how often a changed status text was painted while the first open ran
 //   status_seen         the texts seen then, each with the milliseconds since the open began
@@ -25,6 +26,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -89,6 +93,12 @@ double TimeMs(Work&& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+    // Every buffer of a megabyte or more gets new memory from the system and gives it back when
+    // freed, as in a process that loads the file for the first time; otherwise the allocator's
+    // choice of reusing freed memory would decide what "one read into new memory" costs.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2 || argc > 4) {
@@ -136,7 +146,7 @@ int main(int argc, char** argv) {
     const double openMs = TimeMs(openAndPaint);
     sinceOpen.invalidate();
 
-    std::vector<double> reopen, refresh, read;
+    std::vector<double> reopen, refresh, read, reread;
     for (int i = 0; i < runs; ++i) reopen.push_back(TimeMs(openAndPaint));
     for (int i = 0; i < runs; ++i) {
         refresh.push_back(TimeMs([&] {
@@ -151,11 +161,17 @@ int main(int argc, char** argv) {
             tovix::save::ReadWholeFile(path, bytes);
         }));
     }
+    std::string kept;
+    tovix::save::ReadWholeFile(path, kept);
+    for (int i = 0; i < runs; ++i) {
+        reread.push_back(TimeMs([&] { tovix::save::ReadWholeFile(path, kept); }));
+    }
 
     std::printf("open_ms %.1f\n", openMs);
     std::printf("reopen_ms %.1f\n", Median(reopen));
     std::printf("refresh_ms %.1f\n", Median(refresh));
     std::printf("read_ms %.1f\n", Median(read));
+    std::printf("reread_ms %.1f\n", Median(reread));
     std::printf("rows %d\n", form.model()->rowCount());
     std::printf("status_changes %lld\n", static_cast<long long>(seen.size()));
     std::printf("status_seen %s\n", qPrintable(seen.join(QStringLiteral(" | "))));

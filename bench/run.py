@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks of bench/run.sh (which builds the programs first) and writes the table.
+
+Generates the saves (kept in the scratch folder for later runs while the generator is
+unchanged), checks that tovix-table, the floor and the peer agree on every save, times whole
+processes with hyperfine, measures peak memory with GNU time, runs the viewer's driver and
+replaces the results part of docs/performance.md (between its two result markers).
+"""
+
+from __future__ import annotations
+
+import argparse
+import datetime
+import hashlib
+import json
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+GENERATOR = os.path.join(ROOT, "tools", "gen_sample.py")
+PEER = os.path.join(ROOT, "bench", "peers", "jomini", "peer.mjs")
+
+# (label, file stem, generator options). Country blocks of about 24 KiB, as in long games.
+SAVES = [
+    ("5 MB", "s5", ["--target-mb", "5", "--country-kb", "24"]),
+    ("50 MB", "s50", ["--target-mb", "50", "--country-kb", "24"]),
+    ("200 MB", "s200", ["--target-mb", "200", "--country-kb", "24"]),
+    ("20,000 countries", "many", ["--countries", "20000"]),
+]
+VIEWER_SAVES = ["s5", "s50", "s200"]
+BEGIN = "<!-- results begin: written by bench/run.sh -->"
+END = "<!-- results end -->"
+MIB = 1024 * 1024
+
+# Targets.
+FLOOR_RATIO_MAX = 1.0  # ours / floor on the 50 and 200 MB saves
+PEER_RATIO_MIN = 10.0  # peer / ours on every save
+MEMORY_FACTOR, MEMORY_EXTRA_MIB = 1.3, 16  # peak <= factor x file size + extra
+LINEAR_SPREAD_MAX = 1.3  # MB/s of 5, 50 and 200 MB (and 20,000 countries vs 5 MB)
+VIEWER_OPEN_MAX = 2.0  # grid filled / tovix-table
+REFRESH_MAX = 1.5  # unchanged refresh / one read of the file
+
+
+def run(cmd: list[str], **kw) -> subprocess.CompletedProcess:
+    return subprocess.run(cmd, check=True, capture_output=True, **kw)
+
+
+def generate(scratch: str, stem: str, options: list[str]) -> tuple[str, str]:
+    """The save and its name table, generated again only when the generator or options
+    changed."""
+    save = os.path.join(scratch, stem + ".eug")
+    names = os.path.join(scratch, stem + ".csv")
+    stamp_path = os.path.join(scratch, stem + ".stamp")
+    with open(GENERATOR, "rb") as f:
+        stamp = hashlib.sha256(f.read()).hexdigest() + " " + " ".join(options)
+    if os.path.exists(save) and os.path.exists(stamp_path):
+        with open(stamp_path) as f:
+            if f.read() == stamp:
+                return save, names
+    print(f"generating {save} ...", flush=True)
+    run([sys.executable, GENERATOR, *options, "--save", save, "--names", names])
+    with open(stamp_path, "w") as f:
+        f.write(stamp)
+    return save, names
+
+
+def ours_cmd(build: str, save: str, names: str) -> list[str]:
+    return [os.path.join(build, "tools", "tovix-table", "tovix-table"), "--tsv", "--names",
+            names, save]
+
+
+def floor_cmd(build: str, save: str) -> list[str]:
+    return [os.path.join(build, "bench", "tovix-floor"), save]
+
+
+def peer_cmd(save: str) -> list[str]:
+    return ["node", PEER, save]
+
+
+def check(build: str, save: str, names: str) -> int:
+    """The country count, after checking that the three programs agree on it and that the
+    peer's figures equal ours."""
+    table = run(ours_cmd(build, save, names)).stdout.split(b"\n")
+    rows = [line.split(b"\t") for line in table[1:] if line]
+    ours = sorted(b"\t".join([r[1], *r[3:13]]) for r in rows)
+    peer = sorted(line for line in run(peer_cmd(save)).stdout.split(b"\n") if line)
+    floor = run(floor_cmd(build, save)).stdout.decode()
+    floor_countries = int(re.search(r"(\d+) countries", floor).group(1))
+    if not len(ours) == len(peer) == floor_countries:
+        sys.exit(f"{save}: countries differ: tovix-table {len(ours)}, peer {len(peer)}, "
+                 f"floor {floor_countries}")
+    if ours != peer:
+        diff = next(i for i, (a, b) in enumerate(zip(ours, peer)) if a != b)
+        sys.exit(f"{save}: figures differ, e.g. ours {ours[diff]!r} peer {peer[diff]!r}")
+    return floor_countries
+
+
+def hyperfine(commands: list[list[str]], warmup: int, runs: int) -> list[float]:
+    """The median wall time of each command in milliseconds. After the warm-up, the commands
+    take turns, one hyperfine run each per round, so that a change in the load of this shared
+    machine falls on all of them alike and their ratios hold."""
+    shell = [" ".join(quote(a) for a in c) for c in commands]
+    times: list[list[float]] = [[] for _ in commands]
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        if warmup:
+            run(["hyperfine", "-N", "--warmup", str(warmup), "--runs", "1", *shell])
+        for _ in range(runs):
+            run(["hyperfine", "-N", "--runs", "1", "--export-json", out.name, *shell])
+            with open(out.name) as f:
+                for i, result in enumerate(json.load(f)["results"]):
+                    times[i].extend(result["times"])
+    return [statistics.median(t) * 1000 for t in times]
+
+
+def quote(arg: str) -> str:
+    return "'" + arg.replace("'", "'\\''") + "'" if re.search(r"[^\w./,=-]", arg) else arg
+
+
+def peak_mib(cmd: list[str]) -> float:
+    """Peak resident memory of one run, by GNU time."""
+    res = subprocess.run(["/usr/bin/time", "-f", "%M", *cmd], check=True,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return int(res.stderr.decode().strip().splitlines()[-1]) / 1024
+
+
+def viewer(build: str, save: str, names: str, processes: int = 3) -> dict:
+    """The viewer driver's figures: medians over separate processes (each one's first open is
+    a cold one), and the status texts of the process with the median open."""
+    exe = os.path.join(build, "bench", "tovix-viewer-bench")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    samples = []
+    for _ in range(processes):
+        out = run([exe, save, names, "5"], env=env).stdout.decode()
+        samples.append(dict(line.split(" ", 1) for line in out.splitlines()))
+    samples.sort(key=lambda s: float(s["open_ms"]))
+    result = dict(samples[len(samples) // 2])
+    for key in ("open_ms", "reopen_ms", "refresh_ms", "read_ms", "reread_ms"):
+        result[key] = statistics.median(float(s[key]) for s in samples)
+    return result
+
+
+def machine() -> str:
+    cpu = "unknown CPU"
+    hypervisor = ""
+    try:
+        for line in run(["lscpu"]).stdout.decode().splitlines():
+            key, _, value = line.partition(":")
+            if key.strip() == "Model name":
+                cpu = value.strip()
+            if key.strip() == "Hypervisor vendor":
+                hypervisor = f", virtual machine ({value.strip()})"
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
+    return (f"{cpu}, {os.cpu_count()} cores, {mem:.0f} GiB{hypervisor}; "
+            f"Linux {platform.release()}")
+
+
+def fmt(value: float, digits: int = 0) -> str:
+    return f"{value:,.{digits}f}"
+
+
+def verdict(ok: bool) -> str:
+    return "met" if ok else "**not met**"
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.scratch, exist_ok=True)
+
+    # The fixed cost of a process: tovix-table on a save that holds only the header.
+    tiny = os.path.join(args.scratch, "header-only.eug")
+    with open(tiny, "wb") as f:
+        f.write(b"header = {\r\n}\r\n")
+    no_names = os.path.join(args.scratch, "no-such-names.csv")
+    ours_start = hyperfine([ours_cmd(args.build, tiny, no_names)], 3, 30)[0]
+
+    rows = []
+    for label, stem, options in SAVES:
+        save, names = generate(args.scratch, stem, options)
+        countries = check(args.build, save, names)
+        print(f"{label}: {countries} countries, tovix-table, floor and peer agree", flush=True)
+        floor_ms, ours_ms = hyperfine([floor_cmd(args.build, save),
+                                       ours_cmd(args.build, save, names)], 2, args.runs)
+        peer_ms = hyperfine([peer_cmd(save)], 1, 3)[0]
+        size = os.path.getsize(save)
+        rows.append(dict(label=label, stem=stem, size=size, countries=countries,
+                         floor=floor_ms, ours=ours_ms, peer=peer_ms,
+                         ours_mem=peak_mib(ours_cmd(args.build, save, names)),
+                         floor_mem=peak_mib(floor_cmd(args.build, save)),
+                         peer_mem=peak_mib(peer_cmd(save)),
+                         save=save, names=names))
+        print(f"  floor {floor_ms:.0f} ms, ours {ours_ms:.0f} ms, peer {peer_ms:.0f} ms",
+              flush=True)
+
+    views = {}
+    for r in rows:
+        if r["stem"] in VIEWER_SAVES:
+            views[r["stem"]] = viewer(args.build, r["save"], r["names"])
+
+    write_report(args, rows, views, ours_start)
+    return 0
+
+
+def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None:
+    for r in rows:
+        mb = r["size"] / 1e6
+        r["mbs"] = mb / (r["ours"] / 1000)
+        r["net_mbs"] = mb / (max(r["ours"] - ours_start, 1e-3) / 1000)
+        r["mem_limit"] = MEMORY_FACTOR * r["size"] / MIB + MEMORY_EXTRA_MIB
+
+    out = [BEGIN, ""]
+    out.append(f"Measured on {datetime.date.today().isoformat()}: {machine()}. "
+               f"Medians of {args.runs} runs after 2 warm-up runs (the peer: 3 runs after 1), "
+               "the floor and tovix-table taking turns; whole processes, files in the page "
+               "cache. Absolute times on this shared "
+               "machine drift from run to run; the ratios are measured in the same run.")
+    out.append("")
+    out.append("| Save | Size | Countries | Floor | tovix-table | Peer (jomini) | tovix-table "
+               "MB/s | MB/s after start | tovix-table / floor | Peer / tovix-table | Peak memory: "
+               "floor, tovix-table, peer |")
+    out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |")
+    for r in rows:
+        out.append(
+            f"| {r['label']} | {fmt(r['size'] / 1e6, 1)} MB | {fmt(r['countries'])} "
+            f"| {fmt(r['floor'])} ms | {fmt(r['ours'])} ms | {fmt(r['peer'])} ms "
+            f"| {fmt(r['mbs'])} | {fmt(r['net_mbs'])} | {r['ours'] / r['floor']:.2f} "
+            f"| {r['peer'] / r['ours']:.1f} | {fmt(r['floor_mem'])}, {fmt(r['ours_mem'])}, "
+            f"{fmt(r['peer_mem'])} MiB |")
+    out.append("")
+    out.append(f"tovix-table on a save of only the header line takes {ours_start:.1f} ms (the "
+               "start of a process); \"MB/s after start\" leaves that time out.")
+    out.append("")
+
+    if views:
+        out.append("The viewer (tovix-viewer-bench: the real main window, offscreen; medians of "
+                   "3 processes, each timing its first open and 5 refreshes and reads):")
+        out.append("")
+        out.append("| Save | Open until the grid is filled | tovix-table | Ratio | Refresh of "
+                   "the unchanged file | One read into new memory | Ratio | One read into "
+                   "reused memory | Ratio | Status texts painted during the open |")
+        out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |")
+        for r in rows:
+            v = views.get(r["stem"])
+            if not v:
+                continue
+            r["open_ratio"] = v["open_ms"] / r["ours"]
+            r["refresh_ratio"] = v["refresh_ms"] / v["read_ms"]
+            out.append(
+                f"| {r['label']} | {fmt(v['open_ms'])} ms | {fmt(r['ours'])} ms "
+                f"| {r['open_ratio']:.2f} | {fmt(v['refresh_ms'], 1)} ms "
+                f"| {fmt(v['read_ms'], 1)} ms | {r['refresh_ratio']:.2f} "
+                f"| {fmt(v['reread_ms'], 1)} ms | {v['refresh_ms'] / v['reread_ms']:.2f} "
+                f"| {v['status_seen'].strip()} |")
+        out.append("")
+
+    by = {r["stem"]: r for r in rows}
+    big = [by[s] for s in ("s50", "s200") if s in by]
+    lines = [r for r in rows if r["stem"] in ("s5", "s50", "s200")]
+
+    def spread(key: str, group: list[dict]) -> float:
+        values = [r[key] for r in group]
+        return max(values) / min(values)
+
+    targets = [
+        (f"tovix-table / floor at most {FLOOR_RATIO_MAX} on 50 and 200 MB",
+         ", ".join(f"{r['ours'] / r['floor']:.2f}" for r in big),
+         all(r["ours"] / r["floor"] <= FLOOR_RATIO_MAX for r in big)),
+        (f"peer / tovix-table at least {PEER_RATIO_MIN:.0f} on every save",
+         ", ".join(f"{r['peer'] / r['ours']:.1f}" for r in rows),
+         all(r["peer"] / r["ours"] >= PEER_RATIO_MIN for r in rows)),
+        (f"peak memory of tovix-table at most {MEMORY_FACTOR} x size + {MEMORY_EXTRA_MIB} MiB",
+         ", ".join(f"{r['ours_mem']:.0f} of {r['mem_limit']:.0f} MiB" for r in rows),
+         all(r["ours_mem"] <= r["mem_limit"] for r in rows)),
+        (f"5, 50 and 200 MB within {LINEAR_SPREAD_MAX}x in MB/s (whole process)",
+         f"{spread('mbs', lines):.2f}x", spread("mbs", lines) <= LINEAR_SPREAD_MAX),
+        (f"5, 50 and 200 MB within {LINEAR_SPREAD_MAX}x in MB/s after the start",
+         f"{spread('net_mbs', lines):.2f}x", spread("net_mbs", lines) <= LINEAR_SPREAD_MAX),
+    ]
+    if "many" in by and "s5" in by:
+        pair = [by["many"], by["s5"]]
+        targets.append((f"20,000 small countries as fast per byte as 200 large ones (5 MB), "
+                        f"within {LINEAR_SPREAD_MAX}x, after the start",
+                        f"{by['many']['net_mbs']:.0f} vs {by['s5']['net_mbs']:.0f} MB/s",
+                        spread("net_mbs", pair) <= LINEAR_SPREAD_MAX))
+    viewed = [r for r in rows if "open_ratio" in r]
+    if viewed:
+        targets.append((f"viewer: grid filled within {VIEWER_OPEN_MAX}x tovix-table",
+                        ", ".join(f"{r['open_ratio']:.2f}" for r in viewed),
+                        all(r["open_ratio"] <= VIEWER_OPEN_MAX for r in viewed)))
+        targets.append((f"viewer: unchanged refresh within {REFRESH_MAX}x one read (into new "
+                        "memory, as a first load reads)",
+                        ", ".join(f"{r['refresh_ratio']:.2f}" for r in viewed),
+                        all(r["refresh_ratio"] <= REFRESH_MAX for r in viewed)))
+    out.append("| Target | Measured | |")
+    out.append("| --- | --- | --- |")
+    for name, measured, ok in targets:
+        out.append(f"| {name} | {measured} | {verdict(ok)} |")
+    out.append("")
+    out.append(END)
+    block = "\n".join(out)
+
+    text = ""
+    if os.path.exists(args.out):
+        with open(args.out, encoding="utf-8") as f:
+            text = f.read()
+    if BEGIN in text and END in text:
+        text = text[:text.index(BEGIN)] + block + text[text.index(END) + len(END):]
+    else:
+        text = "# Performance\n\n" + block + "\n"
+    with open(args.out, "w", encoding="utf-8") as f:
+        f.write(text)
+    print("\n".join(out[2:-1]))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

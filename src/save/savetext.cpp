@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+// SSE2 where the compiler offers it; -DTOVIX_SAVETEXT_SSE2=0 builds the plain loop instead.
+#ifndef TOVIX_SAVETEXT_SSE2
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
 #define TOVIX_SAVETEXT_SSE2 1
 #else
 #define TOVIX_SAVETEXT_SSE2 0
+#endif
+#endif
+#if TOVIX_SAVETEXT_SSE2
+#include <emmintrin.h>
 #endif
 
 namespace tovix::save {

@@ -154,6 +154,8 @@ def machine() -> str:
                 cpu = value.strip()
             if key.strip() == "Hypervisor vendor":
                 hypervisor = f", virtual machine ({value.strip()})"
+            if key.strip() == "Flags" and "hypervisor" in value.split() and not hypervisor:
+                hypervisor = ", virtual machine"
     except (OSError, subprocess.CalledProcessError):
         pass
     mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30

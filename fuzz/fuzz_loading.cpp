@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = tovix::fuzz::AsText(data, size);
     const std::vector<std::string> lines = ReadLines(input);
 
-    std::string bytes(input), scratch = "left over from an earlier load";
-    const bool hasLines = tovix::save::NormaliseLines(bytes, scratch);
+    std::string bytes(input);
+    const bool hasLines = tovix::save::NormaliseLines(bytes);
     FUZZ_CHECK(hasLines == !lines.empty(), "NormaliseLines misreports whether there are lines",
                Escape(input));
     if (!hasLines) return 0;
@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                Escape(input) + "\n  got: " + Escape(bytes) + "\n  want: " + Escape(expected));
     CheckCanonical(bytes, input);
 
-    std::string again = bytes, scratch2;
-    FUZZ_CHECK(tovix::save::NormaliseLines(again, scratch2) && again == bytes,
+    std::string again = bytes;
+    FUZZ_CHECK(tovix::save::NormaliseLines(again) && again == bytes,
                "normalising twice changes the text", Escape(input));
 
     const bool header = FirstLineIsHeader(lines);

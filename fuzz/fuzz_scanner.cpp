@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(tovix::fuzz::AsText(data, size));
     ScanAndCompare(input, Names());
 
-    std::string normalised = input, scratch;
-    if (tovix::save::NormaliseLines(normalised, scratch)) ScanAndCompare(normalised, Names());
+    std::string normalised = input;
+    if (tovix::save::NormaliseLines(normalised)) ScanAndCompare(normalised, Names());
     return 0;
 }

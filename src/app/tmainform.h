@@ -91,7 +91,7 @@ private:
     QString AppDir;
     char decimalSymbol_ = '.';
 
-    int eventIntervalMs_ = 30;
+    int eventIntervalMs_ = 10;
     QElapsedTimer sinceEvents_;
     bool closePending_ = false;
     bool closed_ = false;

@@ -13,7 +13,7 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     if (age == -1) return false;
 
     ReadWholeFile(saveFileName, buffers.raw);
-    if (!NormaliseLines(buffers.raw, buffers.normalised)) return false;
+    if (!NormaliseLines(buffers.raw)) return false;
     if (!HasSaveHeader(buffers.raw)) return false;
 
     saveText.Replace(buffers.raw);

@@ -42,8 +42,7 @@ void LoadCountryNames(const std::string& path, CountryNames& names) {
 }
 
 void ParseCountryNames(std::string bytes, CountryNames& names) {
-    std::string scratch;
-    NormaliseLines(bytes, scratch);  // an empty text simply fails below
+    NormaliseLines(bytes);  // an empty text simply fails below
 
     // Reading starts at the first "MIN;", wherever it stands.
     std::string_view text(bytes);

@@ -65,29 +65,48 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-bool NormaliseLines(std::string& bytes, std::string& scratch) {
+bool NormaliseLines(std::string& bytes) {
     if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
         bytes.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
     }
     if (bytes.empty()) return false;
     if (IsCanonical(bytes)) return true;
 
-    // CR LF, a lone CR and a lone LF each end one line; each becomes CR LF.
-    scratch.clear();
-    scratch.reserve(bytes.size() + bytes.size() / 8 + 2);
+    // CR LF, a lone CR and a lone LF each end one line; each becomes CR LF. A CR right before an
+    // LF is always one line end with it, so the text can be rewritten from the back, in place:
+    // first measure, then move every byte to its final place, last byte first.
     const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t j = i;
-        while (j < n && bytes[j] != '\r' && bytes[j] != '\n') ++j;
-        scratch.append(bytes, i, j - i);
-        scratch += "\r\n";
-        // After a line, one CR is skipped if it comes next, and then one LF if it comes next.
-        if (j < n && bytes[j] == '\r') ++j;
-        if (j < n && bytes[j] == '\n') ++j;
-        i = j;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\r') {
+            size += 2;
+            if (i + 1 < n && bytes[i + 1] == '\n') ++i;
+        } else {
+            size += bytes[i] == '\n' ? 2 : 1;
+        }
     }
-    bytes.swap(scratch);
+    const bool endsWithLineEnd = bytes[n - 1] == '\r' || bytes[n - 1] == '\n';
+    if (!endsWithLineEnd) size += 2;
+
+    bytes.resize(size);
+    char* const p = bytes.data();
+    std::size_t w = size;
+    std::size_t r = n;
+    if (!endsWithLineEnd) {
+        p[--w] = '\n';
+        p[--w] = '\r';
+    }
+    // The write position never falls behind the read position: the text only grows.
+    while (r > 0) {
+        const char c = p[--r];
+        if (c == '\n' || c == '\r') {
+            if (c == '\n' && r > 0 && p[r - 1] == '\r') --r;
+            p[--w] = '\n';
+            p[--w] = '\r';
+        } else {
+            p[--w] = c;
+        }
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,17 +22,40 @@ public:
     void Replace(std::string& text) {
         text_.swap(text);
         start_ = 0;
+        memos_ = {};
+    }
+
+    static constexpr std::size_t kMemoSlots = 16;
+
+    // The offset in the remaining text of the first occurrence of `keyword`, or npos. `slot`
+    // (below kMemoSlots) names the keyword: the text only ever loses its front, so a keyword's
+    // last search stays valid until the front passes the occurrence it found, and a keyword
+    // that is missing from the rest of the text is never searched for again. This keeps a save
+    // whose blocks lack a keyword from costing a search to the end of the text per country.
+    std::size_t Find(std::string_view keyword, std::size_t slot) const {
+        Memo& memo = memos_[slot];
+        if (!memo.valid || memo.from > start_ || (memo.at != npos && memo.at < start_)) {
+            memo = {true, start_, std::string_view(text_).find(keyword, start_)};
+        }
+        return memo.at == npos ? npos : memo.at - start_;
     }
 
 private:
+    static constexpr std::size_t npos = std::string_view::npos;
+    struct Memo {
+        bool valid = false;
+        std::size_t from = 0;  // where the search started, in the whole text
+        std::size_t at = 0;    // where it found the keyword, in the whole text, or npos
+    };
+
     std::string text_;
     std::size_t start_ = 0;
+    mutable std::array<Memo, kMemoSlots> memos_{};
 };
 
 // Buffers that loading reuses from one load to the next.
 struct LoadBuffers {
     std::string raw;
-    std::string normalised;
 };
 
 // The first-line test: the first line, with every leading and trailing byte of code 0 to 32
@@ -40,9 +64,9 @@ inline constexpr std::string_view kSaveHeader = "header = {";
 
 // Cuts `bytes` at its first NUL and makes every line end CR LF (CR LF, a lone CR and a lone LF
 // each end one line; a last line without a line end gets one). Returns false when there are no
-// lines, i.e. nothing is left before the first NUL. The result is left in `bytes`; `scratch` is
-// used only when line ends must change.
-bool NormaliseLines(std::string& bytes, std::string& scratch);
+// lines, i.e. nothing is left before the first NUL. The text is changed in place: no second
+// copy is made, and none at all when every line already ends with CR LF.
+bool NormaliseLines(std::string& bytes);
 
 // True when the first line of `text` (up to the first CR or LF) passes the header test.
 bool HasSaveHeader(std::string_view text);

@@ -14,15 +14,36 @@ namespace {
 // found". Nothing here survives a progress point: every step recomputes from the text.
 using Pos = std::size_t;
 
-Pos Find(const SaveText& text, std::string_view keyword) {
-    const std::size_t at = text.Remaining().find(keyword);
+// The keywords, each with its own memo slot in the save text.
+struct Keyword {
+    std::string_view text;
+    std::size_t slot;
+};
+constexpr Keyword kCountry{"country = {", 0};
+constexpr Keyword kTag{"tag = ", 1};
+constexpr Keyword kBadBoy{"badboy = ", 2};
+constexpr Keyword kMajor{"major = ", 3};
+constexpr Keyword kTreasury{"treasury = ", 4};
+constexpr Keyword kIncome{" income = ", 5};
+constexpr Keyword kInflation{"inflation = ", 6};
+constexpr Keyword kTechnology{"technology = {", 7};
+constexpr Keyword kLand{"land = {", 8};
+constexpr Keyword kNaval{"naval = {", 9};
+constexpr Keyword kStability{"stability = {", 10};
+constexpr Keyword kTrade{"trade = {", 11};
+constexpr Keyword kInfra{"infra = {", 12};
+constexpr Keyword kLevel{"level = ", 13};
+static_assert(kLevel.slot < SaveText::kMemoSlots);
+
+Pos Find(const SaveText& text, const Keyword& keyword) {
+    const std::size_t at = text.Find(keyword.text, keyword.slot);
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
 // The first position after the keyword. A keyword that does not occur counts as found at
 // position 0, so its end is then its own length.
-Pos End(const SaveText& text, std::string_view keyword) {
-    return Find(text, keyword) + keyword.size();
+Pos End(const SaveText& text, const Keyword& keyword) {
+    return Find(text, keyword) + keyword.text.size();
 }
 
 bool IsNumberChar(char c) {
@@ -47,7 +68,7 @@ std::string_view Token(const SaveText& text, Pos i, Class inClass) {
     return rest.substr(i - 1, j - (i - 1));
 }
 
-std::int32_t IntegerAt(const SaveText& text, std::string_view keyword) {
+std::int32_t IntegerAt(const SaveText& text, const Keyword& keyword) {
     return StrToInt(Token(text, End(text, keyword), IsNumberChar));
 }
 
@@ -150,13 +171,13 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
     ctx.progress.SetStatus("Finding Country ...");
     ctx.progress.ProcessEvents();
 
-    const Pos p = Find(text, "country = {");
+    const Pos p = Find(text, kCountry);
     if (p == 0) return false;
     // Removes the text before the keyword and the keyword's first character.
     text.Consume(p);
 
     {
-        const Pos t = End(text, "tag = ");
+        const Pos t = End(text, kTag);
         const std::string_view rest = text.Remaining();
         rec.Tag = t - 1 < rest.size() ? std::string(rest.substr(t - 1, 3)) : std::string();
     }
@@ -166,28 +187,28 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
     ctx.progress.SetStatus("Extracting " + rec.Tag + "...");
     ctx.progress.ProcessEvents();
 
-    rec.BadBoy = IntegerAt(text, "badboy = ");
-    rec.Major = Token(text, End(text, "major = "), IsWordChar) == "yes";
+    rec.BadBoy = IntegerAt(text, kBadBoy);
+    rec.Major = Token(text, End(text, kMajor), IsWordChar) == "yes";
 
-    const Pos e = End(text, "treasury = ");
+    const Pos e = End(text, kTreasury);
     rec.Treasury = RealAt(text, e);
     text.Consume(e);
-    rec.Income = RealAt(text, End(text, " income = "));
-    rec.Inflation = RealAt(text, End(text, "inflation = "));
-    text.Consume(End(text, "technology = {"));
+    rec.Income = RealAt(text, End(text, kIncome));
+    rec.Inflation = RealAt(text, End(text, kInflation));
+    text.Consume(End(text, kTechnology));
 
     struct Technology {
-        std::string_view keyword;
+        const Keyword& keyword;
         std::int32_t TCountryRec::*field;
     };
     static constexpr Technology kTechnologies[] = {
-        {"land = {", &TCountryRec::Land},           {"naval = {", &TCountryRec::Naval},
-        {"stability = {", &TCountryRec::Stability}, {"trade = {", &TCountryRec::Trade},
-        {"infra = {", &TCountryRec::Infra},
+        {kLand, &TCountryRec::Land},           {kNaval, &TCountryRec::Naval},
+        {kStability, &TCountryRec::Stability}, {kTrade, &TCountryRec::Trade},
+        {kInfra, &TCountryRec::Infra},
     };
     for (const Technology& tech : kTechnologies) {
         text.Consume(End(text, tech.keyword));
-        rec.*tech.field = IntegerAt(text, "level = ");
+        rec.*tech.field = IntegerAt(text, kLevel);
     }
     return true;
 }

@@ -44,8 +44,8 @@ TEST(NormaliseLines, MakesEveryLineEndCrLf) {
         {"crlf then lone cr inside", "a\r\nb\rc\r\n", "a\r\nb\r\nc\r\n", true},
     };
     for (const Case& c : cases) {
-        std::string bytes(c.in), scratch;
-        EXPECT_EQ(NormaliseLines(bytes, scratch), c.hasLines) << c.name;
+        std::string bytes(c.in);
+        EXPECT_EQ(NormaliseLines(bytes), c.hasLines) << c.name;
         if (c.hasLines) EXPECT_EQ(bytes, c.out) << c.name;
     }
 }

@@ -19,8 +19,7 @@ std::string LongCrLfText() {
 }
 
 std::string Normalised(std::string bytes) {
-    std::string scratch;
-    EXPECT_TRUE(NormaliseLines(bytes, scratch));
+    EXPECT_TRUE(NormaliseLines(bytes));
     return bytes;
 }
 
@@ -48,6 +47,30 @@ TEST(NormaliseLines, OneOddLineEndAnywhereInALongText) {
         withEmptyLine.insert(cr, "\r\n");
         EXPECT_EQ(Normalised(doubleCr), withEmptyLine) << "CR CR LF at " << cr;
     }
+}
+
+}  // namespace
+}  // namespace tovix::save
+
+namespace tovix::save {
+namespace {
+
+TEST(SaveTextFind, RemembersSearchesOnlyWhileTheyHold) {
+    std::string bytes = "a key b key c";
+    SaveText text;
+    text.Replace(bytes);
+    EXPECT_EQ(text.Find("key", 0), 2u);
+    EXPECT_EQ(text.Find("none", 1), std::string_view::npos);
+    text.Consume(3);  // "ey b key c": the remembered occurrence is gone
+    EXPECT_EQ(text.Find("key", 0), 5u);
+    text.Consume(1);
+    EXPECT_EQ(text.Find("key", 0), 4u) << "still the same occurrence";
+    EXPECT_EQ(text.Find("none", 1), std::string_view::npos);
+
+    std::string other = "none key";
+    text.Replace(other);  // a new text forgets everything
+    EXPECT_EQ(text.Find("none", 1), 0u);
+    EXPECT_EQ(text.Find("key", 0), 5u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Benchmark, not a test: generates a save of about MEGABYTES MiB (default 1024) with many
 # countries in a scratch folder, loads and scans it under /usr/bin/time -v and reports the peak
 # resident memory against the file's size: once with CR LF line ends (read as it is), once with
-# LF line ends (normalised by a copy), and once loaded twice in a row as a refresh does.
+# LF line ends (rewritten in place), and once loaded twice in a row as a refresh does.
 #
 #   sh tools/bigsave.sh [MEGABYTES] [SCRATCH]
 #

@@ -12,11 +12,18 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     const std::int32_t age = FileAge(saveFileName);
     if (age == -1) return false;
 
-    ReadWholeFile(saveFileName, buffers.raw);
-    if (!NormaliseLines(buffers.raw)) return false;
-    if (!HasSaveHeader(buffers.raw)) return false;
+    std::string& bytes = buffers.raw;
+    ReadWholeFile(saveFileName, bytes);
+    CutAtNul(bytes);
+    if (bytes.empty() || !HasSaveHeader(bytes)) return false;
 
-    saveText.Replace(buffers.raw);
+    // The load succeeds from here on. When line ends must change, the previous text goes first,
+    // so that the room they need does not come on top of two whole texts.
+    if (!HasCrLfLineEnds(bytes)) {
+        saveText.Release();
+        NormaliseLines(bytes);
+    }
+    saveText.Replace(bytes);
     if (ageAtLoad) *ageAtLoad = age;
     if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName);
     return true;

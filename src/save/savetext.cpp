@@ -37,10 +37,14 @@ std::uint64_t ByteMask64(const char* p, char c) {
 #endif
 }
 
-// True when every CR is followed by LF, every LF follows a CR and the text ends with CR LF:
-// the text is then already in its normal form and needs no copy. One pass, 64 bytes at a time:
-// the LF positions must be exactly the CR positions moved on by one.
-bool IsCanonical(std::string_view text) {
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+}  // namespace
+
+// One pass, 64 bytes at a time: the LF positions must be exactly the CR positions moved on by one.
+bool HasCrLfLineEnds(std::string_view text) {
     const std::size_t n = text.size();
     if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;
     const char* const p = text.data();
@@ -59,18 +63,16 @@ bool IsCanonical(std::string_view text) {
     return true;
 }
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-}  // namespace
-
-bool NormaliseLines(std::string& bytes) {
+void CutAtNul(std::string& bytes) {
     if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
         bytes.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
     }
+}
+
+bool NormaliseLines(std::string& bytes) {
+    CutAtNul(bytes);
     if (bytes.empty()) return false;
-    if (IsCanonical(bytes)) return true;
+    if (HasCrLfLineEnds(bytes)) return true;
 
     // CR LF, a lone CR and a lone LF each end one line; each becomes CR LF. A CR right before an
     // LF is always one line end with it, so the text can be rewritten from the back, in place:

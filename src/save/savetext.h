@@ -25,6 +25,13 @@ public:
         memos_ = {};
     }
 
+    // Gives the buffer back to the system. The remaining text is then empty.
+    void Release() {
+        std::string().swap(text_);
+        start_ = 0;
+        memos_ = {};
+    }
+
     static constexpr std::size_t kMemoSlots = 16;
 
     // The offset in the remaining text of the first occurrence of `keyword`, or npos. `slot`
@@ -67,6 +74,13 @@ inline constexpr std::string_view kSaveHeader = "header = {";
 // lines, i.e. nothing is left before the first NUL. The text is changed in place: no second
 // copy is made, and none at all when every line already ends with CR LF.
 bool NormaliseLines(std::string& bytes);
+
+// Cuts `bytes` at its first NUL, if any.
+void CutAtNul(std::string& bytes);
+
+// True when every CR is followed by LF, every LF follows a CR and the text ends with CR LF: the
+// text is then already in its normal form.
+bool HasCrLfLineEnds(std::string_view text);
 
 // True when the first line of `text` (up to the first CR or LF) passes the header test.
 bool HasSaveHeader(std::string_view text);

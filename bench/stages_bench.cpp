@@ -1,0 +1,155 @@
+// The stages of tovix-table, timed one by one in-process with Google Benchmark on one save and
+// its name table (by default the 20,000-country save that bench/run.sh generates):
+//
+//   tovix-stages-bench [benchmark flags] [SAVE NAMES]
+//
+// Each stage works as in a fresh tovix-table process: into new memory, on the output of the
+// stages before it, which are prepared outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "order/markedtags.h"
+#include "order/sortorder.h"
+#include "save/countryrec.h"
+#include "save/fileage.h"
+#include "save/loadsavefile.h"
+#include "save/nametable.h"
+#include "save/savetext.h"
+#include "save/scanner.h"
+#include "tovix-table/tableformat.h"
+
+namespace {
+
+std::string g_savePath = "/tmp/tovix-bench/many.eug";
+std::string g_namesPath = "/tmp/tovix-bench/many.csv";
+
+using namespace tovix;
+
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    save::ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+// The save's text after loading, once per process.
+const std::string& LoadedText() {
+    static const std::string text = [] {
+        save::SaveText saveText;
+        save::LoadBuffers buffers;
+        if (!save::LoadSaveFile(g_savePath, saveText, buffers)) {
+            std::fprintf(stderr, "%s is not a save\n", g_savePath.c_str());
+            std::exit(1);
+        }
+        return std::string(saveText.Remaining());
+    }();
+    return text;
+}
+
+const save::CountryNames& Names() {
+    static const save::CountryNames names = [] {
+        save::CountryNames n;
+        save::LoadCountryNames(g_namesPath, n);
+        return n;
+    }();
+    return names;
+}
+
+// The countries as the scan leaves them, unsorted.
+const save::CountryList& Scanned() {
+    static const save::CountryList countries = [] {
+        save::SaveText text;
+        std::string copy = LoadedText();
+        text.Replace(copy);
+        save::CountryList list;
+        order::MarkedTags marked;
+        save::NullProgress progress;
+        save::ScanAllCountries(text, list, {Names(), marked, progress});
+        return list;
+    }();
+    return countries;
+}
+
+void Load(benchmark::State& state) {
+    for (auto _ : state) {
+        save::SaveText text;
+        save::LoadBuffers buffers;
+        benchmark::DoNotOptimize(save::LoadSaveFile(g_savePath, text, buffers));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LoadedText().size()));
+}
+
+void ParseNames(benchmark::State& state) {
+    const std::string bytes = ReadBytes(g_namesPath);
+    for (auto _ : state) {
+        save::CountryNames names;
+        save::ParseCountryNames(bytes, names);
+        benchmark::DoNotOptimize(names.Count());
+    }
+}
+
+void Scan(benchmark::State& state) {
+    const save::CountryNames& names = Names();
+    order::MarkedTags marked;
+    marked.Add("MIN");
+    save::NullProgress progress;
+    const save::ScanContext context{names, marked, progress};
+    for (auto _ : state) {
+        state.PauseTiming();
+        save::SaveText text;
+        std::string copy = LoadedText();
+        text.Replace(copy);
+        save::CountryList countries;
+        state.ResumeTiming();
+        save::ScanAllCountries(text, countries, context);
+        benchmark::DoNotOptimize(countries.Count());
+    }
+    state.counters["countries"] = static_cast<double>(Scanned().Count());
+}
+
+void Sort(benchmark::State& state) {
+    const order::SortOrder order;
+    for (auto _ : state) {
+        state.PauseTiming();
+        save::CountryList countries = Scanned();
+        state.ResumeTiming();
+        order::SortCountries(countries, order);
+        benchmark::DoNotOptimize(countries.Count());
+    }
+}
+
+void WriteTsv(benchmark::State& state) {
+    save::CountryList countries = Scanned();
+    order::SortCountries(countries, order::SortOrder());
+    for (auto _ : state) {
+        std::string out;
+        table::WriteTsv(countries, '.', out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteTsv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc == 3) {
+        g_savePath = argv[1];
+        g_namesPath = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: tovix-stages-bench [benchmark flags] [SAVE NAMES]\n");
+        return 64;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

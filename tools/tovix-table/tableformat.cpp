@@ -19,19 +19,75 @@ bool IsLeftAligned(int field) {
     return field == kMarkedField || field == 1 || field == 2 || field == kMajorField;
 }
 
-template <typename FieldText>
-void WriteSeparated(const save::CountryList& countries, char decimalSymbol, char separator,
-                    std::string_view lineEnd, FieldText fieldText, std::string& out) {
-    auto writeLine = [&](const Fields& fields) {
-        for (int i = 0; i < kFieldCount; ++i) {
-            if (i > 0) out += separator;
-            out += fieldText(fields[i]);
+// Appends `field` with backslash, TAB, LF and CR escaped.
+void AppendTsvField(std::string_view field, std::string& out) {
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        std::string_view escape;
+        switch (field[i]) {
+            case '\\':
+                escape = "\\\\";
+                break;
+            case '\t':
+                escape = "\\t";
+                break;
+            case '\n':
+                escape = "\\n";
+                break;
+            case '\r':
+                escape = "\\r";
+                break;
+            default:
+                continue;
         }
-        out += lineEnd;
+        out.append(field, done, i - done);
+        out += escape;
+        done = i + 1;
+    }
+    out.append(field, done);
+}
+
+// Appends `field`, quoted with inner quotes doubled when it holds a comma, a quote, CR or LF.
+void AppendCsvField(std::string_view field, std::string& out) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Calls visit(field, text) for each field of a record's line, in order: the texts of RowFields.
+// Tag and name are their own cell texts.
+template <typename Visit>
+void VisitRowFields(const save::TCountryRec& rec, char decimalSymbol, Visit visit) {
+    visit(kMarkedField, std::string_view(rec.Marked ? "*" : ""));
+    visit(1, std::string_view(rec.Tag));
+    visit(2, std::string_view(rec.Name));
+    for (int col = 3; col < view::kColumnCount; ++col) {
+        visit(col, std::string_view(view::CellText(rec, col, decimalSymbol)));
+    }
+    visit(kMajorField, std::string_view(rec.Major ? "yes" : "no"));
+}
+
+// The lines are written field by field straight into `out`, without a string per field.
+template <typename AppendField>
+void WriteSeparated(const save::CountryList& countries, char decimalSymbol, char separator,
+                    std::string_view lineEnd, AppendField appendField, std::string& out) {
+    const auto writeField = [&](int field, std::string_view text) {
+        if (field > 0) out += separator;
+        appendField(text, out);
     };
-    writeLine(HeaderFields());
+    const Fields& header = HeaderFields();
+    for (int i = 0; i < kFieldCount; ++i) writeField(i, header[i]);
+    out += lineEnd;
     for (const save::TCountryRec& rec : countries.Records()) {
-        writeLine(RowFields(rec, decimalSymbol));
+        VisitRowFields(rec, decimalSymbol, writeField);
+        out += lineEnd;
     }
 }
 
@@ -52,55 +108,30 @@ const Fields& HeaderFields() {
 
 Fields RowFields(const save::TCountryRec& rec, char decimalSymbol) {
     Fields fields;
-    fields[kMarkedField] = rec.Marked ? "*" : "";
-    for (int col = 1; col < view::kColumnCount; ++col) {
-        fields[col] = view::CellText(rec, col, decimalSymbol);
-    }
-    fields[kMajorField] = rec.Major ? "yes" : "no";
+    VisitRowFields(rec, decimalSymbol,
+                   [&fields](int field, std::string_view text) { fields[field] = text; });
     return fields;
 }
 
 std::string TsvField(std::string_view field) {
     std::string text;
     text.reserve(field.size());
-    for (char c : field) {
-        switch (c) {
-            case '\\':
-                text += "\\\\";
-                break;
-            case '\t':
-                text += "\\t";
-                break;
-            case '\n':
-                text += "\\n";
-                break;
-            case '\r':
-                text += "\\r";
-                break;
-            default:
-                text += c;
-        }
-    }
+    AppendTsvField(field, text);
     return text;
 }
 
 std::string CsvField(std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
-    std::string text = "\"";
-    for (char c : field) {
-        if (c == '"') text += '"';
-        text += c;
-    }
-    text += '"';
+    std::string text;
+    AppendCsvField(field, text);
     return text;
 }
 
 void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    WriteSeparated(countries, decimalSymbol, '\t', "\n", TsvField, out);
+    WriteSeparated(countries, decimalSymbol, '\t', "\n", AppendTsvField, out);
 }
 
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    WriteSeparated(countries, decimalSymbol, ',', "\r\n", CsvField, out);
+    WriteSeparated(countries, decimalSymbol, ',', "\r\n", AppendCsvField, out);
 }
 
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, std::string& out) {

@@ -1,28 +1,144 @@
 #include "nametable.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "error.h"
 #include "fileage.h"
 #include "savetext.h"
 
 namespace tovix::save {
 
+namespace {
+
+// FNV-1a over the bytes, with A-Z taken as a-z when `lower` is set.
+std::uint64_t Fnv1a(std::string_view text, bool lower) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (char c : text) {
+        if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    return hash ^ (hash >> 32);
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The entry's key: the text before its first "=" (all of it when there is none).
+std::string_view KeyOf(const std::string& entry) {
+    return std::string_view(entry).substr(0, entry.find('='));
+}
+
+// The fewest slots (a power of two, at least 16) that hold `keys` keys at most three quarters
+// full.
+std::size_t SlotsFor(std::size_t keys) {
+    std::size_t slots = 16;
+    while (slots / 4 * 3 < keys) slots *= 2;
+    return slots;
+}
+
+std::size_t CountLineEnds(std::string_view text) {
+    std::size_t count = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++count;
+        p = static_cast<const char*>(lf) + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+CountryNames::CountryNames(const CaseFold& fold)
+    : fold_(&fold), asciiFold_(dynamic_cast<const AsciiCaseFold*>(&fold) != nullptr) {}
+
 void CountryNames::Clear() {
     entries_.clear();
-    firstByKey_.clear();
+    foldedKeys_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    indexed_ = 0;
+}
+
+void CountryNames::Reserve(std::size_t count) {
+    entries_.reserve(count);
+    if (!asciiFold_) foldedKeys_.reserve(count);
+    if (const std::size_t slots = SlotsFor(count); slots > slots_.size()) Rehash(slots);
 }
 
 void CountryNames::Append(std::string entry) {
-    const std::string_view view(entry);
-    const std::string_view key = view.substr(0, view.find('='));
-    firstByKey_.try_emplace(fold_->Fold(key), entries_.size());
-    entries_.push_back(std::move(entry));
+    if (slots_.size() / 4 * 3 <= indexed_) Rehash(SlotsFor(indexed_ + 1));
+    const std::string_view key = KeyOf(entry);
+    std::string folded;
+    const std::uint64_t hash = HashOf(key, folded);
+    const std::size_t slot = Probe(key, folded, hash);
+    // Nothing has changed so far; only the two appends below can fail, and the first is undone
+    // when the second does.
+    if (!asciiFold_) foldedKeys_.push_back(std::move(folded));
+    try {
+        entries_.push_back(std::move(entry));
+    } catch (...) {
+        if (!asciiFold_) foldedKeys_.pop_back();
+        throw;
+    }
+    if (slots_[slot].entry == 0) {  // the first entry with this key
+        slots_[slot] = {entries_.size(), hash};
+        ++indexed_;
+    }
 }
 
 std::string CountryNames::Lookup(std::string_view tag) const {
-    const auto it = firstByKey_.find(fold_->Fold(tag));
-    if (it == firstByKey_.end()) return {};
-    const std::string& entry = entries_[it->second];
+    if (slots_.empty()) return {};
+    std::string folded;
+    const std::uint64_t hash = HashOf(tag, folded);
+    const Slot& slot = slots_[Probe(tag, folded, hash)];
+    if (slot.entry == 0) return {};
+    const std::string& entry = entries_[slot.entry - 1];
     return entry.substr(entry.find('=') + 1);
+}
+
+std::uint64_t CountryNames::HashOf(std::string_view key, std::string& folded) const {
+    if (asciiFold_) return Fnv1a(key, true);
+    folded = fold_->Fold(key);
+    return Fnv1a(folded, false);
+}
+
+bool CountryNames::KeyEquals(std::size_t entry, std::string_view key,
+                             std::string_view folded) const {
+    if (asciiFold_) return EqualIgnoringAsciiCase(KeyOf(entries_[entry]), key);
+    return foldedKeys_[entry] == folded;
+}
+
+std::size_t CountryNames::Probe(std::string_view key, std::string_view folded,
+                                std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == 0) return i;
+        if (slot.hash == hash && KeyEquals(slot.entry - 1, key, folded)) return i;
+    }
+}
+
+void CountryNames::Rehash(std::size_t slotCount) {
+    std::vector<Slot> slots(slotCount);
+    const std::size_t mask = slotCount - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.entry == 0) continue;
+        std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
+        while (slots[i].entry != 0) i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    slots_.swap(slots);
 }
 
 std::string NameTablePath(const std::string& appDir) {
@@ -49,6 +165,8 @@ void ParseCountryNames(std::string bytes, CountryNames& names) {
     if (const std::size_t min = text.find("MIN;"); min != std::string_view::npos) {
         text.remove_prefix(min);
     }
+    // Each entry but the last takes at least one line end with it.
+    names.Reserve(names.Count() + CountLineEnds(text) + 1);
     for (;;) {
         const std::string_view tag = text.substr(0, 3);
         // The fourth character ends the tag and is skipped unseen; the name runs from the fifth up

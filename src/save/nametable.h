@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "services.h"
@@ -15,9 +15,11 @@ namespace tovix::save {
 // to case and takes the first match.
 class CountryNames {
 public:
-    explicit CountryNames(const CaseFold& fold = AsciiCaseFold::Instance()) : fold_(&fold) {}
+    explicit CountryNames(const CaseFold& fold = AsciiCaseFold::Instance());
 
     void Clear();
+    // Makes room for `count` entries in all, so that appending them moves nothing.
+    void Reserve(std::size_t count);
     void Append(std::string entry);
     std::size_t Count() const { return entries_.size(); }
     const std::string& Entry(std::size_t i) const { return entries_.at(i); }
@@ -27,9 +29,26 @@ public:
     std::string Lookup(std::string_view tag) const;
 
 private:
+    // The index: open addressing with linear probing over a power-of-two number of slots, one
+    // slot for each distinct folded key, naming the first entry with that key.
+    struct Slot {
+        std::size_t entry = 0;  // the entry's index + 1; 0 marks a free slot
+        std::uint64_t hash = 0;
+    };
+
+    std::uint64_t HashOf(std::string_view key, std::string& folded) const;
+    bool KeyEquals(std::size_t entry, std::string_view key, std::string_view folded) const;
+    // The slot of `key`: the one that names its first entry, or the free slot where it belongs.
+    std::size_t Probe(std::string_view key, std::string_view folded, std::uint64_t hash) const;
+    void Rehash(std::size_t slotCount);
+
     const CaseFold* fold_;
+    // The plain ASCII folding is done on the fly; other foldings keep each entry's folded key.
+    bool asciiFold_;
     std::vector<std::string> entries_;
-    std::unordered_map<std::string, std::size_t> firstByKey_;
+    std::vector<std::string> foldedKeys_;
+    std::vector<Slot> slots_;
+    std::size_t indexed_ = 0;  // distinct keys in the index
 };
 
 // The table's path below the program's directory `appDir` (which ends in a separator).

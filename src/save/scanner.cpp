@@ -1,5 +1,7 @@
 #include "scanner.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,6 +36,11 @@ constexpr Keyword kTrade{"trade = {", 11};
 constexpr Keyword kInfra{"infra = {", 12};
 constexpr Keyword kLevel{"level = ", 13};
 static_assert(kLevel.slot < SaveText::kMemoSlots);
+
+// A tag is the three characters after "tag = ".
+constexpr std::size_t kTagLength = 3;
+constexpr std::string_view kExtracting = "Extracting ";
+constexpr std::string_view kEllipsis = "...";
 
 Pos Find(const SaveText& text, const Keyword& keyword) {
     const std::size_t at = text.Find(keyword.text, keyword.slot);
@@ -179,12 +186,20 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
     {
         const Pos t = End(text, kTag);
         const std::string_view rest = text.Remaining();
-        rec.Tag = t - 1 < rest.size() ? std::string(rest.substr(t - 1, 3)) : std::string();
+        rec.Tag.assign(t - 1 < rest.size() ? rest.substr(t - 1, kTagLength) : std::string_view());
     }
     rec.Name = ctx.names.Lookup(rec.Tag);
     rec.Marked = ctx.marked.Contains(rec.Tag);
 
-    ctx.progress.SetStatus("Extracting " + rec.Tag + "...");
+    {
+        // Composed in place: a string of this length would cost an allocation per country.
+        std::array<char, kExtracting.size() + kTagLength + kEllipsis.size()> status;
+        char* end = std::copy(kExtracting.begin(), kExtracting.end(), status.data());
+        end = std::copy(rec.Tag.begin(), rec.Tag.end(), end);
+        end = std::copy(kEllipsis.begin(), kEllipsis.end(), end);
+        ctx.progress.SetStatus(
+            std::string_view(status.data(), static_cast<std::size_t>(end - status.data())));
+    }
     ctx.progress.ProcessEvents();
 
     rec.BadBoy = IntegerAt(text, kBadBoy);
@@ -213,10 +228,43 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
     return true;
 }
 
+namespace {
+
+// Doubling the record list copies every record into fresh memory about twice over, and on a
+// save of many small countries that memory costs more than scanning them. So once this many
+// countries have been read, the list makes room at once for as many more as the rest of the
+// text holds at the rate of text per country seen so far (with an eighth to spare, and at most
+// kMaxRoomFactor times the countries so far). An estimate that falls short simply lets the list
+// double again from there; room that stays unused is never touched.
+constexpr std::size_t kCountriesBeforeEstimate = 1024;
+constexpr std::size_t kMaxRoomFactor = 32;
+
+// Called when `records` is full. `scanned` is the length of text taken by the countries after the
+// first, `remaining` the length of the text still to scan.
+void MakeRoom(std::vector<TCountryRec>& records, std::size_t scanned, std::size_t remaining) {
+    const std::size_t count = records.size();
+    if (count < kCountriesBeforeEstimate || scanned == 0) return;
+    const double perByte = static_cast<double>(count - 1) / static_cast<double>(scanned);
+    const double more = perByte * static_cast<double>(remaining) * 1.125 + 16;
+    const double limit = static_cast<double>(count) * (kMaxRoomFactor - 1);
+    const auto room = count + static_cast<std::size_t>(std::min(more, limit));
+    if (room > 2 * count) records.reserve(room);
+}
+
+}  // namespace
+
 void ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx) {
     countries.Clear();
+    std::vector<TCountryRec>& records = countries.Records();
     TCountryRec working;
-    while (ScanNextCountry(text, working, ctx)) countries.Append(working);
+    std::size_t lengthAfterFirst = 0;
+    while (ScanNextCountry(text, working, ctx)) {
+        if (records.empty()) lengthAfterFirst = text.Length();
+        if (records.size() == records.capacity()) {
+            MakeRoom(records, lengthAfterFirst - text.Length(), text.Length());
+        }
+        countries.Append(working);
+    }
 }
 
 }  // namespace tovix::save

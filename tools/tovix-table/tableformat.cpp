@@ -74,6 +74,16 @@ void VisitRowFields(const save::TCountryRec& rec, char decimalSymbol, Visit visi
     visit(kMajorField, std::string_view(rec.Major ? "yes" : "no"));
 }
 
+// A large table would grow `out` by doubling, copying it into fresh memory each time. After this
+// many rows, room is made at once for the rest at the length per row so far and a quarter more;
+// should that fall short, `out` grows as usual from there.
+constexpr std::size_t kRowsBeforeEstimate = 256;
+
+void ReserveForRows(std::string& out, std::size_t written, std::size_t rows, std::size_t total) {
+    const std::size_t perRow = written / rows + 1;
+    out.reserve(out.size() + (total - rows) * perRow / 4 * 5);
+}
+
 // The lines are written field by field straight into `out`, without a string per field.
 template <typename AppendField>
 void WriteSeparated(const save::CountryList& countries, char decimalSymbol, char separator,
@@ -85,8 +95,11 @@ void WriteSeparated(const save::CountryList& countries, char decimalSymbol, char
     const Fields& header = HeaderFields();
     for (int i = 0; i < kFieldCount; ++i) writeField(i, header[i]);
     out += lineEnd;
-    for (const save::TCountryRec& rec : countries.Records()) {
-        VisitRowFields(rec, decimalSymbol, writeField);
+    const std::vector<save::TCountryRec>& records = countries.Records();
+    const std::size_t start = out.size();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (r == kRowsBeforeEstimate) ReserveForRows(out, out.size() - start, r, records.size());
+        VisitRowFields(records[r], decimalSymbol, writeField);
         out += lineEnd;
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tovix::order {
 
@@ -13,10 +15,16 @@ int Three(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// Texts compare as unsigned bytes: no case folding, no locale.
+// Texts compare as unsigned bytes: no case folding, no locale. Tags and names are short, so
+// the bytes are compared here rather than by a call to memcmp.
 int CompareBytes(const std::string& a, const std::string& b) {
-    const int c = a.compare(b);  // char_traits<char>::compare compares as unsigned char
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return Three(a.size(), b.size());
 }
 
 }  // namespace
@@ -92,10 +100,30 @@ int CompareByKey(const TCountryRec& a, const TCountryRec& b, std::int32_t key) {
 }
 
 void SortCountries(save::CountryList& countries, const SortOrder& order) {
+    // The positions are sorted, not the records: a comparison reads two records, but a move
+    // is then of a number, and each record moves once at the end. std::sort decides only by
+    // comparisons, so the order is the one it gives on the records themselves.
     auto& records = countries.Records();
-    std::sort(records.begin(), records.end(), [&order](const TCountryRec& a, const TCountryRec& b) {
-        return order.CompareCountries(a, b) < 0;
+    std::vector<std::size_t> from(records.size());
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = i;
+    std::sort(from.begin(), from.end(), [&](std::size_t a, std::size_t b) {
+        return order.CompareCountries(records[a], records[b]) < 0;
     });
+    // Position i takes the record from position from[i]: each cycle of that permutation is
+    // followed once, with one record held aside. A position that is done gets from[i] = i.
+    for (std::size_t start = 0; start < from.size(); ++start) {
+        if (from[start] == start) continue;
+        TCountryRec held = std::move(records[start]);
+        std::size_t i = start;
+        while (from[i] != start) {
+            const std::size_t next = from[i];
+            records[i] = std::move(records[next]);
+            from[i] = i;
+            i = next;
+        }
+        records[i] = std::move(held);
+        from[i] = i;
+    }
 }
 
 }  // namespace tovix::order

@@ -111,8 +111,11 @@ void Scan(benchmark::State& state) {
     state.counters["countries"] = static_cast<double>(Scanned().Count());
 }
 
+// The argument is the sort key promoted before sorting: 0 keeps the first order (marked, then
+// by tag), 8 sorts by Land, whose many ties go on to the later keys.
 void Sort(benchmark::State& state) {
-    const order::SortOrder order;
+    order::SortOrder order;
+    order.PromoteSortKey(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         save::CountryList countries = Scanned();
@@ -135,7 +138,7 @@ void WriteTsv(benchmark::State& state) {
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteTsv)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "sortorder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tovix::order {
@@ -25,6 +30,39 @@ int CompareBytes(const std::string& a, const std::string& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return Three(a.size(), b.size());
+}
+
+template <typename T>
+int Compare(const T& a, const T& b) {
+    return Three(a, b);
+}
+int Compare(const std::string& a, const std::string& b) {
+    return CompareBytes(a, b);
+}
+
+// Field k of TCountryRec for a key of magnitude k (1 to 12); any other key names no field.
+using FieldPointer = std::variant<std::monostate, bool TCountryRec::*, std::string TCountryRec::*,
+                                  std::int32_t TCountryRec::*, double TCountryRec::*>;
+constexpr FieldPointer kFields[] = {
+    {},
+    &TCountryRec::Marked,
+    &TCountryRec::Tag,
+    &TCountryRec::Name,
+    &TCountryRec::BadBoy,
+    &TCountryRec::Treasury,
+    &TCountryRec::Income,
+    &TCountryRec::Inflation,
+    &TCountryRec::Land,
+    &TCountryRec::Naval,
+    &TCountryRec::Stability,
+    &TCountryRec::Trade,
+    &TCountryRec::Infra,
+};
+
+FieldPointer FieldOf(std::int32_t key) {
+    if (key >= 1 && key <= 12) return kFields[key];
+    if (key >= -12 && key <= -1) return kFields[-key];
+    return {};
 }
 
 }  // namespace
@@ -55,74 +93,126 @@ int SortOrder::CompareCountries(const TCountryRec& a, const TCountryRec& b) cons
 }
 
 int CompareByKey(const TCountryRec& a, const TCountryRec& b, std::int32_t key) {
-    int c = 0;
-    switch (std::abs(key)) {
-        case 1:
-            c = Three(a.Marked, b.Marked);
-            break;
-        case 2:
-            c = CompareBytes(a.Tag, b.Tag);
-            break;
-        case 3:
-            c = CompareBytes(a.Name, b.Name);
-            break;
-        case 4:
-            c = Three(a.BadBoy, b.BadBoy);
-            break;
-        case 5:
-            c = Three(a.Treasury, b.Treasury);
-            break;
-        case 6:
-            c = Three(a.Income, b.Income);
-            break;
-        case 7:
-            c = Three(a.Inflation, b.Inflation);
-            break;
-        case 8:
-            c = Three(a.Land, b.Land);
-            break;
-        case 9:
-            c = Three(a.Naval, b.Naval);
-            break;
-        case 10:
-            c = Three(a.Stability, b.Stability);
-            break;
-        case 11:
-            c = Three(a.Trade, b.Trade);
-            break;
-        case 12:
-            c = Three(a.Infra, b.Infra);
-            break;
-        default:
-            break;
-    }
+    const int c = std::visit(
+        [&](auto field) {
+            if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                return 0;
+            } else {
+                return Compare(a.*field, b.*field);
+            }
+        },
+        FieldOf(key));
     return key < 0 ? -c : c;
 }
 
+namespace {
+
+// A record's place under the first two keys in one number: where two records' numbers differ,
+// they compare the same way under the whole order, so std::sort needs to read the records
+// themselves only where the numbers are equal. The first key is the mark (one bit); the second
+// one's field is mapped to 63 bits that never decrease as the field grows (reversed when it
+// sorts descending).
+class Summary {
+public:
+    Summary(const std::vector<TCountryRec>& records, const SortOrder::Keys& keys)
+        : mark_(keys[0]), second_(keys[1]) {
+        // A field that cannot be summed up leaves only the mark's bit; a NaN compares equal to
+        // everything, which no number can stand for.
+        if (std::abs(mark_) != 1) mark_ = 0;
+        const FieldPointer second = FieldOf(second_);
+        if (const auto* field = std::get_if<double TCountryRec::*>(&second)) {
+            for (const TCountryRec& rec : records) {
+                if (std::isnan(rec.**field)) second_ = 0;
+            }
+        }
+    }
+
+    bool Usable() const { return mark_ != 0; }
+
+    std::uint64_t Of(const TCountryRec& rec) const {
+        std::uint64_t mark = rec.Marked ? 1 : 0;
+        if (mark_ < 0) mark ^= 1;
+        std::uint64_t rest = std::visit(
+            [&rec](auto field) -> std::uint64_t {
+                if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                    return 0;
+                } else {
+                    return Code(rec.*field);
+                }
+            },
+            FieldOf(second_));
+        if (second_ < 0) rest = ~rest;
+        return (mark << 63) | (rest >> 1);
+    }
+
+private:
+    // Each field as 64 bits in the same order, its most significant bits first; ties where the
+    // field's own order has them or where the code runs out (texts beyond seven bytes).
+    static std::uint64_t Code(bool value) { return value ? std::uint64_t{1} << 63 : 0; }
+
+    // The first seven bytes, unsigned, a missing byte as 0: a shorter text never gets the larger
+    // code, and the eighth byte stays 0 so that the shift into 63 bits loses nothing.
+    static std::uint64_t Code(const std::string& text) {
+        std::uint64_t code = 0;
+        for (std::size_t i = 0; i < 7; ++i) {
+            code <<= 8;
+            if (i < text.size()) code |= static_cast<unsigned char>(text[i]);
+        }
+        return code << 8;
+    }
+
+    static std::uint64_t Code(std::int32_t value) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value) ^ 0x80000000u) << 32;
+    }
+
+    // The bits of a double in its numeric order: negatives reversed, positives above them; both
+    // zeros the same.
+    static std::uint64_t Code(double value) {
+        if (value == 0) value = 0;
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+    }
+
+    std::int32_t mark_;
+    std::int32_t second_;
+};
+
+struct Place {
+    std::uint64_t summary;
+    std::size_t from;
+};
+
+}  // namespace
+
 void SortCountries(save::CountryList& countries, const SortOrder& order) {
-    // The positions are sorted, not the records: a comparison reads two records, but a move
-    // is then of a number, and each record moves once at the end. std::sort decides only by
-    // comparisons, so the order is the one it gives on the records themselves.
+    // The places are sorted, not the records: most comparisons are of two numbers in one array,
+    // a move is of a place, and each record moves once at the end. The comparison of two places
+    // always has the result of CompareCountries on their records, and std::sort decides by
+    // comparisons alone, so the order, ties included, is the one it gives on the records.
     auto& records = countries.Records();
-    std::vector<std::size_t> from(records.size());
-    for (std::size_t i = 0; i < from.size(); ++i) from[i] = i;
-    std::sort(from.begin(), from.end(), [&](std::size_t a, std::size_t b) {
-        return order.CompareCountries(records[a], records[b]) < 0;
+    const Summary summary(records, order.keys());
+    std::vector<Place> places(records.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        places[i] = {summary.Usable() ? summary.Of(records[i]) : 0, i};
+    }
+    std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+        if (a.summary != b.summary) return a.summary < b.summary;
+        return order.CompareCountries(records[a.from], records[b.from]) < 0;
     });
-    // Position i takes the record from position from[i]: each cycle of that permutation is
-    // followed once, with one record held aside. A position that is done gets from[i] = i.
-    for (std::size_t start = 0; start < from.size(); ++start) {
-        if (from[start] == start) continue;
+    // Position i takes the record from position places[i].from: each cycle of that permutation
+    // is followed once, with one record held aside. A position that is done gets from = i.
+    for (std::size_t start = 0; start < places.size(); ++start) {
+        if (places[start].from == start) continue;
         TCountryRec held = std::move(records[start]);
         std::size_t i = start;
-        while (from[i] != start) {
-            const std::size_t next = from[i];
+        while (places[i].from != start) {
+            const std::size_t next = places[i].from;
             records[i] = std::move(records[next]);
-            from[i] = i;
+            places[i].from = i;
             i = next;
         }
         records[i] = std::move(held);
-        from[i] = i;
+        places[i].from = i;
     }
 }
 

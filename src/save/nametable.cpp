@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "error.h"
@@ -12,14 +13,14 @@ namespace tovix::save {
 
 namespace {
 
-// FNV-1a over the bytes, with A-Z taken as a-z when `lower` is set.
-std::uint64_t Fnv1a(std::string_view text, bool lower) {
+// FNV-1a over the bytes, with A-Z taken as a-z when `lower` is set, folded to 32 bits.
+std::uint32_t Fnv1a(std::string_view text, bool lower) {
     std::uint64_t hash = 14695981039346656037u;
     for (char c : text) {
         if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
     }
-    return hash ^ (hash >> 32);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -40,8 +41,9 @@ std::string_view KeyOf(const std::string& entry) {
 }
 
 // The fewest slots (a power of two, at least 16) that hold `keys` keys at most three quarters
-// full.
+// full; no more keys than entries are counted.
 std::size_t SlotsFor(std::size_t keys) {
+    keys = std::min(keys, CountryNames::kMaxEntries);
     std::size_t slots = 16;
     while (slots / 4 * 3 < keys) slots *= 2;
     return slots;
@@ -77,10 +79,11 @@ void CountryNames::Reserve(std::size_t count) {
 }
 
 void CountryNames::Append(std::string entry) {
+    if (entries_.size() >= kMaxEntries) throw std::length_error("CountryNames: too many entries");
     if (slots_.size() / 4 * 3 <= indexed_) Rehash(SlotsFor(indexed_ + 1));
     const std::string_view key = KeyOf(entry);
     std::string folded;
-    const std::uint64_t hash = HashOf(key, folded);
+    const std::uint32_t hash = HashOf(key, folded);
     const std::size_t slot = Probe(key, folded, hash);
     // Nothing has changed so far; only the two appends below can fail, and the first is undone
     // when the second does.
@@ -92,7 +95,7 @@ void CountryNames::Append(std::string entry) {
         throw;
     }
     if (slots_[slot].entry == 0) {  // the first entry with this key
-        slots_[slot] = {entries_.size(), hash};
+        slots_[slot] = {static_cast<std::uint32_t>(entries_.size()), hash};
         ++indexed_;
     }
 }
@@ -100,14 +103,14 @@ void CountryNames::Append(std::string entry) {
 std::string CountryNames::Lookup(std::string_view tag) const {
     if (slots_.empty()) return {};
     std::string folded;
-    const std::uint64_t hash = HashOf(tag, folded);
+    const std::uint32_t hash = HashOf(tag, folded);
     const Slot& slot = slots_[Probe(tag, folded, hash)];
     if (slot.entry == 0) return {};
     const std::string& entry = entries_[slot.entry - 1];
     return entry.substr(entry.find('=') + 1);
 }
 
-std::uint64_t CountryNames::HashOf(std::string_view key, std::string& folded) const {
+std::uint32_t CountryNames::HashOf(std::string_view key, std::string& folded) const {
     if (asciiFold_) return Fnv1a(key, true);
     folded = fold_->Fold(key);
     return Fnv1a(folded, false);
@@ -120,9 +123,9 @@ bool CountryNames::KeyEquals(std::size_t entry, std::string_view key,
 }
 
 std::size_t CountryNames::Probe(std::string_view key, std::string_view folded,
-                                std::uint64_t hash) const {
+                                std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.entry == 0) return i;
         if (slot.hash == hash && KeyEquals(slot.entry - 1, key, folded)) return i;
@@ -134,7 +137,7 @@ void CountryNames::Rehash(std::size_t slotCount) {
     const std::size_t mask = slotCount - 1;
     for (const Slot& slot : slots_) {
         if (slot.entry == 0) continue;
-        std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
+        std::size_t i = slot.hash & mask;
         while (slots[i].entry != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }

@@ -17,9 +17,13 @@ class CountryNames {
 public:
     explicit CountryNames(const CaseFold& fold = AsciiCaseFold::Instance());
 
+    // The most entries the list holds: its index numbers them in 32 bits.
+    static constexpr std::size_t kMaxEntries = 0xFFFFFFFEu;
+
     void Clear();
     // Makes room for `count` entries in all, so that appending them moves nothing.
     void Reserve(std::size_t count);
+    // Appends an entry; beyond kMaxEntries entries raises std::length_error.
     void Append(std::string entry);
     std::size_t Count() const { return entries_.size(); }
     const std::string& Entry(std::size_t i) const { return entries_.at(i); }
@@ -32,14 +36,14 @@ private:
     // The index: open addressing with linear probing over a power-of-two number of slots, one
     // slot for each distinct folded key, naming the first entry with that key.
     struct Slot {
-        std::size_t entry = 0;  // the entry's index + 1; 0 marks a free slot
-        std::uint64_t hash = 0;
+        std::uint32_t entry = 0;  // the entry's index + 1; 0 marks a free slot
+        std::uint32_t hash = 0;
     };
 
-    std::uint64_t HashOf(std::string_view key, std::string& folded) const;
+    std::uint32_t HashOf(std::string_view key, std::string& folded) const;
     bool KeyEquals(std::size_t entry, std::string_view key, std::string_view folded) const;
     // The slot of `key`: the one that names its first entry, or the free slot where it belongs.
-    std::size_t Probe(std::string_view key, std::string_view folded, std::uint64_t hash) const;
+    std::size_t Probe(std::string_view key, std::string_view folded, std::uint32_t hash) const;
     void Rehash(std::size_t slotCount);
 
     const CaseFold* fold_;

@@ -3,6 +3,7 @@
 namespace tovix::order {
 
 long long MarkedTags::IndexOf(std::string_view tag) const {
+    if (folded_.empty()) return -1;  // the usual case while scanning: no fold needed
     const std::string folded = fold_->Fold(tag);
     for (std::size_t i = 0; i < folded_.size(); ++i) {
         if (folded_[i] == folded) return static_cast<long long>(i);

@@ -151,11 +151,15 @@ double ParseReal(std::string_view text) {
     double value = 0;
     if (firstNonZero != std::string_view::npos) {
         // from_chars is exact and independent of the C locale. It rejects a mantissa without
-        // digits before the point, so a leading point gets a zero in front.
-        std::string number;
-        number.reserve(text.size() - numberStart + 1);
-        if (intDigits == 0) number += '0';
-        number.append(text.substr(numberStart, i - numberStart));
+        // digits before the point, so a leading point gets a zero in front; other numbers are
+        // read where they stand.
+        std::string withZero;
+        std::string_view number = text.substr(numberStart, i - numberStart);
+        if (intDigits == 0) {
+            withZero.reserve(number.size() + 1);
+            withZero.append(1, '0').append(number);
+            number = withZero;
+        }
         const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                             std::chars_format::general);
         if (result.ec == std::errc::result_out_of_range) {

@@ -1,6 +1,7 @@
 #include "tablerun.h"
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "order/markedtags.h"
@@ -38,6 +39,9 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     for (const std::string& tag : options.marks) marked.Add(tag);
 
     save::CountryList countries;
+    // The save's text, once scanned, leaves its memory to the table: those pages are already
+    // in place, where a new string would have to be faulted in page by page as it grows.
+    std::string table;
     try {
         save::SaveText text;
         save::LoadBuffers buffers;
@@ -49,6 +53,8 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         save::NullProgress progress;
         const save::ScanContext context{names, marked, progress};
         save::ScanAllCountries(text, countries, context);
+        text.Replace(table);
+        table.clear();
     } catch (const std::exception& e) {
         AppendErrorBox(e.what(), err);
         return kExitError;
@@ -60,14 +66,19 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
 
     switch (options.format) {
         case Format::Tsv:
-            WriteTsv(countries, options.decimal.value_or('.'), out);
+            WriteTsv(countries, options.decimal.value_or('.'), table);
             break;
         case Format::Csv:
-            WriteCsv(countries, options.decimal.value_or('.'), out);
+            WriteCsv(countries, options.decimal.value_or('.'), table);
             break;
         case Format::Aligned:
-            WriteAligned(countries, options.decimal.value_or(env.localeDecimalSymbol), out);
+            WriteAligned(countries, options.decimal.value_or(env.localeDecimalSymbol), table);
             break;
+    }
+    if (out.empty()) {
+        out.swap(table);
+    } else {
+        out += table;
     }
     return kExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,59 +20,94 @@ bool IsLeftAligned(int field) {
     return field == kMarkedField || field == 1 || field == 2 || field == kMajorField;
 }
 
-// Appends `field` with backslash, TAB, LF and CR escaped.
-void AppendTsvField(std::string_view field, std::string& out) {
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        std::string_view escape;
-        switch (field[i]) {
+// The escaping of the two separated formats, one character at a time through put(c).
+// TSV: backslash, TAB, LF and CR become \\, \t, \n and \r.
+template <typename Put>
+void EscapeTsv(std::string_view field, Put put) {
+    for (char c : field) {
+        char escaped;
+        switch (c) {
             case '\\':
-                escape = "\\\\";
+                escaped = '\\';
                 break;
             case '\t':
-                escape = "\\t";
+                escaped = 't';
                 break;
             case '\n':
-                escape = "\\n";
+                escaped = 'n';
                 break;
             case '\r':
-                escape = "\\r";
+                escaped = 'r';
                 break;
             default:
+                put(c);
                 continue;
         }
-        out.append(field, done, i - done);
-        out += escape;
-        done = i + 1;
+        put('\\');
+        put(escaped);
     }
-    out.append(field, done);
 }
 
-// Appends `field`, quoted with inner quotes doubled when it holds a comma, a quote, CR or LF.
-void AppendCsvField(std::string_view field, std::string& out) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
+// CSV: quoted, with inner quotes doubled, when the field holds a comma, a quote, CR or LF.
+template <typename Put>
+void EscapeCsv(std::string_view field, Put put) {
+    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quoted) put('"');
     for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
+        if (quoted && c == '"') put('"');
+        put(c);
     }
-    out += '"';
+    if (quoted) put('"');
 }
 
-// Calls visit(field, text) for each field of a record's line, in order: the texts of RowFields.
-// Tag and name are their own cell texts.
-template <typename Visit>
-void VisitRowFields(const save::TCountryRec& rec, char decimalSymbol, Visit visit) {
-    visit(kMarkedField, std::string_view(rec.Marked ? "*" : ""));
-    visit(1, std::string_view(rec.Tag));
-    visit(2, std::string_view(rec.Name));
-    for (int col = 3; col < view::kColumnCount; ++col) {
-        visit(col, std::string_view(view::CellText(rec, col, decimalSymbol)));
+struct TsvFormat {
+    static constexpr char kSeparator = '\t';
+    static constexpr std::string_view kLineEnd = "\n";
+    static std::size_t MaxSize(std::string_view field) { return 2 * field.size(); }
+    template <typename Put>
+    static void Escape(std::string_view field, Put put) {
+        EscapeTsv(field, put);
     }
-    visit(kMajorField, std::string_view(rec.Major ? "yes" : "no"));
+};
+
+struct CsvFormat {
+    static constexpr char kSeparator = ',';
+    static constexpr std::string_view kLineEnd = "\r\n";
+    static std::size_t MaxSize(std::string_view field) { return 2 * field.size() + 2; }
+    template <typename Put>
+    static void Escape(std::string_view field, Put put) {
+        EscapeCsv(field, put);
+    }
+};
+
+// Puts the fields of a record's line into `fields`, whose strings keep their memory from one
+// record to the next. Tag and name are their own cell texts.
+void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fields) {
+    fields[kMarkedField] = rec.Marked ? "*" : "";
+    fields[1] = rec.Tag;
+    fields[2] = rec.Name;
+    for (int col = 3; col < view::kColumnCount; ++col) {
+        fields[col] = view::CellText(rec, col, decimalSymbol);
+    }
+    fields[kMajorField] = rec.Major ? "yes" : "no";
+}
+
+// Appends one line: room for the longest it can get is made first, the line is written into it
+// character by character, and what is left over is cut off again.
+template <typename Format>
+void AppendLine(const Fields& fields, std::string& out) {
+    std::size_t room = kFieldCount - 1 + Format::kLineEnd.size();
+    for (const std::string& field : fields) room += Format::MaxSize(field);
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* p = out.data() + start;
+    const auto put = [&p](char c) { *p++ = c; };
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i > 0) put(Format::kSeparator);
+        Format::Escape(fields[i], put);
+    }
+    for (char c : Format::kLineEnd) put(c);
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 // A large table would grow `out` by doubling, copying it into fresh memory each time. After this
@@ -84,23 +120,16 @@ void ReserveForRows(std::string& out, std::size_t written, std::size_t rows, std
     out.reserve(out.size() + (total - rows) * perRow / 4 * 5);
 }
 
-// The lines are written field by field straight into `out`, without a string per field.
-template <typename AppendField>
-void WriteSeparated(const save::CountryList& countries, char decimalSymbol, char separator,
-                    std::string_view lineEnd, AppendField appendField, std::string& out) {
-    const auto writeField = [&](int field, std::string_view text) {
-        if (field > 0) out += separator;
-        appendField(text, out);
-    };
-    const Fields& header = HeaderFields();
-    for (int i = 0; i < kFieldCount; ++i) writeField(i, header[i]);
-    out += lineEnd;
+template <typename Format>
+void WriteSeparated(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+    AppendLine<Format>(HeaderFields(), out);
     const std::vector<save::TCountryRec>& records = countries.Records();
     const std::size_t start = out.size();
+    Fields fields;
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (r == kRowsBeforeEstimate) ReserveForRows(out, out.size() - start, r, records.size());
-        VisitRowFields(records[r], decimalSymbol, writeField);
-        out += lineEnd;
+        FillRowFields(records[r], decimalSymbol, fields);
+        AppendLine<Format>(fields, out);
     }
 }
 
@@ -121,30 +150,30 @@ const Fields& HeaderFields() {
 
 Fields RowFields(const save::TCountryRec& rec, char decimalSymbol) {
     Fields fields;
-    VisitRowFields(rec, decimalSymbol,
-                   [&fields](int field, std::string_view text) { fields[field] = text; });
+    FillRowFields(rec, decimalSymbol, fields);
     return fields;
 }
 
 std::string TsvField(std::string_view field) {
     std::string text;
     text.reserve(field.size());
-    AppendTsvField(field, text);
+    EscapeTsv(field, [&text](char c) { text += c; });
     return text;
 }
 
 std::string CsvField(std::string_view field) {
     std::string text;
-    AppendCsvField(field, text);
+    text.reserve(field.size());
+    EscapeCsv(field, [&text](char c) { text += c; });
     return text;
 }
 
 void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    WriteSeparated(countries, decimalSymbol, '\t', "\n", AppendTsvField, out);
+    WriteSeparated<TsvFormat>(countries, decimalSymbol, out);
 }
 
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    WriteSeparated(countries, decimalSymbol, ',', "\r\n", AppendCsvField, out);
+    WriteSeparated<CsvFormat>(countries, decimalSymbol, out);
 }
 
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, std::string& out) {

@@ -3,8 +3,9 @@
 
 Generates the saves (kept in the scratch folder for later runs while the generator is
 unchanged), checks that tovix-table, the floor and the peer agree on every save, times whole
-processes with hyperfine, measures peak memory with GNU time, runs the viewer's driver and
-replaces the results part of docs/performance.md (between its two result markers).
+processes with hyperfine (the floor and tovix-table first, each save after a pause, then the
+viewer's driver, then the peer), measures peak memory with GNU time and replaces the results
+part of docs/performance.md (between its two result markers).
 """
 
 from __future__ import annotations
@@ -20,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GENERATOR = os.path.join(ROOT, "tools", "gen_sample.py")
@@ -44,6 +46,18 @@ MEMORY_FACTOR, MEMORY_EXTRA_MIB = 1.3, 16  # peak <= factor x file size + extra
 LINEAR_SPREAD_MAX = 1.3  # MB/s of 5, 50 and 200 MB (and 20,000 countries vs 5 MB)
 VIEWER_OPEN_MAX = 2.0  # grid filled / tovix-table
 REFRESH_MAX = 1.5  # unchanged refresh / one read of the file
+
+SETTLE_SECONDS = 20  # the pause before each group of timed runs (see settle())
+
+
+def settle() -> None:
+    """Waits before a group of timed runs. On the virtual machine of these measurements, the
+    processes that start within some seconds after one that gave back hundreds of MB (the peer,
+    or tovix-table on the 200 MB save) run markedly slower: tovix-table on the 20,000-country
+    save took 154 ms alone and 209 ms right after the peer had read the 200 MB save, and about
+    20 s later it was back to its usual time. Without the pause, the ratios between saves would
+    depend on the order in which they are timed."""
+    time.sleep(SETTLE_SECONDS)
 
 
 def run(cmd: list[str], **kw) -> subprocess.CompletedProcess:
@@ -192,23 +206,30 @@ def main() -> int:
         save, names = generate(args.scratch, stem, options)
         countries = check(args.build, save, names)
         print(f"{label}: {countries} countries, tovix-table, floor and peer agree", flush=True)
-        floor_ms, ours_ms = hyperfine([floor_cmd(args.build, save),
-                                       ours_cmd(args.build, save, names)], 2, args.runs)
-        peer_ms = hyperfine([peer_cmd(save)], 1, 3)[0]
-        size = os.path.getsize(save)
-        rows.append(dict(label=label, stem=stem, size=size, countries=countries,
-                         floor=floor_ms, ours=ours_ms, peer=peer_ms,
-                         ours_mem=peak_mib(ours_cmd(args.build, save, names)),
-                         floor_mem=peak_mib(floor_cmd(args.build, save)),
-                         peer_mem=peak_mib(peer_cmd(save)),
-                         save=save, names=names))
-        print(f"  floor {floor_ms:.0f} ms, ours {ours_ms:.0f} ms, peer {peer_ms:.0f} ms",
-              flush=True)
+        rows.append(dict(label=label, stem=stem, size=os.path.getsize(save),
+                         countries=countries, save=save, names=names))
+
+    # The floor and tovix-table first, each save after a pause; then the viewer; the peer,
+    # whose runs take the most memory, and the peak memories last.
+    for r in rows:
+        settle()
+        r["floor"], r["ours"] = hyperfine([floor_cmd(args.build, r["save"]),
+                                           ours_cmd(args.build, r["save"], r["names"])],
+                                          2, args.runs)
+        print(f"{r['label']}: floor {r['floor']:.0f} ms, ours {r['ours']:.0f} ms", flush=True)
 
     views = {}
+    settle()
     for r in rows:
         if r["stem"] in VIEWER_SAVES:
             views[r["stem"]] = viewer(args.build, r["save"], r["names"])
+
+    for r in rows:
+        r["peer"] = hyperfine([peer_cmd(r["save"])], 1, 3)[0]
+        r["ours_mem"] = peak_mib(ours_cmd(args.build, r["save"], r["names"]))
+        r["floor_mem"] = peak_mib(floor_cmd(args.build, r["save"]))
+        r["peer_mem"] = peak_mib(peer_cmd(r["save"]))
+        print(f"{r['label']}: peer {r['peer']:.0f} ms", flush=True)
 
     write_report(args, rows, views, ours_start)
     return 0
@@ -224,8 +245,9 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
     out = [BEGIN, ""]
     out.append(f"Measured on {datetime.date.today().isoformat()}: {machine()}. "
                f"Medians of {args.runs} runs after 2 warm-up runs (the peer: 3 runs after 1), "
-               "the floor and tovix-table taking turns; whole processes, files in the page "
-               "cache. Absolute times on this shared "
+               "the floor and tovix-table taking turns, each save after a pause of "
+               f"{SETTLE_SECONDS} s and before any run of the peer; whole processes, files in "
+               "the page cache. Absolute times on this shared "
                "machine drift from run to run; the ratios are measured in the same run.")
     out.append("")
     out.append("| Save | Size | Countries | Floor | tovix-table | Peer (jomini) | tovix-table "

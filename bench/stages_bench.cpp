@@ -1,15 +1,21 @@
-// The stages of tovix-table, timed one by one in-process with Google Benchmark on one save and
-// its name table (by default the 20,000-country save that bench/run.sh generates):
+// The stages of tovix-table, timed one by one on one save and its name table (by default the
+// 20,000-country save that bench/run.sh generates):
 //
 //   tovix-stages-bench [benchmark flags] [SAVE NAMES]
+//   tovix-stages-bench --fresh [SAVE NAMES]
 //
-// Each stage works as in a fresh tovix-table process: into new memory, on the output of the
-// stages before it, which are prepared outside the timing.
+// The first form repeats each stage in-process with Google Benchmark, on the output of the
+// stages before it, prepared outside the timing; memory freed by one repetition may serve the
+// next. The second runs the stages once, in order, in this new process, as tovix-table does, and
+// prints each one's milliseconds and (where the system tells) page faults: fresh memory is what
+// a real run pays for, so run it several times and take medians.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -22,6 +28,11 @@
 #include "save/savetext.h"
 #include "save/scanner.h"
 #include "tovix-table/tableformat.h"
+
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#define TOVIX_HAVE_RUSAGE 1
+#endif
 
 namespace {
 
@@ -141,9 +152,65 @@ BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteTsv)->Unit(benchmark::kMillisecond);
 
+long PageFaults() {
+#ifdef TOVIX_HAVE_RUSAGE
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+#else
+    return -1;
+#endif
+}
+
+// One pass through the stages of tovix-table --tsv, each timed as it runs.
+int RunFresh() {
+    using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    long faults = PageFaults();
+    const auto lap = [&](const char* stage) {
+        const auto now = Clock::now();
+        const long nowFaults = PageFaults();
+        std::printf("%s %.2f ms %ld faults\n", stage,
+                    std::chrono::duration<double, std::milli>(now - mark).count(),
+                    nowFaults - faults);
+        mark = now;
+        faults = nowFaults;
+    };
+    save::CountryNames names;
+    save::LoadCountryNames(g_namesPath, names);
+    lap("names");
+    save::SaveText text;
+    save::LoadBuffers buffers;
+    if (!save::LoadSaveFile(g_savePath, text, buffers)) return 1;
+    lap("load");
+    save::CountryList countries;
+    order::MarkedTags marked;
+    save::NullProgress progress;
+    save::ScanAllCountries(text, countries, {names, marked, progress});
+    lap("scan");
+    order::SortCountries(countries, order::SortOrder());
+    lap("sort");
+    std::string table;
+    text.Replace(table);  // as tovix-table does: the table goes where the text was
+    table.clear();
+    table::WriteTsv(countries, '.', table);
+    lap("tsv");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--fresh") == 0) {
+        if (argc == 4) {
+            g_savePath = argv[2];
+            g_namesPath = argv[3];
+        } else if (argc != 2) {
+            std::fprintf(stderr, "usage: tovix-stages-bench --fresh [SAVE NAMES]\n");
+            return 64;
+        }
+        return RunFresh();
+    }
     benchmark::Initialize(&argc, argv);
     if (argc == 3) {
         g_savePath = argv[1];

@@ -198,24 +198,28 @@ int RunFresh() {
     return 0;
 }
 
+// Takes SAVE and NAMES when the arguments left (argv[first] on) are those two; false when they
+// are anything but those two or none.
+bool TakePaths(int argc, char** argv, int first) {
+    if (argc - first == 2) {
+        g_savePath = argv[first];
+        g_namesPath = argv[first + 1];
+    }
+    return argc - first == 2 || argc == first;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--fresh") == 0) {
-        if (argc == 4) {
-            g_savePath = argv[2];
-            g_namesPath = argv[3];
-        } else if (argc != 2) {
+        if (!TakePaths(argc, argv, 2)) {
             std::fprintf(stderr, "usage: tovix-stages-bench --fresh [SAVE NAMES]\n");
             return 64;
         }
         return RunFresh();
     }
     benchmark::Initialize(&argc, argv);
-    if (argc == 3) {
-        g_savePath = argv[1];
-        g_namesPath = argv[2];
-    } else if (argc != 1) {
+    if (!TakePaths(argc, argv, 1)) {
         std::fprintf(stderr, "usage: tovix-stages-bench [benchmark flags] [SAVE NAMES]\n");
         return 64;
     }

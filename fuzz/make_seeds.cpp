@@ -22,6 +22,13 @@ void Write(const fs::path& dir, const std::string& name, std::string_view bytes)
 }
 
 // A country block in the game's layout.
+// A seed's file name: a prefix and a number.
+std::string Numbered(std::string_view prefix, int number) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
 std::string Block(const std::string& tag, const std::string& badboy, const std::string& treasury) {
     return "country = {\r\n tag = " + tag + "\r\n badboy = " + badboy +
            "\r\n major = yes\r\n treasury = " + treasury +
@@ -84,7 +91,7 @@ void Numbers(const fs::path& dir) {
         "9007199254740993",
     };
     int i = 0;
-    for (const char* token : tokens) Write(dir, "n" + std::to_string(i++), token);
+    for (const char* token : tokens) Write(dir, Numbered("n", i++), token);
 }
 
 void CellText(const fs::path& dir) {
@@ -126,8 +133,8 @@ void CellText(const fs::path& dir) {
         std::memcpy(&bits, &v, sizeof bits);
         std::string bytes;
         for (int b = 0; b < 8; ++b) bytes += static_cast<char>((bits >> (8 * b)) & 0xFF);
-        Write(dir, "v" + std::to_string(i) + "-point", bytes + ".");
-        Write(dir, "v" + std::to_string(i) + "-comma", bytes + ",");
+        Write(dir, Numbered("v", i) + "-point", bytes + ".");
+        Write(dir, Numbered("v", i) + "-comma", bytes + ",");
         ++i;
     }
 }

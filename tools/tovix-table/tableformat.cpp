@@ -83,7 +83,7 @@ struct CsvFormat {
 // Puts the fields of a record's line into `fields`, whose strings keep their memory from one
 // record to the next. Tag and name are their own cell texts.
 void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fields) {
-    fields[kMarkedField] = rec.Marked ? "*" : "";
+    fields[kMarkedField].assign(rec.Marked ? 1 : 0, '*');
     fields[1] = rec.Tag;
     fields[2] = rec.Name;
     for (int col = 3; col < view::kColumnCount; ++col) {

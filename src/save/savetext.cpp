@@ -1,5 +1,7 @@
 #include "savetext.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +44,46 @@ bool IsBlank(char c) {
 }
 
 }  // namespace
+
+// Thirty-two starting places at a time: a place is tried only where the keyword's first byte and
+// its last byte other than a blank both stand (the "=" in "tag = ": a blank follows "t" at that
+// distance all the time). In save text that leaves few places to try, so a search that stops
+// after a few hundred bytes, as most of the scanner's do, costs a few vector steps rather than
+// a memchr call at every occurrence of the first byte.
+std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::size_t from) {
+    const std::size_t n = keyword.size();
+#if TOVIX_SAVETEXT_SSE2
+    if (n >= 2 && from <= text.size()) {
+        std::size_t anchor = n - 1;
+        while (anchor > 1 && keyword[anchor] == ' ') --anchor;
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const __m128i first = _mm_set1_epi8(keyword.front());
+        const __m128i second = _mm_set1_epi8(keyword[anchor]);
+        const char* p = begin + from;
+        // Whether the keyword starts at any of the 16 places from `at` on, as a bit per place.
+        const auto candidates = [&](const char* at) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + anchor));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+        };
+        // The places p .. p + 31 may each start a whole keyword only while p + 31 + n <= end.
+        for (; end - p >= static_cast<std::ptrdiff_t>(n + 31); p += 32) {
+            std::uint32_t mask = candidates(p) | candidates(p + 16) << 16;
+            while (mask != 0) {
+                const char* const place = p + std::countr_zero(mask);
+                if (std::memcmp(place + 1, keyword.data() + 1, n - 1) == 0) {
+                    return static_cast<std::size_t>(place - begin);
+                }
+                mask &= mask - 1;
+            }
+        }
+        from = static_cast<std::size_t>(p - begin);
+    }
+#endif
+    return text.find(keyword, from);
+}
 
 // One pass, 64 bytes at a time: the LF positions must be exactly the CR positions moved on by one.
 bool HasCrLfLineEnds(std::string_view text) {

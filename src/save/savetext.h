@@ -7,6 +7,10 @@
 
 namespace tovix::save {
 
+// The offset in `text` of the first occurrence of `keyword` at or after `from`, or npos; the
+// same as std::string_view::find, made for the scanner's short searches through save text.
+std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::size_t from);
+
 // The loaded save text, consumed from the front by the scanner. Consuming advances an offset;
 // the text itself is never moved. The spare buffer lets the next load reuse the allocation.
 class SaveText {
@@ -42,7 +46,7 @@ public:
     std::size_t Find(std::string_view keyword, std::size_t slot) const {
         Memo& memo = memos_[slot];
         if (!memo.valid || memo.from > start_ || (memo.at != npos && memo.at < start_)) {
-            memo = {true, start_, std::string_view(text_).find(keyword, start_)};
+            memo = {true, start_, FindKeyword(text_, keyword, start_)};
         }
         return memo.at == npos ? npos : memo.at - start_;
     }

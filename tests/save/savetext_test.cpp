@@ -73,5 +73,31 @@ TEST(SaveTextFind, RemembersSearchesOnlyWhileTheyHold) {
     EXPECT_EQ(text.Find("key", 0), 5u);
 }
 
+// The keyword search against the library's: near misses of every kind (first and last byte
+// right, middle wrong; blanks at the end), at every offset, so that occurrences fall on both
+// sides of each 32-byte step and within the last bytes, which the vector steps never reach.
+TEST(FindKeyword, AgreesWithTheLibrarySearchEverywhere) {
+    const std::string_view keywords[] = {"tag = ", "land = {", "country = {", " income = ", "ab"};
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "tag =_tag =  tax = ";
+        text.append(static_cast<std::size_t>(i % 7), 'x');
+        text += i % 3 == 0 ? "land = {" : "land = [";
+        text += " income =1 income = 1 country = ";
+        if (i % 5 == 0) text += "country = {";
+        text += "a";
+    }
+    text += "tag = ";  // ends the text exactly
+    for (std::string_view keyword : keywords) {
+        for (std::size_t length : {text.size(), text.size() - 1, std::size_t{40}, std::size_t{5}}) {
+            const std::string_view view = std::string_view(text).substr(0, length);
+            for (std::size_t from = 0; from <= view.size() + 1; ++from) {
+                ASSERT_EQ(FindKeyword(view, keyword, from), view.find(keyword, from))
+                    << "keyword \"" << keyword << "\" from " << from << " of " << length;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovix::save

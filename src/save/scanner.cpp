@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "error.h"
@@ -87,6 +89,17 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Numbers of at most 15 significant digits (below 2^53, so exact as a double) scaled by at most
+// 10^22 (the largest power of ten that a double holds exactly) are read with one exact
+// operation. This needs doubles computed as doubles, without wider intermediates.
+constexpr std::size_t kFastPathDigits = 15;
+constexpr long long kFastPathScale = 22;
+constexpr bool kExactDoubleArithmetic = FLT_EVAL_METHOD == 0;
+constexpr std::array<double, kFastPathScale + 1> kPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
 }  // namespace
 
 std::int32_t StrToInt(std::string_view token) {
@@ -117,17 +130,29 @@ double ParseReal(std::string_view text) {
 
     const std::size_t numberStart = i;
     std::size_t intDigits = 0;
+    std::size_t fractionDigits = 0;
     std::size_t firstNonZero = std::string_view::npos;  // index of the first significant digit
+    // The digits as one integer, point left out, while they fit; `significant` counts them from
+    // the first that is not 0.
+    std::uint64_t digits = 0;
+    std::size_t significant = 0;
+    const auto takeDigit = [&](char c) {
+        if (firstNonZero == std::string_view::npos && c != '0') firstNonZero = i;
+        if (firstNonZero != std::string_view::npos && ++significant <= kFastPathDigits) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    };
     while (i < text.size() && IsDigit(text[i])) {
-        if (firstNonZero == std::string_view::npos && text[i] != '0') firstNonZero = i;
+        takeDigit(text[i]);
         ++i;
         ++intDigits;
     }
     if (i < text.size() && text[i] == '.') {
         ++i;
         while (i < text.size() && IsDigit(text[i])) {
-            if (firstNonZero == std::string_view::npos && text[i] != '0') firstNonZero = i;
+            takeDigit(text[i]);
             ++i;
+            ++fractionDigits;
         }
     }
     long long exponent = 0;
@@ -149,7 +174,14 @@ double ParseReal(std::string_view text) {
     if (i != text.size()) return -1;  // anything left over, trailing blanks included
 
     double value = 0;
-    if (firstNonZero != std::string_view::npos) {
+    const long long scale = exponent - static_cast<long long>(fractionDigits);
+    if (firstNonZero != std::string_view::npos && significant <= kFastPathDigits &&
+        scale >= -kFastPathScale && scale <= kFastPathScale && kExactDoubleArithmetic) {
+        // Both factors are exact doubles, and one multiplication or division rounds the exact
+        // value once, to nearest: the same double as the general path below gives.
+        const auto mantissa = static_cast<double>(digits);
+        value = scale < 0 ? mantissa / kPowersOfTen[-scale] : mantissa * kPowersOfTen[scale];
+    } else if (firstNonZero != std::string_view::npos) {
         // from_chars is exact and independent of the C locale. It rejects a mantissa without
         // digits before the point, so a leading point gets a zero in front; other numbers are
         // read where they stand.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -233,6 +234,22 @@ TEST(ParseReal, FollowsTheDecimalGrammar) {
     };
     for (const Case& c : cases) EXPECT_EQ(ParseReal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::signbit(ParseReal("-0")));
+}
+
+// Short numbers take a quicker path than long ones; both must give the nearest double, as the
+// C library's strtod does in the "C" locale.
+TEST(ParseReal, GivesTheNearestDoubleOnBothSidesOfTheQuickPath) {
+    const char* const numbers[] = {
+        "288.714",          "0.1343",           "-21.829",           "999999999999999",
+        "9999999999999999", "123456789012345e22", "123456789012345e23", "1e22",
+        "1e23",             "1e-22",            "1e-23",             "0.0000000000000000000001",
+        "4.35",             "0.3",              "8.589973e9",        "9007199254740993",
+        "900719925474099.3", "1.00000000000000011", "0.000123456789012345", "120.50000000000000",
+        "2.2250738585072014e-308", "5e-324", "1797693134862315e293",
+    };
+    for (const char* number : numbers) {
+        EXPECT_EQ(ParseReal(number), std::strtod(number, nullptr)) << number;
+    }
 }
 
 TEST(ParseReal, BeyondTheRangeOfADoubleIsAnOverflow) {

@@ -35,9 +35,16 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The entry's key: the text before its first "=" (all of it when there is none).
-std::string_view KeyOf(const std::string& entry) {
-    return std::string_view(entry).substr(0, entry.find('='));
+// The length of the entry's key: the text before its first "=" (all of it when there is none).
+// Keys are short, a tag of three characters, so a plain loop beats a library search here.
+std::size_t KeyLength(std::string_view entry) {
+    std::size_t i = 0;
+    while (i < entry.size() && entry[i] != '=') ++i;
+    return i;
+}
+
+std::string_view KeyOf(std::string_view entry) {
+    return entry.substr(0, KeyLength(entry));
 }
 
 // The fewest slots (a power of two, at least 16) that hold `keys` keys at most three quarters
@@ -107,7 +114,8 @@ std::string CountryNames::Lookup(std::string_view tag) const {
     const Slot& slot = slots_[Probe(tag, folded, hash)];
     if (slot.entry == 0) return {};
     const std::string& entry = entries_[slot.entry - 1];
-    return entry.substr(entry.find('=') + 1);
+    const std::size_t key = KeyLength(entry);
+    return key < entry.size() ? entry.substr(key + 1) : std::string();
 }
 
 std::uint32_t CountryNames::HashOf(std::string_view key, std::string& folded) const {

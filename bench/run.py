@@ -194,12 +194,14 @@ def main() -> int:
     args = parser.parse_args()
     os.makedirs(args.scratch, exist_ok=True)
 
-    # The fixed cost of a process: tovix-table on a save that holds only the header.
+    # The fixed cost of a process: tovix-table on a save that holds only the header, with a name
+    # table of two entries (a missing table would time the path of its error message instead).
     tiny = os.path.join(args.scratch, "header-only.eug")
     with open(tiny, "wb") as f:
         f.write(b"header = {\r\n}\r\n")
-    no_names = os.path.join(args.scratch, "no-such-names.csv")
-    ours_start = hyperfine([ours_cmd(args.build, tiny, no_names)], 3, 30)[0]
+    tiny_names = os.path.join(args.scratch, "header-only.csv")
+    with open(tiny_names, "wb") as f:
+        f.write(b"MIN;Minimal;x\r\nREB;Rebels;x\r\n")
 
     rows = []
     for label, stem, options in SAVES:
@@ -209,8 +211,10 @@ def main() -> int:
         rows.append(dict(label=label, stem=stem, size=os.path.getsize(save),
                          countries=countries, save=save, names=names))
 
-    # The floor and tovix-table first, each save after a pause; then the viewer; the peer,
-    # whose runs take the most memory, and the peak memories last.
+    # The start, then the floor and tovix-table, each save after a pause; then the viewer; the
+    # peer, whose runs take the most memory, and the peak memories last.
+    settle()
+    ours_start = hyperfine([ours_cmd(args.build, tiny, tiny_names)], 5, 50)[0]
     for r in rows:
         settle()
         r["floor"], r["ours"] = hyperfine([floor_cmd(args.build, r["save"]),

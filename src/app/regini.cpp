@@ -52,7 +52,16 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     // is rewritten whole, which repairs it.
     if (settings->status() == QSettings::AccessError || !settings->isWritable()) return;
     settings->beginGroup(FromBytes(section));
-    settings->setValue(FromBytes(name), FromBytes(value));
+    const QString key = FromBytes(name);
+    const QString text = FromBytes(value);
+    // A value stored already is left as it is: the refresh that stores the path on every load
+    // would otherwise rewrite the file, and wait for the disk, each time the window is activated.
+    const QVariant stored = settings->value(key);
+    if (settings->status() == QSettings::NoError && stored.typeId() == QMetaType::QString &&
+        stored.toString() == text) {
+        return;
+    }
+    settings->setValue(key, text);
     settings->endGroup();
     settings->sync();
     if (settings->status() == QSettings::AccessError) {

@@ -45,5 +45,23 @@ TEST_F(RegIniTest, ACorruptFileReadsAsEmptyAndTheNextWriteRepairsIt) {
     EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", ""), "/saves/a.eug");
 }
 
+TEST_F(RegIniTest, StoringTheValueItHoldsLeavesTheFileAlone) {
+    RegIni regIni(IniFile());
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/a.eug");
+    // Marked so that any rewrite of the file would show.
+    {
+        QSettings settings(IniFile(), QSettings::IniFormat);
+        settings.setValue("Other/Mark", 1);
+    }
+    dir.Write("tovix.ini", dir.Read("tovix.ini") + "; kept\n");
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/a.eug");
+    EXPECT_NE(dir.Read("tovix.ini").find("; kept"), std::string::npos) << "the file was rewritten";
+
+    // A different value is written.
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/b.eug");
+    EXPECT_EQ(dir.Read("tovix.ini").find("; kept"), std::string::npos);
+    EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", ""), "/saves/b.eug");
+}
+
 }  // namespace
 }  // namespace tovix::app

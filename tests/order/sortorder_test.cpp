@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace tovix::order {
@@ -69,6 +73,48 @@ TEST(SortCountries, MarkedFirstThenTheOtherLevels) {
     order.PromoteSortKey(5);  // treasury ascending, negatives first
     SortCountries(list, order);
     EXPECT_EQ(Tags(list), (std::vector<std::string>{"DAN", "ABC", "SWE", "ENG", "\xC5LA", "swe"}));
+}
+
+// The quick sort of summaries must leave the records exactly where a sort of the records
+// themselves by CompareCountries leaves them, ties included. The values are drawn from small sets
+// full of ties and edges: both zeros, the ends of the ranges, texts that share their first
+// seven bytes or more, bytes above 127. Major, which no key reads, shows where tied records went.
+TEST(SortCountries, LeavesTheRecordsWhereASortOfTheRecordsThemselvesWould) {
+    const char* const texts[] = {"",        "A",        "ABC",      "abc",     "ABCDEFG",
+                                 "ABCDEFGH", "ABCDEFGI", "ABCDEFG\xFF", "\xC4XY", "\xFF"};
+    const double reals[] = {-0.0, 0.0, 0.1, -0.1, 1e300, -1e300, 5e-324, -5e-324, 2.5, 2.5};
+    const std::int32_t ints[] = {0, 1, -1, 2147483647, -2147483647 - 1, 7};
+    std::mt19937 rng(20261215);
+    const auto pick = [&rng](const auto& values) { return values[rng() % std::size(values)]; };
+    for (int round = 0; round < 300; ++round) {
+        SortOrder order;
+        for (int p = static_cast<int>(rng() % 6); p > 0; --p) {
+            order.PromoteSortKey(static_cast<int>(2 + rng() % 11));
+        }
+        std::vector<save::TCountryRec> records(rng() % 200);
+        for (save::TCountryRec& r : records) {
+            r.Marked = rng() % 3 == 0;
+            r.Tag = pick(texts);
+            r.Name = pick(texts);
+            r.BadBoy = pick(ints);
+            r.Treasury = pick(reals);
+            r.Income = pick(reals);
+            r.Inflation = pick(reals);
+            r.Land = pick(ints);
+            r.Naval = pick(ints);
+            r.Stability = pick(ints);
+            r.Trade = pick(ints);
+            r.Infra = pick(ints);
+            r.Major = rng() % 2 == 0;
+        }
+        std::vector<save::TCountryRec> expected = records;
+        std::sort(expected.begin(), expected.end(),
+                  [&](const auto& a, const auto& b) { return order.CompareCountries(a, b) < 0; });
+        save::CountryList list;
+        list.Records() = records;
+        SortCountries(list, order);
+        ASSERT_EQ(list.Records(), expected) << "round " << round;
+    }
 }
 
 TEST(CompareByKey, EmptyNameSortsFirstAndDirectionFollowsTheSign) {

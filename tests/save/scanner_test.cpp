@@ -95,6 +95,30 @@ TEST_F(ScannerTest, ReadsEveryFigureOfABlock) {
                                         "<events>", "Finding Country ...", "<events>"}));
 }
 
+// Past the first thousand countries the list makes room from the text per country seen so far.
+// Here the first blocks are large and the later ones small, so that estimate falls short and the
+// list must grow again; after that, large blocks leave it room it never uses. Every country must
+// still come out once, in file order, with its own figures.
+TEST_F(ScannerTest, ManyCountriesOfChangingSizeAllComeOutInOrder) {
+    std::string save = "header = {\r\n}\r\n";
+    constexpr int kCountries = 5000;
+    const auto TagOf = [](int i) {
+        return std::string{'T', static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10)};
+    };
+    for (int i = 0; i < kCountries; ++i) {
+        const bool large = i < 1500 || i >= 4000;
+        save += Block(TagOf(i), std::to_string(i));
+        if (large) save += " history = {\r\n" + std::string(600, 'h') + "\r\n }\r\n";
+    }
+    Load(save);
+    const std::vector<TCountryRec> all = ScanAll();
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kCountries));
+    for (int i = 0; i < kCountries; ++i) {
+        ASSERT_EQ(all[static_cast<std::size_t>(i)].BadBoy, i);
+        ASSERT_EQ(all[static_cast<std::size_t>(i)].Tag, TagOf(i));
+    }
+}
+
 TEST_F(ScannerTest, NoCountryLeavesTextAndListUntouched) {
     Load("header = {\r\n}\r\n");
     EXPECT_TRUE(ScanAll().empty());

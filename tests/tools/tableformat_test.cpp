@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,33 @@ TEST(WriteCsvTest, QuotesFieldsThatHoldTheDecimalCommaAndEndsLinesWithCrLf) {
               "Marked,Tag,Country,BB,Treasury,Income,Inflation,Land,Naval,Stability,Trade,Infra,"
               "Major\r\n"
               "*,SWE,\"Sweden, \"\"the\"\"\",3,121,\"15,3\",\"2,50 %\",5,4,-1,2,3,yes\r\n");
+}
+
+// Any single character may be the decimal symbol; the writers escape or quote it like any other
+// character of a field, since the room for each line is made before the line is written.
+TEST(WriteTsvTest, DecimalSymbolsThatAreSpecialToTheFormatAreEscapedOrQuoted) {
+    const CountryList list = List({Rec("SWE", "S", 3, 120.5, 15.25, 0.025)});
+    struct Case {
+        bool csv;
+        char decimal;
+        std::string_view cells;
+    } const cases[] = {
+        {false, '\t', "\t15\\t3\t2\\t50 %\t"},
+        {false, '\\', "\t15\\\\3\t2\\\\50 %\t"},
+        {false, '\n', "\t15\\n3\t2\\n50 %\t"},
+        {true, '"', ",\"15\"\"3\",\"2\"\"50 %\","},
+        {true, '\n', ",\"15\n3\",\"2\n50 %\","},
+        {true, ';', ",15;3,2;50 %,"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        if (c.csv) {
+            WriteCsv(list, c.decimal, out);
+        } else {
+            WriteTsv(list, c.decimal, out);
+        }
+        EXPECT_NE(out.find(c.cells), std::string::npos) << out;
+    }
 }
 
 TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {

@@ -73,6 +73,42 @@ TEST(CountryNames, LookupIgnoresCaseAndTakesTheFirstEntry) {
     EXPECT_EQ(CountryNames().Lookup("SWE"), "");
 }
 
+// A folding beyond ASCII, as the viewer's is: Windows-1252 capitals from 0xC0 take their small
+// letters 0x20 above. The list then keeps each entry's folded key instead of folding on the fly.
+class Latin1Fold final : public CaseFold {
+public:
+    std::string Fold(std::string_view text) const override {
+        std::string folded(text);
+        for (char& c : folded) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) {
+                c = static_cast<char>(u + 0x20);
+            }
+        }
+        return folded;
+    }
+};
+
+TEST(CountryNames, LookupUsesTheGivenFoldingThroughEveryGrowthOfTheIndex) {
+    const Latin1Fold fold;
+    CountryNames names(fold);
+    names.Append("\xC4LA=\xC5land");  // ÄLA
+    names.Append("\xE4la=Second");     // äla: the same key, so the first entry stays
+    names.Append("NOKEY");
+    for (int i = 0; i < 2000; ++i) names.Append("X" + std::to_string(i) + "=n" + std::to_string(i));
+    EXPECT_EQ(names.Lookup("\xE4LA"), "\xC5land");
+    EXPECT_EQ(names.Lookup("\xC4la"), "\xC5land");
+    EXPECT_EQ(names.Lookup("nokey"), "");
+    EXPECT_EQ(names.Lookup("x1999"), "n1999");
+    EXPECT_EQ(names.Lookup("X0"), "n0");
+    EXPECT_EQ(names.Lookup("X2000"), "");
+    // The plain ASCII folding leaves those letters apart.
+    CountryNames ascii;
+    ascii.Append("\xC4LA=\xC5land");
+    EXPECT_EQ(ascii.Lookup("\xE4LA"), "");
+    EXPECT_EQ(ascii.Lookup("\xC4la"), "\xC5land");
+}
+
 TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
     tovix::testing::TempDir dir;
     CountryNames names;

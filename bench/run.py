@@ -3,9 +3,10 @@
 
 Generates the saves (kept in the scratch folder for later runs while the generator is
 unchanged), checks that tovix-table, the floor and the peer agree on every save, times whole
-processes with hyperfine (the floor and tovix-table first, each save after a pause, then the
-viewer's driver, then the peer), measures peak memory with GNU time and replaces the results
-part of docs/performance.md (between its two result markers).
+processes with hyperfine (the floor and tovix-table first, in passes over the saves, each save
+after a pause, then the viewer's driver beside tovix-table, then the peer), measures peak memory
+with GNU time and replaces the results part of docs/performance.md (between its two result
+markers).
 """
 
 from __future__ import annotations
@@ -48,6 +49,11 @@ VIEWER_OPEN_MAX = 2.0  # grid filled / tovix-table
 REFRESH_MAX = 1.5  # unchanged refresh / one read of the file
 
 SETTLE_SECONDS = 20  # the pause before each group of timed runs (see settle())
+# The floor and tovix-table are timed in this many passes over all saves, each pass giving every
+# save its share of the runs. The load of this shared machine changes over minutes, and a save
+# timed only in a slow period would move the ratios between saves; over several passes each save
+# meets the same periods.
+PASSES = 3
 
 
 def settle() -> None:
@@ -115,9 +121,14 @@ def check(build: str, save: str, names: str) -> int:
 
 
 def hyperfine(commands: list[list[str]], warmup: int, runs: int) -> list[float]:
-    """The median wall time of each command in milliseconds. After the warm-up, the commands
-    take turns, one hyperfine run each per round, so that a change in the load of this shared
-    machine falls on all of them alike and their ratios hold."""
+    """The median wall time of each command in milliseconds (see hyperfine_times)."""
+    return [statistics.median(t) * 1000 for t in hyperfine_times(commands, warmup, runs)]
+
+
+def hyperfine_times(commands: list[list[str]], warmup: int, runs: int) -> list[list[float]]:
+    """Each command's wall times in seconds. After the warm-up, the commands take turns, one
+    hyperfine run each per round, so that a change in the load of this shared machine falls on
+    all of them alike and their ratios hold."""
     shell = [" ".join(quote(a) for a in c) for c in commands]
     times: list[list[float]] = [[] for _ in commands]
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
@@ -128,7 +139,7 @@ def hyperfine(commands: list[list[str]], warmup: int, runs: int) -> list[float]:
             with open(out.name) as f:
                 for i, result in enumerate(json.load(f)["results"]):
                     times[i].extend(result["times"])
-    return [statistics.median(t) * 1000 for t in times]
+    return times
 
 
 def quote(arg: str) -> str:
@@ -144,17 +155,21 @@ def peak_mib(cmd: list[str]) -> float:
 
 def viewer(build: str, save: str, names: str, processes: int = 3) -> dict:
     """The viewer driver's figures: medians over separate processes (each one's first open is
-    a cold one), and the status texts of the process with the median open."""
+    a cold one), and the status texts of the process with the median open. tovix-table is timed
+    on the same save after each process, so that the two are compared in the same period."""
     exe = os.path.join(build, "bench", "tovix-viewer-bench")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     samples = []
+    table_times: list[float] = []
     for _ in range(processes):
         out = run([exe, save, names, "5"], env=env).stdout.decode()
         samples.append(dict(line.split(" ", 1) for line in out.splitlines()))
+        table_times += hyperfine_times([ours_cmd(build, save, names)], 1, 3)[0]
     samples.sort(key=lambda s: float(s["open_ms"]))
     result = dict(samples[len(samples) // 2])
     for key in ("open_ms", "reopen_ms", "refresh_ms", "read_ms", "reread_ms"):
         result[key] = statistics.median(float(s[key]) for s in samples)
+    result["table_ms"] = statistics.median(table_times) * 1000
     return result
 
 
@@ -211,16 +226,29 @@ def main() -> int:
         rows.append(dict(label=label, stem=stem, size=os.path.getsize(save),
                          countries=countries, save=save, names=names))
 
-    # The start, then the floor and tovix-table, each save after a pause; then the viewer; the
-    # peer, whose runs take the most memory, and the peak memories last.
-    settle()
-    ours_start = hyperfine([ours_cmd(args.build, tiny, tiny_names)], 5, 50)[0]
+    # In each pass the start, then the floor and tovix-table, each save after a pause; then the
+    # viewer; the peer, whose runs take the most memory, and the peak memories last.
+    start_times: list[float] = []
     for r in rows:
+        r["floor_times"], r["ours_times"] = [], []
+    runs_per_pass = max(1, -(-args.runs // PASSES))
+    for number in range(1, PASSES + 1):
         settle()
-        r["floor"], r["ours"] = hyperfine([floor_cmd(args.build, r["save"]),
-                                           ours_cmd(args.build, r["save"], r["names"])],
-                                          2, args.runs)
-        print(f"{r['label']}: floor {r['floor']:.0f} ms, ours {r['ours']:.0f} ms", flush=True)
+        start_times += hyperfine_times([ours_cmd(args.build, tiny, tiny_names)], 5, 20)[0]
+        for r in rows:
+            settle()
+            floor_times, ours_times = hyperfine_times(
+                [floor_cmd(args.build, r["save"]), ours_cmd(args.build, r["save"], r["names"])],
+                2, runs_per_pass)
+            r["floor_times"] += floor_times
+            r["ours_times"] += ours_times
+            print(f"pass {number}, {r['label']}: floor {statistics.median(floor_times) * 1000:.0f}"
+                  f" ms, ours {statistics.median(ours_times) * 1000:.0f} ms", flush=True)
+    ours_start = statistics.median(start_times) * 1000
+    for r in rows:
+        r["floor"] = statistics.median(r["floor_times"]) * 1000
+        r["ours"] = statistics.median(r["ours_times"]) * 1000
+        r["runs"] = len(r["ours_times"])
 
     views = {}
     settle()
@@ -248,8 +276,9 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
 
     out = [BEGIN, ""]
     out.append(f"Measured on {datetime.date.today().isoformat()}: {machine()}. "
-               f"Medians of {args.runs} runs after 2 warm-up runs (the peer: 3 runs after 1), "
-               "the floor and tovix-table taking turns, each save after a pause of "
+               f"Medians of {rows[0]['runs']} runs in {PASSES} passes over the saves, each "
+               "pass giving every save its share after 2 warm-up runs (the peer: 3 runs after "
+               "1), the floor and tovix-table taking turns, each save after a pause of "
                f"{SETTLE_SECONDS} s and before any run of the peer; whole processes, files in "
                "the page cache. Absolute times on this shared "
                "machine drift from run to run; the ratios are measured in the same run.")
@@ -272,7 +301,8 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
 
     if views:
         out.append("The viewer (tovix-viewer-bench: the real main window, offscreen; medians of "
-                   "3 processes, each timing its first open and 5 refreshes and reads):")
+                   "3 processes, each timing its first open and 5 refreshes and reads; "
+                   "tovix-table timed 3 times on the same save after each of them):")
         out.append("")
         out.append("| Save | Open until the grid is filled | tovix-table | Ratio | Refresh of "
                    "the unchanged file | One read into new memory | Ratio | One read into "
@@ -282,10 +312,10 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
             v = views.get(r["stem"])
             if not v:
                 continue
-            r["open_ratio"] = v["open_ms"] / r["ours"]
+            r["open_ratio"] = v["open_ms"] / v["table_ms"]
             r["refresh_ratio"] = v["refresh_ms"] / v["read_ms"]
             out.append(
-                f"| {r['label']} | {fmt(v['open_ms'])} ms | {fmt(r['ours'])} ms "
+                f"| {r['label']} | {fmt(v['open_ms'])} ms | {fmt(v['table_ms'])} ms "
                 f"| {r['open_ratio']:.2f} | {fmt(v['refresh_ms'], 1)} ms "
                 f"| {fmt(v['read_ms'], 1)} ms | {r['refresh_ratio']:.2f} "
                 f"| {fmt(v['reread_ms'], 1)} ms | {v['refresh_ms'] / v['reread_ms']:.2f} "

@@ -1,6 +1,7 @@
 #include "columnsizing.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <algorithm>
 
 #include "view/countrymodel.h"
@@ -14,8 +15,16 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font, int headerExt
     font.setUnderline(false);
     font.setStrikeOut(false);
     const QFontMetrics metrics(font);
-    const auto measure = [&metrics](const QString& text) {
-        return text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    // Each distinct text is measured once: a large save repeats most of its figures (the
+    // technology levels above all), and measuring is the costly part, some thousands of texts
+    // per millisecond, of every table rebuilt.
+    QHash<QString, int> known;
+    const auto measure = [&metrics, &known](const QString& text) {
+        if (text.isEmpty()) return 0;
+        if (const auto it = known.constFind(text); it != known.cend()) return *it;
+        const int width = metrics.horizontalAdvance(text);
+        known.insert(text, width);
+        return width;
     };
 
     ColumnWidths widths{};

@@ -319,7 +319,7 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
                 f"| {r['open_ratio']:.2f} | {fmt(v['refresh_ms'], 1)} ms "
                 f"| {fmt(v['read_ms'], 1)} ms | {r['refresh_ratio']:.2f} "
                 f"| {fmt(v['reread_ms'], 1)} ms | {v['refresh_ms'] / v['reread_ms']:.2f} "
-                f"| {v['status_seen'].strip()} |")
+                f"| {v['status_seen'].strip().replace(' | ', '; ')} |")
         out.append("")
 
     by = {r["stem"]: r for r in rows}

@@ -9,7 +9,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovix"));
-    QApplication::setApplicationDisplayName(tovix::app::ApplicationTitle());
 
     tovix::app::QtPrompts prompts;
     tovix::app::TmainForm mainForm(

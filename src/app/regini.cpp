@@ -39,7 +39,7 @@ std::string RegIni::ReadString(std::string_view section, std::string_view name,
     if (!settings->contains(key)) return std::string(defaultValue);
     const QVariant value = settings->value(key);
     if (value.typeId() != QMetaType::QString) {
-        throw Error("Invalid data type for '" + std::string(name) + "'");
+        ThrowInvalidDataType(name);
     }
     QString text = value.toString();
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
@@ -65,7 +65,7 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     settings->endGroup();
     settings->sync();
     if (settings->status() == QSettings::AccessError) {
-        throw Error("Failed to set data for '" + std::string(name) + "'");
+        ThrowFailedToSetData(name);
     }
 }
 

@@ -382,33 +382,34 @@ std::string FixedText(double value, int decimals, char decimalSymbol, bool times
 }
 
 std::string CellText(const save::TCountryRec& rec, int col, char decimalSymbol) {
-    switch (col) {
-        case 1:
+    using save::Column;
+    switch (static_cast<Column>(col)) {
+        case Column::Tag:
             return rec.Tag;
-        case 2:
+        case Column::Country:
             return rec.Name;
-        case 3:
+        case Column::BadBoy:
             return IntText(rec.BadBoy);
-        case 4:
+        case Column::Treasury:
             return FixedText(rec.Treasury, 0, decimalSymbol);
-        case 5:
+        case Column::Income:
             return FixedText(rec.Income, 1, decimalSymbol);
-        case 6:
+        case Column::Inflation:
             return FixedText(rec.Inflation, 2, decimalSymbol, true) + " %";
-        case 7:
+        case Column::Land:
             return IntText(rec.Land);
-        case 8:
+        case Column::Naval:
             return IntText(rec.Naval);
-        case 9:
+        case Column::Stability:
             return IntText(rec.Stability);
-        case 10:
+        case Column::Trade:
             return IntText(rec.Trade);
-        case 11:
+        case Column::Infra:
             return IntText(rec.Infra);
-        default:
-            // Column 0 shows the mark glyph, never text.
-            return {};
+        case Column::Mark:
+            break;  // the mark glyph, never text
     }
+    return {};
 }
 
 }  // namespace tovix::view

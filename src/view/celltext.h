@@ -8,7 +8,8 @@
 
 namespace tovix::view {
 
-inline constexpr int kColumnCount = 12;
+using save::kColumnCount;
+using save::kFixedColumns;
 
 // The header text of grid column `col` (0 to 11); column 0's is empty, and so is that of any
 // `col` outside 0 to 11.

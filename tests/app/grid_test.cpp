@@ -17,7 +17,8 @@
 #include "app/regini.h"
 #include "app/taboutform.h"
 #include "app/tmainform.h"
-#include "fakeprompts.h"
+#include "support/savebuilder.h"
+#include "windowtest.h"
 #include "support/tempdir.h"
 #include "view/celldelegate.h"
 #include "view/countrygrid.h"
@@ -27,53 +28,32 @@ namespace tovix::app {
 namespace {
 
 namespace fs = std::filesystem;
-using tovix::testing::FakePrompts;
-using tovix::testing::TempDir;
 
 struct Country {
     std::string tag, badboy, treasury, major;
 };
 
 std::string Save(const std::vector<Country>& countries) {
-    std::string text = "header = {\r\n}\r\n";
+    std::vector<testing::CountryLines> lines;
     for (const Country& c : countries) {
-        text += "country = {\r\n tag = " + c.tag + "\r\n badboy = " + c.badboy +
-                "\r\n major = " + c.major + "\r\n treasury = " + c.treasury +
-                "\r\n income = 2.25\r\n inflation = 0.1\r\n technology = {\r\n"
-                " land = { level = 1 }\r\n naval = { level = 2 }\r\n stability = { level = 3 }\r\n"
-                " trade = { level = 4 }\r\n infra = { level = 5 }\r\n }\r\n}\r\n";
+        lines.push_back({.tag = c.tag, .badboy = c.badboy, .treasury = c.treasury,
+                         .major = c.major, .income = "2.25", .inflation = "0.1"});
     }
-    return text;
+    return testing::SaveWith(lines);
 }
 
-// Presses go through the window system path, as a player's mouse would: a double click arrives
-// as press, release, double click, release.
-class GridTest : public ::testing::Test {
+// The window shown, with presses going through the window system path, as a player's mouse
+// would: a double click arrives as press, release, double click, release.
+class GridTest : public WindowTest {
 protected:
-    GridTest() {
-        dir.Write("config/text.csv", "AAA;Alpha;\r\nBBB;Beta;\r\nREB;Rebels;\r\n");
-        form = std::make_unique<TmainForm>(
-            prompts,
-            std::make_unique<RegIni>(QString::fromStdString((dir.path() / "tovix.ini").string())),
-            QString::fromStdString(dir.path().string()) + QLatin1Char('/'));
-        form->setEventInterval(0);
+    GridTest() : WindowTest("AAA;Alpha;\r\nBBB;Beta;\r\nREB;Rebels;\r\n") {
         form->resize(900, 500);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
     void Open(const std::string& bytes, const std::string& name = "a.eug") {
-        prompts.answers.push_back(QString::fromStdString(dir.Write(name, bytes)));
-        form->btnOpenClick();
-    }
-    QStringList Tags() const {
-        QStringList tags;
-        for (int r = 0; r < form->model()->rowCount(); ++r) {
-            const bool marked =
-                form->model()->index(r, 0).data(view::CountryModel::MarkedRole).toBool();
-            tags << (marked ? "*" : "") + form->model()->text(r, 1);
-        }
-        return tags;
+        WindowTest::Open(dir.Write(name, bytes));
     }
     // Where a cell or header section of the grid lies, in window coordinates. Columns 0 and 1
     // are answered by the overlaid fixed-column view, as on screen.
@@ -97,10 +77,6 @@ protected:
     void DoubleClick(QPoint at) {
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, at);
     }
-
-    TempDir dir;
-    FakePrompts prompts;
-    std::unique_ptr<TmainForm> form;
 };
 
 const std::vector<Country> kThree = {
@@ -195,7 +171,7 @@ TEST_F(GridTest, MarksCarryOverToOtherSavesAndRefreshes) {
     Click(CellPoint(0, 2));  // NOR
     Open(Save({{"nor", "3", "1", "no"}, {"FRA", "2", "1", "yes"}}), "b.eug");
     EXPECT_EQ(Tags(), (QStringList{"*nor", "FRA"})) << "tags compare without regard to case";
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(Tags(), (QStringList{"*nor", "FRA"}));
 }
 

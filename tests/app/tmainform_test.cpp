@@ -19,8 +19,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/regini.h"
-#include "fakeprompts.h"
+#include "support/savebuilder.h"
+#include "windowtest.h"
+#include "support/scriptedprompts.h"
 #include "support/tempdir.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
@@ -30,8 +31,6 @@ namespace tovix::app {
 namespace {
 
 namespace fs = std::filesystem;
-using tovix::testing::FakePrompts;
-using tovix::testing::TempDir;
 
 const QString kInvalid = QStringLiteral("Invalid File Type or File do not Exist!");
 
@@ -42,17 +41,13 @@ std::string ReadBytes(const fs::path& path) {
     return out.str();
 }
 
-// A small save in the game's layout.
+// A small save in the game's layout: tags with their badboy values.
 std::string Save(const std::vector<std::pair<std::string, std::string>>& countries) {
-    std::string text = "header = {\r\n}\r\n";
+    std::vector<testing::CountryLines> lines;
     for (const auto& [tag, badboy] : countries) {
-        text += "country = {\r\n tag = " + tag + "\r\n badboy = " + badboy +
-                "\r\n major = no\r\n treasury = 10.5\r\n income = 2.25\r\n inflation = 0.1\r\n"
-                " technology = {\r\n land = { level = 1 }\r\n naval = { level = 2 }\r\n"
-                " stability = { level = 3 }\r\n trade = { level = 4 }\r\n"
-                " infra = { level = 5 }\r\n }\r\n}\r\n";
+        lines.push_back({.tag = tag, .badboy = badboy, .treasury = "10.5", .major = "no"});
     }
-    return text;
+    return testing::SaveWith(lines);
 }
 
 // Moves a file's last-write time by whole seconds, so that its age surely changes.
@@ -60,34 +55,9 @@ void Touch(const std::string& path, int seconds) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
 }
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public WindowTest {
 protected:
-    MainFormTest() {
-        dir.Write("app/config/text.csv", ReadBytes(fs::path(TOVIX_EXAMPLES) / "config/text.csv"));
-        iniFile = QString::fromStdString((dir.path() / "settings/tovix.ini").string());
-        form = std::make_unique<TmainForm>(
-            prompts, std::make_unique<RegIni>(iniFile),
-            QString::fromStdString((dir.path() / "app").string()) + QLatin1Char('/'));
-        form->setEventInterval(0);
-    }
-
-    void Open(const std::string& path) {
-        prompts.answers.push_back(QString::fromStdString(path));
-        form->btnOpenClick();
-    }
-    QString StoredPath() const {
-        return QSettings(iniFile, QSettings::IniFormat).value("TOVIX/LoadPath").toString();
-    }
-    QStringList Column(int column) const {
-        QStringList texts;
-        for (int r = 0; r < form->model()->rowCount(); ++r) texts << form->model()->text(r, column);
-        return texts;
-    }
-
-    TempDir dir;
-    QString iniFile;
-    FakePrompts prompts;
-    std::unique_ptr<TmainForm> form;
+    MainFormTest() : WindowTest(ReadBytes(fs::path(TOVIX_EXAMPLES) / "config/text.csv")) {}
 };
 
 TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
@@ -99,8 +69,9 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
         tips << action->toolTip();
     }
     EXPECT_EQ(names,
-              (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "ToolButton1", "btnAbout"}));
-    EXPECT_EQ(tips[0], "Open SaveGame");
+              (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "separator", "btnAbout"}));
+    EXPECT_EQ(tips[0], "Open SaveGame (Ctrl+O)");
+    EXPECT_EQ(tips[1], "Refresh (F5)");
     EXPECT_EQ(tips[2], "Autorefresh Toggle");
     EXPECT_TRUE(form->findChild<QAction*>("btnAutorefresh")->isChecked());
     EXPECT_EQ(form->state().CountryNames.Lookup("MIN"), "Ming");
@@ -114,7 +85,7 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     Open(save);
     ASSERT_EQ(prompts.requests.size(), 1u);
     const OpenFileRequest& request = prompts.requests[0];
-    EXPECT_EQ(request.initialFileName, "*.eug");
+    EXPECT_EQ(request.directory, "") << "the current folder";
     EXPECT_EQ(request.title, "Open Game");
     EXPECT_EQ(request.filters, (QStringList{"Europa Universalis Game (*.eug)", "All Files (*.*)"}));
     EXPECT_EQ(request.defaultSuffix, "eug");
@@ -127,7 +98,7 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
 
     // Every cell as the command-line table prints it (same core, decimal point aside).
     std::istringstream expected(
-        ReadBytes(fs::path(TOVIX_EXAMPLES).parent_path() / "tests/tools/sample_expected.tsv"));
+        ReadBytes(TOVIX_SAMPLE_TSV));
     std::string line;
     std::getline(expected, line);  // header
     const char point = SystemDecimalSymbol();
@@ -151,11 +122,11 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     EXPECT_EQ(row, form->model()->rowCount());
 
     // The next open starts in the folder of the save that loaded.
-    prompts.answers.push_back(std::nullopt);
-    form->btnOpenClick();
+    prompts.answers.push_back(QString());  // cancel
+    Trigger("btnOpen");
     ASSERT_EQ(prompts.requests.size(), 2u);
-    EXPECT_EQ(prompts.requests[1].initialFileName,
-              QString::fromStdString((dir.path() / "saves").string()) + "/*.eug");
+    EXPECT_EQ(prompts.requests[1].directory,
+              QString::fromStdString((dir.path() / "saves").string()) + "/");
 }
 
 TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
@@ -167,14 +138,14 @@ TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
     // Unchanged: no rebuild, but the path is stored again.
     QSettings(iniFile, QSettings::IniFormat).remove("TOVIX");
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(form->statusText(), "marker");
     EXPECT_EQ(StoredPath(), QString::fromStdString(save));
 
     // Rewritten with another age: rebuilt, also when the new age is older.
     dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}, {"NOR", "3"}}));
     Touch(save, -3600);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "NOR", "SWE"}));
     EXPECT_NE(form->cycle().LoadedFileAge(), age);
 
@@ -196,7 +167,7 @@ TEST_F(MainFormTest, ASaveWrittenDuringTheRebuildIsPickedUpByTheNextRefresh) {
     Open(save);
     ASSERT_TRUE(written);
     EXPECT_EQ(Column(1), (QStringList{"SWE"}));
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
 }
 
@@ -209,13 +180,13 @@ TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
     // Not a save: the plain message, nothing else changes.
     dir.Write("a.eug", "Header = {\r\n");
     Touch(save, 10);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, QStringList{kInvalid});
 
     // A malformed figure: the error box, the previous table, and the age not recorded.
     dir.Write("a.eug", Save({{"NOR", "1"}, {"SWE", "x"}}));
     Touch(save, 20);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.errors, QStringList{"'' is not a valid integer value."});
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
     EXPECT_EQ(form->state().Countries.Count(), 2u);
@@ -223,7 +194,7 @@ TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
 
     // Missing: the message again; the path is kept for later refreshes.
     fs::remove(save);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, (QStringList{kInvalid, kInvalid}));
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
     EXPECT_EQ(form->cycle().SaveFileName(), save);
@@ -233,15 +204,15 @@ TEST_F(MainFormTest, CancellingTheDialogChangesNothing) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}}));
     Open(save);
     const std::int32_t age = form->cycle().LoadedFileAge();
-    prompts.answers.push_back(std::nullopt);
-    form->btnOpenClick();
+    prompts.answers.push_back(QString());  // cancel
+    Trigger("btnOpen");
     EXPECT_EQ(form->cycle().SaveFileName(), save);
     EXPECT_EQ(form->cycle().LoadedFileAge(), age);
     EXPECT_EQ(form->model()->rowCount(), 1);
 }
 
 TEST_F(MainFormTest, RefreshWithoutAFileShowsTheMessage) {
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, QStringList{kInvalid});
 }
 
@@ -277,9 +248,9 @@ TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
     QTimer::singleShot(0, [&] {
         // Inside the running rebuild: none of these may start another one.
         EXPECT_TRUE(form->cycle().Rebuilding());
-        form->btnRefreshClick();
-        form->btnOpenClick();
-        form->FormActivate();
+        Trigger("btnRefresh");
+        Trigger("btnOpen");
+        Activate();
         nestedAnswers = static_cast<int>(prompts.requests.size());
     });
     Open(save);
@@ -291,10 +262,10 @@ TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
     int messagesWhileOpen = -1;
     prompts.onShow = [&] {
         prompts.onShow = nullptr;
-        form->FormActivate();
+        Activate();
         messagesWhileOpen = static_cast<int>(prompts.messages.size());
     };
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(messagesWhileOpen, 1);
     EXPECT_EQ(prompts.messages.size(), 1);
 }
@@ -326,13 +297,13 @@ TEST_F(MainFormTest, ClosingDuringARebuildStopsItAndThenCloses) {
     EXPECT_EQ(Column(1), (QStringList{"SWE"})) << "the table stays as it was";
     EXPECT_TRUE(prompts.errors.isEmpty());
     // A late activation after the close does nothing.
-    form->FormActivate();
+    Activate();
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
     QSettings(iniFile, QSettings::IniFormat).setValue("TOVIX/LoadPath", QStringList{"a", "b"});
-    form->btnOpenClick();
+    Trigger("btnOpen");
     EXPECT_TRUE(prompts.requests.empty());
     EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
 }
@@ -355,7 +326,7 @@ TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     const int visible = form->grid()->viewport()->width();
     dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "123456789"}}));
     Touch(save, 10);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(form->frameGeometry().width(), visible + 40);
 }
 

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
@@ -70,7 +71,7 @@ void TmainForm::BuildWindow() {
         appIcon.addFile(QStringLiteral(":/icons/tovix-%1.png").arg(size));
     }
     setWindowIcon(appIcon);
-    resize(597, 393);
+    resize(kOuterSize);  // the client size until the window manager has framed the window
 
     toolBar_ = addToolBar(QStringLiteral("ToolBar"));
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -153,6 +154,28 @@ void TmainForm::setDecimalSymbolSource(std::function<char()> source) {
 
 view::CountryModel* TmainForm::model() const {
     return grid_->countryModel();
+}
+
+bool TmainForm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+        FitFirstOuterSize();
+    }
+    return handled;
+}
+
+void TmainForm::FitFirstOuterSize() {
+    if (outerSizeFitted_ || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame == QSize(0, 0)) return;  // not framed (yet)
+    outerSizeFitted_ = true;
+    resize(kOuterSize - frame);
+    if (const QScreen* shown = screen()) {
+        QRect outer(frameGeometry().topLeft(), kOuterSize);
+        outer.moveCenter(shown->availableGeometry().center());
+        move(outer.topLeft());
+    }
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {

@@ -52,7 +52,11 @@ public:
     QString statusText() const;
     QString fileStatusText() const;
 
+    // The window's outer size, frame included, when it is first shown.
+    static constexpr QSize kOuterSize{597, 393};
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -60,6 +64,9 @@ private:
     void FormCreate();
     void FormClose();
     void BuildWindow();
+    // Once the window manager has framed the window: the outer size becomes kOuterSize and the
+    // window is centred on the screen again.
+    void FitFirstOuterSize();
     QAction* AddToolAction(const char* objectName, const QIcon& icon, const QString& text,
                            const QString& tip, const QKeySequence& shortcut);
 
@@ -111,6 +118,7 @@ private:
     int eventIntervalMs_ = 10;
     QElapsedTimer sinceEvents_;
     QString readAt_;  // the local time of the last rebuild
+    bool outerSizeFitted_ = false;
     bool commandRunning_ = false;
     bool closePending_ = false;
     bool closed_ = false;

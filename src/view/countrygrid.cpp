@@ -65,7 +65,8 @@ void CountryGrid::SetUpLooks(QTableView* view, GridHeader* header) {
     view->verticalHeader()->setMinimumSectionSize(kRowHeight + kGridLine);
     view->verticalHeader()->setDefaultSectionSize(kRowHeight + kGridLine);
     header->setFont(font);
-    header->setFixedHeight(kRowHeight + kGridLine + 2);
+    // Room above the text for the sort chevron.
+    header->setFixedHeight(kRowHeight + kGridLine + 5);
 }
 
 void CountryGrid::SetUpFrozenView() {

@@ -8,7 +8,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStringList>
 #include <QTableView>
@@ -336,6 +340,53 @@ TEST_F(MainFormTest, ASaveWithoutCountriesShowsTheHeaderAlone) {
     EXPECT_EQ(form->model()->rowCount(), 0);
     EXPECT_EQ(form->statusText(), "Finished!");
     EXPECT_EQ(form->model()->headerData(2, Qt::Horizontal).toString(), "Country");
+}
+
+TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
+    const std::string save =
+        dir.Write("sample.eug", ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
+    form->show();
+    ASSERT_EQ(form->frameGeometry().size(), TmainForm::kOuterSize);
+    Open(save);
+    QApplication::processEvents();
+
+    // Each column is 8 pixels wider than its widest text in the bold grid font, header
+    // included, and nothing more: the sort chevron takes no width.
+    QFont bold = view::CountryModel::GridFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int sum = 0;
+    for (int c = 0; c < 12; ++c) {
+        int widest = metrics.horizontalAdvance(form->model()->headerData(c, Qt::Horizontal).toString());
+        for (const QString& text : Column(c)) widest = std::max(widest, metrics.horizontalAdvance(text));
+        const int want = c == 0 ? 18 : 8 + widest;
+        EXPECT_EQ(form->grid()->columnWidth(c), want + 1) << "column " << c;
+        sum += form->grid()->columnWidth(c);
+    }
+    // All twelve are in view without scrolling sideways, and the window is their sum plus 40.
+    EXPECT_EQ(form->grid()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form->frameGeometry().width(), sum + 40);
+
+    // Rebuilds of the same save leave the width as it is.
+    for (int i = 1; i <= 3; ++i) {
+        Touch(save, 10 * i);
+        Trigger("btnRefresh");
+        EXPECT_EQ(form->frameGeometry().width(), sum + 40) << "rebuild " << i;
+    }
+}
+
+TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
+    const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+    Open(save);
+    const QString read = form->fileStatusText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^a\\.eug, read \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(read)
+                    .hasMatch())
+        << read.toStdString();
+    Trigger("btnRefresh");
+    EXPECT_TRUE(form->fileStatusText().startsWith(read + ", unchanged at "))
+        << form->fileStatusText().toStdString();
+    EXPECT_EQ(form->statusText(), "Finished!") << "the first panel keeps its texts";
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni,
 std::string RefreshCycle::OpenDirectory() const {
     const std::string loadPath =
         regIni_.ReadString(save::kSettingsSection, save::kLoadPathName, "");
+    // A value longer than any path can be names no folder.
+    if (loadPath.size() > save::kLongestPath) return {};
     const std::size_t cut = loadPath.find_last_of("\\/:");
     return cut == std::string::npos ? std::string() : loadPath.substr(0, cut + 1);
 }

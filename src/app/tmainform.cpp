@@ -228,7 +228,8 @@ void TmainForm::btnOpenClick() {
         request.defaultSuffix = QStringLiteral("eug");
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
         if (!chosen) return;
-        Show(cycle_.Open(QFile::encodeName(*chosen).toStdString()));
+        // Watched and stored with the system's own separators ("\" on Windows).
+        Show(cycle_.Open(QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString()));
     });
 }
 

@@ -4,6 +4,7 @@
 // the user's case folding, and the per-user settings store. The core works with the plain
 // implementations below; the viewer supplies its own.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -54,5 +55,7 @@ public:
 // Where the path of the last save file that loaded is stored.
 inline constexpr std::string_view kSettingsSection = "TOVIX";
 inline constexpr std::string_view kLoadPathName = "LoadPath";
+// The longest path a file system takes (Windows' long paths: 32,767 characters).
+inline constexpr std::size_t kLongestPath = 32767;
 
 }  // namespace tovix::save

@@ -312,6 +312,16 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
     EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
 }
 
+TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
+    QSettings(iniFile, QSettings::IniFormat)
+        .setValue("TOVIX/LoadPath", QString(2'000'000, QLatin1Char('a')) + "/a.eug");
+    prompts.answers.push_back(QString());  // cancel
+    Trigger("btnOpen");
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.requests[0].directory, "");
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "12345678"}}));
     form->resize(1200, 400);

@@ -6,53 +6,40 @@
 # (ImageMagick's import) before the close.
 set -eu
 title="Ulmar's Tovix"
+fail() { echo "viewer-smoke: $*" >&2; exit 1; }
 
+# Runs the command after SECONDS until it succeeds, for at most SECONDS seconds.
+within() {
+  deadline=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+run=$(mktemp -d)
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null || true' EXIT
-i=0
-until wmctrl -m >/dev/null 2>&1; do
-  i=$((i + 1)); [ "$i" -le 100 ] || { echo "viewer-smoke: openbox did not start" >&2; exit 1; }
-  sleep 0.1
-done
+trap 'kill "$wm" 2>/dev/null || true; rm -rf "$run"' EXIT
+within 10 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
 
 # The viewer runs in a subshell that notes its process id and, once it has ended, its status.
-run=$(mktemp -d)
-trap 'kill "$wm" 2>/dev/null || true; rm -rf "$run"' EXIT
 ("$@" & echo $! >"$run/pid"; status=0; wait $! || status=$?; echo "$status" >"$run/status") &
-until [ -s "$run/pid" ]; do sleep 0.1; done
+within 10 test -s "$run/pid" || fail "$* did not start"
 app=$(cat "$run/pid")
-ended() { [ -s "$run/status" ]; }
+ended() { test -s "$run/status"; }
+shown() { wmctrl -l 2>/dev/null | grep -q "$title"; }
+shown_or_ended() { shown || ended; }
 
-i=0
-until wmctrl -l 2>/dev/null | grep -q "$title"; do
-  if ended; then
-    echo "viewer-smoke: $* ended with status $(cat "$run/status") before showing its window" >&2
-    exit 1
-  fi
-  i=$((i + 1))
-  if [ "$i" -gt 300 ]; then
-    kill "$app"
-    echo "viewer-smoke: no window \"$title\" within 30 s" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+within 30 shown_or_ended || { kill "$app"; fail "no window \"$title\" within 30 s"; }
+! ended || fail "$* ended with status $(cat "$run/status") before showing its window"
 wmctrl -l
 sleep 1
 if [ -n "${TOVIX_SCREENSHOT:-}" ]; then import -window root "$TOVIX_SCREENSHOT"; fi
 
 wmctrl -c "$title"
-i=0
-until ended; do
-  i=$((i + 1))
-  if [ "$i" -gt 200 ]; then
-    kill "$app"
-    echo "viewer-smoke: the viewer did not exit within 20 s of the close" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+within 20 ended || { kill "$app"; fail "the viewer did not exit within 20 s of the close"; }
 status=$(cat "$run/status")
-[ "$status" = 0 ] || { echo "viewer-smoke: the viewer exited with status $status" >&2; exit 1; }
+[ "$status" = 0 ] || fail "the viewer exited with status $status"
 echo "viewer-smoke: the viewer came up and exited cleanly"

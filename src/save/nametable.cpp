@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -158,6 +159,24 @@ std::string NameTablePath(const std::string& appDir) {
 #else
     return appDir + "config/text.csv";
 #endif
+}
+
+std::string FindNameTable(const std::string& appDir, const std::string& savePath) {
+    std::string beside = NameTablePath(appDir);
+    if (FileAge(beside) != -1) return beside;
+    if (savePath.empty()) return {};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path save = fs::absolute(fs::path(savePath), ec);
+    if (ec) save = fs::path(savePath);
+    for (fs::path dir = save.lexically_normal().parent_path(); !dir.empty();) {
+        std::string table = (dir / "config" / "text.csv").string();
+        if (FileAge(table) != -1) return table;
+        fs::path parent = dir.parent_path();
+        if (parent == dir) break;  // the root
+        dir = std::move(parent);
+    }
+    return {};
 }
 
 void LoadCountryNames(const std::string& path, CountryNames& names) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
 
@@ -121,6 +123,71 @@ TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
     EXPECT_EQ(NameTablePath(dir.path().string() + "/"), path);
     LoadCountryNames(path, names);
     EXPECT_EQ(Entries(names), (Lines{"MIN=Ming", "REB=Rebels"}));
+}
+
+// A fake installation: the program in prog/ without a table, the game in game/ with its table,
+// and a save two levels below the game's folder.
+class FindNameTableTest : public ::testing::Test {
+protected:
+    using path = std::filesystem::path;
+
+    path Root() const { return dir_.path(); }
+    std::string AppDir() const { return (Root() / "prog").string() + "/"; }
+    std::string Save() const { return (Root() / "game" / "scenarios" / "save" / "x.eug").string(); }
+    std::string Put(const std::string& name) const { return dir_.Write(name, "MIN;Ming;\r\n"); }
+    path Find(const std::string& savePath) const { return FindNameTable(AppDir(), savePath); }
+
+    tovix::testing::TempDir dir_;
+};
+
+TEST_F(FindNameTableTest, TakesTheNearestTableInTheSaveFolderOrAboveIt) {
+    std::filesystem::create_directories(Root() / "prog");
+    dir_.Write("game/scenarios/save/x.eug", "");
+    const path game = Put("game/config/text.csv");
+    EXPECT_EQ(Find(Save()), game) << "two levels above the save";
+
+    // A directory of that name is no table; nearer tables win over farther ones.
+    std::filesystem::create_directories(Root() / "game/scenarios/save/config/text.csv");
+    EXPECT_EQ(Find(Save()), game);
+    const path scenarios = Put("game/scenarios/config/text.csv");
+    EXPECT_EQ(Find(Save()), scenarios);
+    const path own = Put("game/scenarios/save/alt/config/text.csv");
+    EXPECT_EQ(Find((Root() / "game/scenarios/save/alt/x.eug").string()), own);
+}
+
+TEST_F(FindNameTableTest, ATableBesideTheProgramWinsOverEveryOther) {
+    const path game = Put("game/config/text.csv");
+    const path beside = Put("prog/config/text.csv");
+    EXPECT_EQ(Find(Save()), beside);
+    EXPECT_EQ(Find(""), beside);
+    std::filesystem::remove(beside);
+    EXPECT_EQ(Find(Save()), game);
+    EXPECT_EQ(Find(""), path()) << "without a save only the program's folder is looked at";
+}
+
+TEST_F(FindNameTableTest, NoTableAnywhereGivesNothing) {
+    for (path up = Root(); !up.empty(); up = up.parent_path()) {
+        if (std::filesystem::exists(up / "config" / "text.csv")) {
+            GTEST_SKIP() << "this machine has a table above the temporary folder, in " << up;
+        }
+        if (up == up.parent_path()) break;
+    }
+    dir_.Write("game/scenarios/save/x.eug", "");
+    EXPECT_EQ(Find(Save()), path());
+}
+
+TEST_F(FindNameTableTest, ARelativeSavePathCountsFromTheCurrentFolderAsWritten) {
+    const path game = Put("game/config/text.csv");
+    // Left again by "..", this folder is not above the save and its table is not taken.
+    Put("game/scenarios/other/config/text.csv");
+    std::filesystem::create_directories(Root() / "game/scenarios/save");
+    const path before = std::filesystem::current_path();
+    std::filesystem::current_path(Root() / "game" / "scenarios" / "other");
+    const path found = Find("../save/x.eug");
+    const path foundPlain = Find("x.eug");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(found, game);
+    EXPECT_EQ(foundPlain, Root() / "game/scenarios/other/config/text.csv");
 }
 
 }  // namespace

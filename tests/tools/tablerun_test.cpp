@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/tempdir.h"
 
 namespace tovix::table {
 namespace {
@@ -82,7 +86,7 @@ TEST(RunTableTest, MarksComeFirstAndSortPressesApplyInTheOrderGiven) {
         args.push_back(kSmall);
         const Result r = RunTool(args);
         ASSERT_EQ(r.status, kExitOk) << r.err;
-        EXPECT_EQ(MarkAndTagPerLine(r.out), c.rows) << testing::PrintToString(c.options);
+        EXPECT_EQ(MarkAndTagPerLine(r.out), c.rows) << ::testing::PrintToString(c.options);
     }
 }
 
@@ -99,6 +103,36 @@ TEST(RunTableTest, AMissingNameTableLeavesTheNamesEmptyWithoutAMessage) {
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\tAAA\t\t5\t"), std::string::npos) << r.out;
+}
+
+TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveIsRead) {
+    // The program in prog/ and a save two levels below the game's folder.
+    tovix::testing::TempDir dir;
+    std::ifstream in(kSmall, std::ios::binary);
+    const std::string save = dir.Write(
+        "game/scenarios/save/small.eug",
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const Environment env{(dir.path() / "prog").string() + "/", '.'};
+    auto aaaName = [&](const Args& options) {
+        Args args = options;
+        args.push_back("--tsv");
+        args.push_back(save);
+        Result r;
+        r.status = RunCommandLine(args, env, r.out, r.err);
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+        const auto at = r.out.find("\tAAA\t");
+        if (at == std::string::npos) return std::string("(no AAA)");
+        const auto start = at + 5;
+        return r.out.substr(start, r.out.find('\t', start) - start);
+    };
+
+    EXPECT_EQ(aaaName({}), "") << "no table anywhere";
+    dir.Write("game/config/text.csv", "MIN;Ming;\r\nAAA;From the game;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(aaaName({}), "From the game");
+    dir.Write("prog/config/text.csv", "AAA;Beside the program;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(aaaName({}), "Beside the program");
+    const std::string other = dir.Write("other.csv", "AAA;Named;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(aaaName({"--names", other}), "Named");
 }
 
 TEST(RunTableTest, ASaveWithoutCountriesGivesTheHeaderAlone) {
@@ -149,7 +183,7 @@ TEST(RunTableTest, TheDecimalSymbolIsTheOptionsOrTheFormatsDefault) {
         const Result r = RunTool(args, c.localeDecimal);
         ASSERT_EQ(r.status, kExitOk) << r.err;
         EXPECT_NE(r.out.find(c.income), std::string::npos)
-            << testing::PrintToString(c.options) << "\n"
+            << ::testing::PrintToString(c.options) << "\n"
             << r.out;
     }
 }

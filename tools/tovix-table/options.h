@@ -12,7 +12,7 @@ enum class Format { Aligned, Tsv, Csv };
 
 struct Options {
     bool help = false;
-    std::optional<std::string> namesPath;  // unset: the table beside the executable
+    std::optional<std::string> namesPath;  // unset: found by save::FindNameTable
     std::vector<std::string> marks;        // in the order given
     std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
     std::optional<char> decimal;           // unset: the format's default

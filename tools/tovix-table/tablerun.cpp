@@ -30,7 +30,10 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     // failure; the countries are shown all the same.
     save::CountryNames names;
     try {
-        save::LoadCountryNames(options.namesPath.value_or(save::NameTablePath(env.appDir)), names);
+        const std::string namesPath = options.namesPath
+                                          ? *options.namesPath
+                                          : save::FindNameTable(env.appDir, options.savePath);
+        if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
     } catch (const Error& e) {
         AppendErrorBox(e.what(), err);
     }

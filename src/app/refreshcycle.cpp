@@ -1,6 +1,8 @@
 #include "refreshcycle.h"
 
+#include "save/fileage.h"
 #include "save/loadsavefile.h"
+#include "save/nametable.h"
 #include "save/scanner.h"
 
 namespace tovix::app {
@@ -39,8 +41,26 @@ private:
 };
 
 RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni,
-                           save::Progress& progress)
-    : state_(state), regIni_(regIni), progress_(progress) {}
+                           save::Progress& progress, std::string appDir)
+    : state_(state), regIni_(regIni), progress_(progress), appDir_(std::move(appDir)) {}
+
+void RefreshCycle::LoadNamesBesideProgram() {
+    const std::string beside = save::NameTablePath(appDir_);
+    if (save::FileAge(beside) == -1) return;
+    namesRead_ = true;
+    save::LoadCountryNames(beside, state_.CountryNames);
+}
+
+bool RefreshCycle::ReadNamesNearSave() {
+    if (namesRead_) return false;
+    const std::string table = save::FindNameTable(appDir_, saveFileName_);
+    if (table.empty()) return false;
+    // Read once, also when the table turns out malformed: the error is shown once, and the
+    // entries before the fault give names.
+    namesRead_ = true;
+    save::LoadCountryNames(table, state_.CountryNames);
+    return true;
+}
 
 std::string RefreshCycle::OpenDirectory() const {
     const std::string loadPath =
@@ -62,9 +82,11 @@ RefreshCycle::Outcome RefreshCycle::Refresh() {
     if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad)) {
         return Outcome::InvalidFile;
     }
+    // Names found only now show at once, whether or not the save changed.
+    const bool namesNew = ReadNamesNearSave();
     // The age read as the file was read, not after the rebuild: a save written by the game
     // while the table is rebuilt is then picked up by the next refresh.
-    if (ageAtLoad == loadedFileAge_) return Outcome::Unchanged;
+    if (ageAtLoad == loadedFileAge_ && !namesNew) return Outcome::Unchanged;
     return RebuildTable(ageAtLoad);
 }
 

@@ -27,7 +27,14 @@ public:
         Cancelled,    // a cancel request stopped the rebuild; the table stays
     };
 
-    RefreshCycle(TableState& state, save::SettingsStore& regIni, save::Progress& progress);
+    // `appDir` is the program's folder, ending in its separator.
+    RefreshCycle(TableState& state, save::SettingsStore& regIni, save::Progress& progress,
+                 std::string appDir);
+
+    // Reads the name table beside the program, when there is one (at start). Without it, the
+    // names come from the nearest table in or above the folder of a save that loads, read
+    // once. Raises the table's errors.
+    void LoadNamesBesideProgram();
 
     // The folder of the save that last loaded, where the open dialog starts: the stored path up
     // to and including its last separator, empty when there is none. Raises the store's errors.
@@ -53,10 +60,15 @@ private:
     struct Cancelled {};
 
     Outcome RebuildTable(std::int32_t ageAtLoad);
+    // Until a name table has been read: reads the one nearest to the save, if any; true when
+    // it did.
+    bool ReadNamesNearSave();
 
     TableState& state_;
     save::SettingsStore& regIni_;
     save::Progress& progress_;
+    const std::string appDir_;
+    bool namesRead_ = false;
 
     std::string saveFileName_;
     std::int32_t loadedFileAge_ = -1;

@@ -43,8 +43,8 @@ TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regI
       prompts_(prompts),
       state_(caseFold_),
       regIni_(std::move(regIni)),
-      cycle_(state_, *regIni_, *this),
-      appDir_(std::move(appDir)) {
+      cycle_(state_, *regIni_, *this,
+             QFile::encodeName(QDir::toNativeSeparators(appDir)).toStdString()) {
     BuildWindow();
     FormCreate();
 }
@@ -135,11 +135,7 @@ void TmainForm::FormCreate() {
                 }
             });
     decimalSymbol_ = decimalSymbolSource_();
-    ShowErrors([this] {
-        save::LoadCountryNames(
-            save::NameTablePath(QFile::encodeName(QDir::toNativeSeparators(appDir_)).toStdString()),
-            state_.CountryNames);
-    });
+    ShowErrors([this] { cycle_.LoadNamesBesideProgram(); });
 }
 
 void TmainForm::FormClose() {

@@ -111,7 +111,6 @@ private:
     std::unique_ptr<save::SettingsStore> regIni_;
     RefreshCycle cycle_;
     order::GridPresses presses_;
-    QString appDir_;
     std::function<char()> decimalSymbolSource_ = SystemDecimalSymbol;
     char decimalSymbol_ = '.';
 

@@ -312,6 +312,29 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
     EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
 }
 
+// A program folder without a name table of its own.
+class WithoutNamesTest : public WindowTest {
+protected:
+    WithoutNamesTest() : WindowTest(std::nullopt) {}
+};
+
+TEST_F(WithoutNamesTest, NamesComeFromTheNearestTableAboveASaveThatLoads) {
+    ASSERT_TRUE(form->state().CountryNames.Lookup("SWE").empty());
+    // A save outside any game: no names. Then a save two levels below a game's folder: its
+    // table is read, and shown at once although that save's age is not new.
+    Open(dir.Write("elsewhere/a.eug", Save({{"SWE", "1"}})));
+    EXPECT_EQ(Column(2), QStringList{""});
+    dir.Write("game/config/text.csv", "SWE;Sweden;\r\nREB;Rebels;\r\n");
+    const std::string save = dir.Write("game/save games/old/b.eug", Save({{"SWE", "1"}}));
+    Open(save);
+    EXPECT_EQ(Column(2), QStringList{"Sweden"});
+    // Read once: a table nearer to a later save changes nothing.
+    dir.Write("game/save games/config/text.csv", "SWE;Svea;\r\nREB;Rebels;\r\n");
+    Open(save);
+    EXPECT_EQ(Column(2), QStringList{"Sweden"});
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
     QSettings(iniFile, QSettings::IniFormat)
         .setValue("TOVIX/LoadPath", QString(2'000'000, QLatin1Char('a')) + "/a.eug");

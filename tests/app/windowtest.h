@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/regini.h"
@@ -23,8 +24,9 @@ namespace tovix::app {
 // tool bar's actions by name, switch to the program, and press with the mouse.
 class WindowTest : public ::testing::Test {
 protected:
-    explicit WindowTest(std::string_view nameTable) {
-        dir.Write("app/config/text.csv", nameTable);
+    // Without `nameTable`, the program's folder holds no name table.
+    explicit WindowTest(std::optional<std::string_view> nameTable) {
+        if (nameTable) dir.Write("app/config/text.csv", *nameTable);
         iniFile = QString::fromStdString((dir.path() / "settings/tovix.ini").string());
         form = std::make_unique<TmainForm>(
             prompts, std::make_unique<RegIni>(iniFile),

@@ -11,7 +11,11 @@
 #include <QSettings>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/regini.h"
 #include "app/tmainform.h"
@@ -23,20 +27,28 @@ namespace tovix::app {
 namespace {
 
 // The program's own dialogs and boxes, answered by a timer the way a player would answer them.
+// A modal window still open after half a second is one no answer expected: it is closed and
+// counted, so that no test ever waits on one.
 class QtPromptsTest : public ::testing::Test {
 protected:
     QtPromptsTest() {
         form.move(0, 0);
         form.show();
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal == seen_) {
+                ++unexpected;
+                modal->close();
+            }
+            seen_ = modal;
+        });
+        watchdog_.start(500);
     }
 
-    // Runs `answer` on the modal window that the next action shows.
-    template <typename Answer>
-    static void WhenShown(Answer answer) {
-        QTimer::singleShot(0, [answer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr);
-            answer(modal);
+    // Answers the modal window that the next action shows.
+    static void WhenShown(std::function<void(QWidget*)> answer) {
+        QTimer::singleShot(0, [answer = std::move(answer)] {
+            if (QWidget* modal = QApplication::activeModalWidget()) answer(modal);
         });
     }
 
@@ -44,6 +56,11 @@ protected:
     QtPrompts prompts;
     TmainForm form{prompts, std::make_unique<RegIni>(),
                    QString::fromStdString(dir.path().string()) + QLatin1Char('/')};
+    int unexpected = 0;
+
+private:
+    QPointer<QWidget> seen_;
+    QTimer watchdog_;
 };
 
 TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
@@ -56,16 +73,26 @@ TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
     QString title;
     WhenShown([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
         title = dialog->windowTitle();
-        dialog->selectFile(save);
-        QMetaObject::invokeMethod(dialog, "accept");
+        // The player types the save's full path and presses Enter.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            modal->close();
+            return;
+        }
+        name->setText(save);
+        QTest::keyClick(name, Qt::Key_Return);
     });
     form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
     form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
     form.close();
 
     EXPECT_EQ(title, "Open Game");
+    EXPECT_EQ(unexpected, 0);
     EXPECT_EQ(form.model()->rowCount(), 1);
     EXPECT_FALSE(config.exists(QStringLiteral("QtProject.conf")));
     EXPECT_EQ(QDir(config.filePath(QStringLiteral("Tovix"))).entryList(QDir::Files),
@@ -81,7 +108,7 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
     WhenShown([&](QWidget* modal) {
         caption = modal->windowTitle();
         centre = modal->frameGeometry().center();
-        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        modal->close();
     });
     form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();  // no save chosen yet
     EXPECT_EQ(caption, "Ulmar's Tovix 1.03");

@@ -117,6 +117,8 @@ void TmainForm::BuildWindow() {
     statusPanel_->setFixedWidth(200);
     fileStatusPanel_ = new QLabel(this);
     fileStatusPanel_->setObjectName(QStringLiteral("StatusPanel1"));
+    // Takes the room there is and never widens the window; a long text is cut at the right.
+    fileStatusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusPanel_);

@@ -62,10 +62,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    // Wide enough for every column, tall enough for a good part of the table.
-    int width = 0;
-    for (int c = 0; c < form.model()->columnCount(); ++c) width += form.grid()->columnWidth(c);
-    form.resize(width + 40, 460);
+    // The width the window took for its columns; tall enough for a good part of the table.
+    form.resize(form.width(), 460);
 
     QTimer::singleShot(500, [&] {
         const QPixmap shot = form.grab();

@@ -1,5 +1,6 @@
 #include "refreshcycle.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <new>
@@ -82,7 +83,8 @@ void RefreshCycle::btnOpenClick() {
         request.defaultSuffix = QStringLiteral("eug");
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
         if (!chosen) return;
-        saveFileName_ = QFile::encodeName(*chosen).toStdString();
+        // Stored and shown with the system's own separators ("\" on Windows).
+        saveFileName_ = QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString();
         loadedFileAge_ = 0;  // no existing file has age 0, so the refresh rebuilds
         Refresh();
     });

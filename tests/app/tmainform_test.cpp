@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -123,7 +124,8 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     EXPECT_TRUE(prompts.errors.isEmpty());
     EXPECT_FALSE(form->grid()->isHidden());
     EXPECT_EQ(form->statusText(), "Finished!");
-    EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+    // Stored with the system's separators, whatever the dialog gave.
+    EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
 
     // Every cell as the command-line table prints it (same core, decimal point aside).
     std::istringstream expected(
@@ -155,7 +157,9 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     form->btnOpenClick();
     ASSERT_EQ(prompts.requests.size(), 2u);
     EXPECT_EQ(prompts.requests[1].initialFileName,
-              QString::fromStdString((dir.path() / "saves").string()) + "/*.eug");
+              QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) +
+                                       "/") +
+                  "*.eug");
 }
 
 TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {

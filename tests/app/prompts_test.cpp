@@ -63,6 +63,9 @@ private:
     QTimer watchdog_;
 };
 
+#ifndef _WIN32
+// Elsewhere than on Windows the store is a settings file beside Qt's own settings file, which
+// the file dialog would write; on Windows both are registry keys.
 TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
     const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QFile::remove(config.filePath(QStringLiteral("QtProject.conf")));
@@ -101,6 +104,8 @@ TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
                   .allKeys(),
               QStringList{"TOVIX/LoadPath"});
 }
+
+#endif
 
 TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
     QPoint centre;

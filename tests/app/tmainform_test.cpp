@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -98,7 +99,8 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     EXPECT_TRUE(prompts.errors.isEmpty());
     EXPECT_FALSE(form->grid()->isHidden());
     EXPECT_EQ(form->statusText(), "Finished!");
-    EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+    // Stored with the system's separators, whatever the dialog gave.
+    EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
 
     // Every cell as the command-line table prints it (same core, decimal point aside).
     std::istringstream expected(
@@ -130,7 +132,8 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     Trigger("btnOpen");
     ASSERT_EQ(prompts.requests.size(), 2u);
     EXPECT_EQ(prompts.requests[1].directory,
-              QString::fromStdString((dir.path() / "saves").string()) + "/");
+              QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) +
+                                       "/"));
 }
 
 TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <iostream>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -239,7 +240,12 @@ TEST_F(HostileTest, DirectoriesAndBrokenLinksAreNoSaves) {
         paths.push_back((dir.path() / "dangling.eug").string());
         paths.push_back((dir.path() / "loop-a").string());
     } catch (const fs::filesystem_error& e) {
+#ifdef _WIN32
+        // Links need a privilege on Windows, and Wine has none; the directory is still tried.
+        std::cout << "no symbolic links here: " << e.what() << "\n";
+#else
         ADD_FAILURE() << "cannot make symbolic links here: " << e.what();
+#endif
     }
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);

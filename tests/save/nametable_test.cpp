@@ -120,7 +120,8 @@ TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
 
     const std::string path =
         dir.Write("config/text.csv", "Header;Line;\r\nMIN;Ming;\r\nREB;Rebels;\r\n");
-    EXPECT_EQ(NameTablePath(dir.path().string() + "/"), path);
+    EXPECT_EQ(std::filesystem::path(NameTablePath(dir.path().string() + "/")).lexically_normal(),
+              std::filesystem::path(path).lexically_normal());
     LoadCountryNames(path, names);
     EXPECT_EQ(Entries(names), (Lines{"MIN=Ming", "REB=Rebels"}));
 }

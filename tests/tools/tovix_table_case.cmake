@@ -6,7 +6,8 @@ string(REPLACE "|" ";" args "${ARGS}")
 file(MAKE_DIRECTORY "${WORK}")
 set(out_file "${WORK}/stdout")
 set(err_file "${WORK}/stderr")
-execute_process(COMMAND "${EXE}" ${args}
+# EMULATOR (Wine, for a cross-built program) runs EXE when given.
+execute_process(COMMAND ${EMULATOR} "${EXE}" ${args}
   OUTPUT_FILE "${out_file}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
 
 set(failures "")

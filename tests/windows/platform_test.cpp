@@ -1,0 +1,245 @@
+// The Windows-only code paths: the file age from the last-write time, the read that shuts out
+// other writers, the ANSI code page, the registry and the program's own folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/regini.h"
+#include "save/fileage.h"
+#include "save/loadsavefile.h"
+#include "save/savetext.h"
+#include "support/tempdir.h"
+#include "support/throwmsg.h"
+#include "tovix-table/platform.h"
+#include "view/textcodec.h"
+
+namespace tovix {
+namespace {
+
+using testing::TempDir;
+
+// Sets a file's last-write time to a local calendar time, converted with the offset in force now
+// (the inverse of what the file age does).
+void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour,
+                       WORD minute, WORD second) {
+    SYSTEMTIME local{};
+    local.wYear = year;
+    local.wMonth = month;
+    local.wDay = day;
+    local.wHour = hour;
+    local.wMinute = minute;
+    local.wSecond = second;
+    FILETIME localTime, utc;
+    ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
+    ASSERT_TRUE(LocalFileTimeToFileTime(&localTime, &utc));
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &utc));
+    CloseHandle(h);
+}
+
+TEST(WindowsFileAge, IsTheLocalLastWriteTimeAsDosDateAndTime) {
+    TempDir dir;
+    const std::string file = dir.Write("a.eug", "x");
+    struct Case {
+        WORD year, month, day, hour, minute, second;
+        std::int32_t age;
+    };
+    const Case cases[] = {
+        {2021, 1, 15, 10, 30, 41, save::PackDosDateTime(2021, 1, 15, 10, 30, 40)},
+        {2021, 7, 4, 23, 59, 58, save::PackDosDateTime(2021, 7, 4, 23, 59, 58)},
+        {1980, 1, 1, 0, 0, 0, (1 << 21) | (1 << 16)},
+        {2107, 12, 31, 23, 59, 59, save::PackDosDateTime(2107, 12, 31, 23, 59, 58)},
+        {1979, 12, 31, 23, 59, 59, -1},
+        {2108, 1, 1, 0, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " "
+                                        << c.hour << ":" << c.minute << ":" << c.second);
+        SetLocalWriteTime(file, c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(save::FileAge(file), c.age);
+    }
+    // Both separators name the same file; a directory, a missing path and a missing drive
+    // folder name none.
+    SetLocalWriteTime(file, 2021, 1, 15, 10, 30, 41);
+    std::string forward = file;
+    for (char& ch : forward) ch = ch == '\\' ? '/' : ch;
+    EXPECT_EQ(save::FileAge(forward), save::FileAge(file));
+    EXPECT_EQ(save::FileAge(dir.path().string()), -1);
+    EXPECT_EQ(save::FileAge(dir.path().string() + "\\"), -1);
+    EXPECT_EQ(save::FileAge((dir.path() / "missing.eug").string()), -1);
+    EXPECT_EQ(save::FileAge((dir.path() / "no-folder" / "a.eug").string()), -1);
+}
+
+// The folder of this test program, where the build puts tovix_holdopen.exe.
+std::string OwnFolder() {
+    char buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, n);
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// Another program that holds a file open for writing, as the game does while it saves.
+class Writer {
+public:
+    Writer(const std::string& file, std::string signal) : signal_(std::move(signal)) {
+        std::string command = "\"" + OwnFolder() + "tovix_holdopen.exe\" \"" + file + "\" \"" +
+                              signal_ + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process_);
+        if (!started_) return;
+        CloseHandle(process_.hThread);
+        // It creates the signal file once the file is open.
+        for (int i = 0; i < 3000 && GetFileAttributesA(signal_.c_str()) == INVALID_FILE_ATTRIBUTES;
+             ++i) {
+            if (WaitForSingleObject(process_.hProcess, 10) == WAIT_OBJECT_0) break;
+        }
+    }
+    ~Writer() { Release(); }
+
+    bool Holding() const {
+        return started_ && GetFileAttributesA(signal_.c_str()) != INVALID_FILE_ATTRIBUTES &&
+               WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    // Tells it to close the file and waits until it has ended.
+    void Release() {
+        if (!started_) return;
+        DeleteFileA(signal_.c_str());
+        WaitForSingleObject(process_.hProcess, 60000);
+        CloseHandle(process_.hProcess);
+        started_ = false;
+    }
+
+private:
+    std::string signal_;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+TEST(WindowsExclusiveRead, AnotherProgramWritingTheSaveMakesTheLoadFailUntilItLetsGo) {
+    TempDir dir;
+    const std::string file = dir.Write("game.eug", "header = {\r\n}\r\n");
+    save::SaveText text;
+    save::LoadBuffers buffers;
+
+    Writer writer(file, (dir.path() / "holding").string());
+    ASSERT_TRUE(writer.Holding()) << "the writer did not start";
+    EXPECT_THROW_MSG(save::LoadSaveFile(file, text, buffers), "Cannot open file " + file);
+    EXPECT_EQ(text.Remaining(), "") << "a failed read keeps the previous text";
+
+    writer.Release();
+    EXPECT_TRUE(save::LoadSaveFile(file, text, buffers));
+    EXPECT_EQ(text.Remaining(), "header = {\r\n}\r\n");
+}
+
+TEST(WindowsExclusiveRead, OtherReadersAreWelcome) {
+    TempDir dir;
+    const std::string file = dir.Write("game.eug", "header = {\r\n");
+    HANDLE reader = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    save::SaveText text;
+    save::LoadBuffers buffers;
+    EXPECT_TRUE(save::LoadSaveFile(file, text, buffers));
+    CloseHandle(reader);
+    EXPECT_EQ(text.Remaining(), "header = {\r\n");
+}
+
+TEST(WindowsCodePage, NamesDecodeAndEncodeThroughTheAnsiCodePage) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+    std::wstring wide(bytes.size() * 2, L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                      wide.data(), static_cast<int>(wide.size()));
+    ASSERT_GT(n, 0);
+    wide.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(view::DecodeSystemText(bytes), QString::fromStdWString(wide));
+
+    if (GetACP() == 1252) {
+        // Western Europe's code page, the one the game's own tables are written in.
+        EXPECT_EQ(view::DecodeSystemText("\xD6sterreich \x80 \x9C"),
+                  QString::fromUtf8("\xC3\x96sterreich \xE2\x82\xAC \xC5\x93"));
+        EXPECT_EQ(view::EncodeSystemText(QString::fromUtf8("\xC3\x96sterreich \xE2\x82\xAC")),
+                  "\xD6sterreich \x80");
+    }
+    // What the code page cannot hold becomes "?".
+    EXPECT_EQ(view::EncodeSystemText(QString::fromUtf8("\xE4\xB8\xAD")).size(), 1u);
+}
+
+// A registry section of its own, removed afterwards.
+class WindowsRegistry : public ::testing::Test {
+protected:
+    WindowsRegistry()
+        : section("TOVIX-TEST-" + std::to_string(GetCurrentProcessId())), key(section) {}
+    ~WindowsRegistry() override { RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str()); }
+
+    // The type and bytes of a value as the registry holds them.
+    bool Query(const char* name, DWORD& type, std::string& data) const {
+        HKEY h;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) {
+            return false;
+        }
+        DWORD size = 0;
+        bool ok = RegQueryValueExA(h, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+        data.assign(size, '\0');
+        ok = ok && RegQueryValueExA(h, name, nullptr, &type,
+                                    reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS;
+        RegCloseKey(h);
+        return ok;
+    }
+    void Set(const char* name, DWORD type, const std::string& data) const {
+        HKEY h;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &h, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(h, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size()));
+        RegCloseKey(h);
+    }
+
+    std::string section;
+    std::string key;
+    app::RegIni regIni;
+};
+
+TEST_F(WindowsRegistry, TheStoredPathIsAStringValueUnderTheUsersKey) {
+    EXPECT_EQ(regIni.ReadString(section, "LoadPath", "none"), "none");
+    const std::string path = "C:\\Games\\EU\\Saves\\\xC4gypten.eug";
+    regIni.WriteString(section, "LoadPath", path);
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(Query("LoadPath", type, data));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(data, path + '\0') << "the path's bytes and one NUL";
+    EXPECT_EQ(regIni.ReadString(section, "LoadPath", ""), path);
+}
+
+TEST_F(WindowsRegistry, ValuesWrittenByOthersAreReadByTheirType) {
+    Set("Expand", REG_EXPAND_SZ, std::string("%USERPROFILE%\\a.eug") + '\0');
+    EXPECT_EQ(regIni.ReadString(section, "Expand", ""), "%USERPROFILE%\\a.eug") << "not expanded";
+    Set("Cut", REG_SZ, std::string("C:\\a.eug\0junk", 13) + '\0');
+    EXPECT_EQ(regIni.ReadString(section, "Cut", ""), "C:\\a.eug") << "ends at the first NUL";
+    Set("Empty", REG_SZ, "");
+    EXPECT_EQ(regIni.ReadString(section, "Empty", "default"), "");
+    Set("Number", REG_DWORD, std::string(4, '\1'));
+    EXPECT_THROW_MSG(regIni.ReadString(section, "Number", ""), "Invalid data type for 'Number'");
+}
+
+TEST(WindowsProgramFolder, IsTheFolderOfTheRunningProgramWithItsSeparator) {
+    const std::string dir = table::ExecutableDir(nullptr);
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '\\');
+    EXPECT_EQ(dir, OwnFolder());
+    EXPECT_NE(save::FileAge(dir + "windows_test.exe"), -1);
+}
+
+}  // namespace
+}  // namespace tovix

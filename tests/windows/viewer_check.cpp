@@ -1,0 +1,87 @@
+// tovix_viewer_check SAVE [HOLD_SECONDS]: starts the real main window with the user's own store
+// (the registry), presses the open button with the mouse, answers the open dialog with SAVE as a
+// file dialog gives it (forward slashes), and checks what a player would see: the window's title,
+// the table, names decoded from the game's code page, no message or error box. HOLD_SECONDS keeps
+// the window up afterwards (for a screenshot). Exit status 0 when everything held.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+
+#include "app/prompts.h"
+#include "app/regini.h"
+#include "app/tmainform.h"
+#include "view/countrygrid.h"
+#include "support/scriptedprompts.h"
+#include "view/countrymodel.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const QString& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.toUtf8().constData());
+    if (!ok) ++failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tovix"));
+    if (argc < 2) {
+        std::fputs("usage: tovix_viewer_check SAVE [HOLD_SECONDS]\n", stderr);
+        return 64;
+    }
+    const QString save = QDir::fromNativeSeparators(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const int holdSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+
+    tovix::testing::ScriptedPrompts prompts;
+    prompts.answers.push_back(save);
+    tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(),
+                               QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    form.show();
+    Check(QTest::qWaitForWindowExposed(&form, 20000), QStringLiteral("the window comes up"));
+    Check(form.windowTitle() == QStringLiteral("Ulmar's Tovix 1.03"),
+          QStringLiteral("title \"%1\"").arg(form.windowTitle()));
+
+    auto* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    QWidget* openButton =
+        toolBar ? toolBar->widgetForAction(form.findChild<QAction*>(QStringLiteral("btnOpen")))
+                : nullptr;
+    Check(openButton != nullptr, QStringLiteral("the open button is on the tool bar"));
+    if (openButton) QTest::mouseClick(openButton, Qt::LeftButton);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (form.grid()->isHidden() && prompts.messages.isEmpty() && prompts.errors.isEmpty() &&
+           waiting.elapsed() < 30000) {
+        QTest::qWait(50);
+    }
+
+    Check(prompts.requests.size() == 1, QStringLiteral("the open dialog was shown once"));
+    Check(prompts.messages.isEmpty() && prompts.errors.isEmpty(),
+          QStringLiteral("no message or error box: %1").arg((prompts.messages + prompts.errors).join(QStringLiteral(" | "))));
+    Check(!form.grid()->isHidden(), QStringLiteral("the table is shown"));
+    Check(form.statusText() == QStringLiteral("Finished!"),
+          QStringLiteral("status \"%1\"").arg(form.statusText()));
+    const tovix::view::CountryModel* model = form.model();
+    Check(model->rowCount() == 40, QStringLiteral("%1 countries").arg(model->rowCount()));
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->text(row, tovix::save::ColumnIndex(tovix::save::Column::Tag)) +
+                     QLatin1Char('=') +
+                     model->text(row, tovix::save::ColumnIndex(tovix::save::Column::Country));
+    }
+    // The sample's names as the game's code page (Windows-1252) reads them.
+    Check(names.contains(QStringLiteral("ALH=Alheim")) &&
+              names.contains(QString::fromUtf8("BBU=B\xC3\xB6" "burg")),
+          QStringLiteral("names decoded: %1").arg(names.mid(0, 3).join(", ")));
+
+    if (holdSeconds > 0) QTest::qWait(holdSeconds * 1000);
+    form.close();
+    std::printf("%s\n", failures == 0 ? "viewer check passed" : "viewer check FAILED");
+    return failures == 0 ? 0 : 1;
+}

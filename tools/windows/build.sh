@@ -1,0 +1,227 @@
+#!/bin/sh
+# Builds Tovix for 64-bit Windows on Debian 12 (MinGW-w64 cross compilers), runs its tests under
+# Wine, checks the viewer under Wine with Xvfb and makes the download tovix-1.03-win64.zip.
+#
+#   sh tools/windows/build.sh
+#
+# Run as root (or with sudo at hand) on a machine that may lack the packages: they are installed.
+# Qt for MinGW-w64 is taken from, in this order: TOVIX_QT_MINGW; ../shared/qt6-mingw64 beside
+# the repository; the cache (TOVIX_WIN_CACHE, default ~/.cache/tovix-windows). When none has it,
+# Qt is built into the cache from Debian's own source (tools/windows/qt6-mingw64.build.sh, about
+# an hour on two cores) unless TOVIX_QT_BUILD=no.
+#
+# Other settings: TOVIX_WIN_BUILD (build folder, default build-win), TOVIX_WIN_DISPLAY (the X
+# display number for Xvfb, default 16), TOVIX_REQUIRE_WINDOWS=1 (a stage that cannot run fails
+# instead of being skipped). The Wine prefix lives in the build folder; ~/.wine is never touched.
+set -eu
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+started=$(date +%s)
+
+say() { printf "windows: %s\n" "$*"; }
+# The stage cannot run here: one line, and a failure only where it is required.
+cannot_run() {
+  say "stage skipped: $*"
+  if [ "${TOVIX_REQUIRE_WINDOWS:-0}" = 1 ]; then exit 1; fi
+  exit 0
+}
+fail() {
+  say "FAILED: $*"
+  exit 1
+}
+
+# 1. Packages: compilers, Wine, GoogleTest's source, the host's Qt tools, Xvfb, fonts.
+packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
+  qt6-base-dev qt6-base-dev-tools xvfb xauth x11-utils fonts-liberation mingw-w64-x86-64-dev"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then as_root=""
+  elif command -v sudo >/dev/null 2>&1; then as_root="sudo"
+  else cannot_run "missing packages:$missing (run as root)"
+  fi
+  say "installing:$missing"
+  # shellcheck disable=SC2086
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  # shellcheck disable=SC2086
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+# 2. Qt for MinGW-w64.
+cache=${TOVIX_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovix-windows}
+is_qt() { [ -n "$1" ] && [ -f "$1/lib/cmake/Qt6/Qt6Config.cmake" ] && [ -f "$1/bin/Qt6Widgets.dll" ]; }
+qt=""
+for candidate in "${TOVIX_QT_MINGW:-}" "$root/../shared/qt6-mingw64" "$cache/qt6-mingw64"; do
+  if is_qt "$candidate"; then qt=$(cd "$candidate" && pwd); break; fi
+done
+if [ -z "$qt" ]; then
+  if [ -n "${TOVIX_QT_MINGW:-}" ]; then cannot_run "TOVIX_QT_MINGW=$TOVIX_QT_MINGW holds no Qt for MinGW-w64"; fi
+  if [ "${TOVIX_QT_BUILD:-yes}" = no ]; then cannot_run "no Qt for MinGW-w64 (TOVIX_QT_MINGW, ../shared/qt6-mingw64, $cache) and TOVIX_QT_BUILD=no"; fi
+  say "building Qt for MinGW-w64 into $cache/qt6-mingw64 (about an hour)"
+  mkdir -p "$cache"
+  WORK="$cache/qt6-src" sh tools/windows/qt6-mingw64.build.sh "$cache/qt6-mingw64" >"$cache/qt6-build.log" 2>&1 ||
+    fail "building Qt, see $cache/qt6-build.log"
+  is_qt "$cache/qt6-mingw64" || fail "the Qt build left no usable Qt in $cache/qt6-mingw64"
+  qt="$cache/qt6-mingw64"
+fi
+say "Qt: $qt"
+
+build=${TOVIX_WIN_BUILD:-build-win}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+toolchain="$root/cmake/mingw-w64.cmake"
+
+# 3. GoogleTest from Debian's source, for MinGW (cached per version).
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+gtest="$cache/googletest-$gtest_version-mingw"
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  say "building GoogleTest $gtest_version for MinGW-w64"
+  rm -rf "$build/googletest"
+  cmake -G Ninja -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_GMOCK=OFF >/dev/null
+  cmake --build "$build/googletest" -j 2 >/dev/null
+  cmake --install "$build/googletest" >/dev/null
+fi
+
+# 4. Wine: a prefix of our own, a wrapper that runs programs with the DLLs they need, and a
+# display. Windows paths of files here are on drive Z:, Wine's view of /.
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+runtime_dirs=""
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  file=$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)
+  [ -f "$file" ] || fail "the MinGW-w64 runtime $dll is missing"
+  runtime_dirs="$runtime_dirs;$(winpath "$(dirname "$(realpath "$file")")")"
+done
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+wine_run="$build/wine-run"
+cat >"$wine_run" <<EOF
+#!/bin/sh
+# Runs a program of this build under Wine, with Qt's and the MinGW runtime's DLLs on its path.
+export WINEPREFIX=$(quote "$WINEPREFIX") WINEDEBUG=-all WINEDLLOVERRIDES=$(quote "$WINEDLLOVERRIDES")
+export WINEPATH=$(quote "$(winpath "$qt/bin")$runtime_dirs") QT_PLUGIN_PATH=$(quote "$(winpath "$qt/plugins")")
+exec wine "\$@"
+EOF
+chmod +x "$wine_run"
+
+display=":${TOVIX_WIN_DISPLAY:-16}"
+xvfb_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$build/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do
+  xwininfo -root >/dev/null 2>&1 && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on $display (see $build/xvfb.log)"
+  sleep 0.2
+done
+
+# The prefix's server stays up for the whole stage, started with no pipe of ours open, so that
+# the programs that ctest runs end when they end (a server that a test started would keep the
+# test's output open). A fresh prefix is made once.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "making the Wine prefix $WINEPREFIX"
+  wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot"
+fi
+wine cmd /c exit </dev/null >/dev/null 2>&1 || fail "wine cannot start a program"
+# Windows has Arial; Wine draws it with the metric-compatible Liberation Sans.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f \
+  </dev/null >/dev/null 2>&1
+
+# 5. Cross-build: core, tovix-table, the viewer and the tests, warnings as errors.
+say "building in $build"
+cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_run" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+  -DTOVIX_BUILD_GUI=ON -DTOVIX_BUILD_TESTS=ON -DTOVIX_WERROR=ON \
+  -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF >"$build/configure.log" ||
+  fail "configure, see $build/configure.log"
+cmake --build "$build" -j 2 || fail "build"
+
+# 6. Every test under Wine, in a time zone with daylight saving so that local time is not UTC.
+# GridTest.CellsShowBoldMajorsLeftNamesAndTheMark renders cells into an image; under Wine, text
+# drawn so comes out as empty boxes for every font (on screen it is right), so it is left out.
+say "tests under Wine"
+TZ=${TOVIX_WIN_TZ:-Europe/Berlin} ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 \
+  -E '^GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark$' || fail "tests under Wine"
+
+# 7. The viewer: the real main window opens the sample through its open dialog and stores its
+# Windows path in the registry.
+say "viewer under Wine"
+sample=$(winpath "$root/examples/sample.eug")
+wine reg delete 'HKCU\TOVIX' /f </dev/null >/dev/null 2>&1 || true
+"$wine_run" "$build/tovix_viewer_check.exe" "$sample" </dev/null || fail "the viewer check"
+stored=$(wine reg query 'HKCU\TOVIX' /v LoadPath </dev/null 2>/dev/null | tr -d '\r')
+printf "%s\n" "$stored"
+printf "%s\n" "$stored" | grep -Fqx "    LoadPath    REG_SZ    $sample" ||
+  fail "LoadPath is not $sample as REG_SZ"
+
+# 8. The download.
+version=1.03
+zip="$build/tovix-$version-win64.zip"
+stage="$build/zip"
+rm -rf "$stage" "$zip"
+mkdir -p "$stage/platforms" "$stage/styles"
+x86_64-w64-mingw32-strip -o "$stage/tovix.exe" "$build/bin/tovix.exe"
+x86_64-w64-mingw32-strip -o "$stage/tovix-table.exe" "$build/tovix-table.exe"
+for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt/bin/$dll.dll" "$stage/"; done
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# Debian's runtime DLLs carry their debugging sections (libstdc++ 24 MB, 4 MB without).
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  x86_64-w64-mingw32-strip --strip-debug -o "$stage/$dll" "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)"
+done
+sed 's/$/\r/' tools/windows/README.txt >"$stage/README.txt"
+{
+  cat tools/windows/LICENSES.head.txt
+  echo "==== GNU Lesser General Public License, version 3 (Qt) ===="
+  cat /usr/share/common-licenses/LGPL-3
+  echo
+  echo "==== GNU General Public License, version 3 (part of the LGPL above; GCC's runtime) ===="
+  cat /usr/share/common-licenses/GPL-3
+  echo
+  echo "==== GCC runtime libraries (libstdc++, libgcc): Debian's copyright file ===="
+  cat /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
+  echo
+  echo "==== MinGW-w64 (libwinpthread): Debian's copyright file ===="
+  cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
+} | sed 's/$/\r/' >"$stage/LICENSES.txt"
+(cd "$stage" && cmake -E tar cf "$zip" --format=zip -- *)
+say "$zip:"
+(cd "$stage" && find . -type f -printf '%10s  %P\n' | sort -k2)
+
+# 9. The download works on its own: unzipped into an empty folder inside Wine, with no other
+# DLLs on the path, tovix.exe comes up.
+say "the download under Wine"
+unzipped="$WINEPREFIX/drive_c/tovix-zip-test"
+rm -rf "$unzipped"
+mkdir -p "$unzipped"
+(cd "$unzipped" && cmake -E tar xf "$zip")
+title="Ulmar's Tovix 1.03"
+(cd "$unzipped" && exec env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\tovix-zip-test\tovix.exe' \
+  </dev/null >"$build/zip-test.log" 2>&1) &
+viewer=$!
+up=no
+for _ in $(seq 150); do
+  if xwininfo -root -tree 2>/dev/null | grep -Fq "\"$title\""; then up=yes; break; fi
+  kill -0 "$viewer" 2>/dev/null || break
+  sleep 0.2
+done
+wine taskkill /IM tovix.exe </dev/null >/dev/null 2>&1 || true
+for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.2; done
+kill "$viewer" 2>/dev/null || true
+[ "$up" = yes ] || fail "tovix.exe from the zip did not come up (see $build/zip-test.log)"
+say "tovix.exe from the zip came up"
+
+say "passed in $(($(date +%s) - started)) s; the download is $zip"

@@ -32,8 +32,10 @@ namespace {
 class QtPromptsTest : public ::testing::Test {
 protected:
     QtPromptsTest() {
-        form.move(0, 0);
+        prompts.setParent(&form);  // as the program does
         form.show();
+        QApplication::processEvents();
+        form.move(0, 0);  // the player put the window in a corner
         QObject::connect(&watchdog_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal == seen_) {

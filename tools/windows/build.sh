@@ -127,6 +127,7 @@ done
 # The prefix's server stays up for the whole stage, started with no pipe of ours open, so that
 # the programs that ctest runs end when they end (a server that a test started would keep the
 # test's output open). A fresh prefix is made once.
+mkdir -p "$WINEPREFIX"  # a new build folder has none yet
 wineserver -k </dev/null >/dev/null 2>&1 || true
 wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -40,7 +40,7 @@
 #include "app/prompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
-#include "save/fileage.h"
+#include "save/readfile.h"
 #include "view/countrymodel.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "error.h"
 #include "fileage.h"
+#include "readfile.h"
 #include "savetext.h"
 
 namespace tovix::save {

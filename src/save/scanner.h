@@ -37,12 +37,4 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx);
 // On an error the records appended before it stay in `countries`.
 void ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx);
 
-// The decimal conversion of the money figures: the value of `text`, or -1 when it is not a valid
-// decimal number. Raises "Floating point overflow" beyond the range of a double.
-double ParseReal(std::string_view text);
-
-// An optional "-" and one or more digits within the signed 32-bit range; anything else raises
-// "'%s' is not a valid integer value".
-std::int32_t StrToInt(std::string_view token);
-
 }  // namespace tovix::save

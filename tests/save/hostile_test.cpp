@@ -17,6 +17,7 @@
 #include "save/fileage.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/readfile.h"
 #include "save/scanner.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"

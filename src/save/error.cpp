@@ -1,5 +1,7 @@
 #include "error.h"
 
+#include <new>
+
 namespace tovix {
 
 void ThrowRangeCheck() {
@@ -16,6 +18,11 @@ void ThrowCannotOpen(std::string_view path) {
 
 void ThrowListIndex(long long index) {
     throw Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+std::string ErrorMessage(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(kOutOfMemory);
+    return error.what();
 }
 
 std::string ErrorBoxText(std::string_view message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,11 +17,16 @@ public:
 // Fixed messages of the errors that ordinary use can reach.
 inline constexpr std::string_view kRangeCheckError = "Range check error";
 inline constexpr std::string_view kFloatingPointOverflow = "Floating point overflow";
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
 
 [[noreturn]] void ThrowRangeCheck();
 [[noreturn]] void ThrowNotAnInteger(std::string_view token);  // "'%s' is not a valid integer value"
 [[noreturn]] void ThrowCannotOpen(std::string_view path);     // "Cannot open file %s"
 [[noreturn]] void ThrowListIndex(long long index);            // "List index out of bounds (%d)"
+
+// The message of an error that ends an operation: the error's own text, and "Out of memory" when
+// memory ran out, wherever that happened.
+std::string ErrorMessage(const std::exception& error);
 
 // The text the error box shows for a message: the message, with "." appended when it is not
 // empty and its last byte's code is greater than that of "." (46).

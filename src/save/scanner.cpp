@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "error.h"
 #include "numbers.h"
@@ -82,9 +83,22 @@ double RealAt(const SaveText& text, Pos i) {
     return ParseReal(Token(text, i, IsNumberChar));
 }
 
+// Consume(n) at a step that may pass over later blocks: counts the "country = {" in the text
+// removed. Their countries are then not reported by themselves.
+void ConsumeCountingCountries(SaveText& text, Pos n, std::size_t* skipped) {
+    const std::size_t count = text.ConsumeCounting(n, kCountry.text, kCountry.slot);
+    if (skipped) *skipped += count;
+}
+
 }  // namespace
 
-bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
+std::string SkippedCountriesWarning(std::size_t skipped) {
+    return std::to_string(skipped) + (skipped == 1 ? " country block" : " country blocks") +
+           " skipped: the save is not in the expected order";
+}
+
+bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx,
+                     std::size_t* skipped) {
     ctx.progress.SetStatus("Finding Country ...");
     ctx.progress.ProcessEvents();
 
@@ -117,10 +131,10 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
 
     const Pos e = End(text, kTreasury);
     rec.Treasury = RealAt(text, e);
-    text.Consume(e);
+    ConsumeCountingCountries(text, e, skipped);
     rec.Income = RealAt(text, End(text, kIncome));
     rec.Inflation = RealAt(text, End(text, kInflation));
-    text.Consume(End(text, kTechnology));
+    ConsumeCountingCountries(text, End(text, kTechnology), skipped);
 
     struct Technology {
         const Keyword& keyword;
@@ -132,7 +146,7 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx) {
         {kInfra, &TCountryRec::Infra},
     };
     for (const Technology& tech : kTechnologies) {
-        text.Consume(End(text, tech.keyword));
+        ConsumeCountingCountries(text, End(text, tech.keyword), skipped);
         rec.*tech.field = IntegerAt(text, kLevel);
     }
     return true;
@@ -163,18 +177,20 @@ void MakeRoom(std::vector<TCountryRec>& records, std::size_t scanned, std::size_
 
 }  // namespace
 
-void ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx) {
+ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx) {
     countries.Clear();
     std::vector<TCountryRec>& records = countries.Records();
     TCountryRec working;
     std::size_t lengthAfterFirst = 0;
-    while (ScanNextCountry(text, working, ctx)) {
+    ScanResult result;
+    while (ScanNextCountry(text, working, ctx, &result.skippedCountries)) {
         if (records.empty()) lengthAfterFirst = text.Length();
         if (records.size() == records.capacity()) {
             MakeRoom(records, lengthAfterFirst - text.Length(), text.Length());
         }
         countries.Append(working);
     }
+    return result;
 }
 
 }  // namespace tovix::save

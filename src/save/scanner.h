@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "countryrec.h"
@@ -31,10 +33,24 @@ struct ScanContext {
 // Takes the next country block out of `text` and fills `rec`. Returns false, leaving `rec` and
 // `text` as they were, when no "country = {" is left. Raises "'%s' is not a valid integer value",
 // "Range check error" or "Floating point overflow" on malformed figures.
-bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx);
+// When a keyword that the block lacks is taken from a later block, the text consumed on the way
+// may hold the "country = {" of later blocks, which are then skipped; when `skipped` is given,
+// their number is added to it.
+bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx,
+                     std::size_t* skipped = nullptr);
+
+struct ScanResult {
+    // The "country = {" that the scan passed over (see ScanNextCountry): countries the save
+    // holds that are missing from the list. 0 for a save in the expected order.
+    std::size_t skippedCountries = 0;
+};
 
 // The scan loop of a rebuild: clears `countries`, then appends one record per country found.
 // On an error the records appended before it stay in `countries`.
-void ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx);
+ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx);
+
+// The warning that tells the user of skipped country blocks: "N country blocks skipped: the save
+// is not in the expected order" ("1 country block skipped: ..." for one).
+std::string SkippedCountriesWarning(std::size_t skipped);
 
 }  // namespace tovix::save

@@ -56,11 +56,12 @@ protected:
     }
     std::vector<TCountryRec> ScanAll() {
         CountryList list;
-        ScanAllCountries(text, list, ctx);
+        skipped = ScanAllCountries(text, list, ctx).skippedCountries;
         return list.Records();
     }
 
     SaveText text;
+    std::size_t skipped = 0;  // as the last ScanAll counted them
     CountryNames names;
     TagList marked{{"Swe"}};
     RecordingProgress progress;
@@ -232,6 +233,53 @@ TEST_F(ScannerTest, KeywordsMayComeFromLaterBlocks) {
     EXPECT_EQ(recs[0].Land, 5);
     EXPECT_EQ(recs[0].Naval, 4);
     EXPECT_EQ(recs[1].Tag, "NOR");
+}
+
+// The table stays as the keyword rules make it, but the blocks that a consuming step passed over
+// are counted, so that the user can be told that countries are missing.
+TEST_F(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
+    std::string noTechnology = Block("SWE");
+    noTechnology.erase(noTechnology.find(" technology"));
+    std::string navalFirst = Block("SWE");
+    const std::string naval = " naval = { level = 4 }\r\n";
+    navalFirst.erase(navalFirst.find(naval), naval.size());
+    navalFirst.insert(navalFirst.find(" land"), naval);
+    std::string noTreasury = Block("SWE");
+    noTreasury.erase(noTreasury.find(" treasury"), noTreasury.find(" income") - noTreasury.find(" treasury"));
+
+    struct Case {
+        std::string name, save;
+        std::vector<std::string> tags;
+        std::size_t skipped;
+    } const cases[] = {
+        {"in order", Block("SWE") + Block("DAN") + Block("NOR"), {"SWE", "DAN", "NOR"}, 0},
+        {"no technology", noTechnology + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
+        {"naval before land", navalFirst + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
+        {"twice no technology", noTechnology + noTechnology + Block("DAN") + Block("NOR"),
+         {"SWE", "NOR"}, 2},
+        {"no treasury", noTreasury + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
+    };
+    for (const Case& c : cases) {
+        Load(c.save);
+        std::vector<std::string> tags;
+        for (const TCountryRec& rec : ScanAll()) tags.push_back(rec.Tag);
+        EXPECT_EQ(tags, c.tags) << c.name;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+    }
+
+    // ScanNextCountry adds its own count to the caller's.
+    Load(noTechnology + noTechnology + Block("DAN"));
+    TCountryRec rec;
+    std::size_t count = 5;
+    ASSERT_TRUE(ScanNextCountry(text, rec, ctx, &count));
+    EXPECT_EQ(count, 7u);
+    EXPECT_FALSE(ScanNextCountry(text, rec, ctx, &count));
+    EXPECT_EQ(count, 7u);
+
+    EXPECT_EQ(SkippedCountriesWarning(3),
+              "3 country blocks skipped: the save is not in the expected order");
+    EXPECT_EQ(SkippedCountriesWarning(1),
+              "1 country block skipped: the save is not in the expected order");
 }
 
 TEST_F(ScannerTest, TextEndingEarlyIsARangeError) {

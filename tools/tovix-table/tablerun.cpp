@@ -6,6 +6,7 @@
 
 #include "order/markedtags.h"
 #include "order/sortorder.h"
+#include "save/cp1252.h"
 #include "save/error.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
@@ -28,14 +29,17 @@ void AppendErrorBox(std::string_view message, std::string& err) {
 int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err) {
     // As at the viewer's start, a table that cannot be read costs only the names after the
     // failure; the countries are shown all the same.
-    save::CountryNames names;
+    // Tags and names compare without regard to case as the viewer does: by the letters of the
+    // game's code page.
+    const save::CaseFold& fold = save::Cp1252CaseFold::Instance();
+    save::CountryNames names(fold);
     try {
         save::LoadCountryNames(options.namesPath.value_or(save::NameTablePath(env.appDir)), names);
-    } catch (const Error& e) {
-        AppendErrorBox(e.what(), err);
+    } catch (const std::exception& e) {
+        AppendErrorBox(ErrorMessage(e), err);
     }
 
-    order::MarkedTags marked;
+    order::MarkedTags marked(fold);
     for (const std::string& tag : options.marks) marked.Add(tag);
 
     save::CountryList countries;
@@ -52,11 +56,15 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         }
         save::NullProgress progress;
         const save::ScanContext context{names, marked, progress};
-        save::ScanAllCountries(text, countries, context);
+        const save::ScanResult scan = save::ScanAllCountries(text, countries, context);
+        if (scan.skippedCountries > 0) {
+            err += save::SkippedCountriesWarning(scan.skippedCountries);
+            err += '\n';
+        }
         text.Replace(table);
         table.clear();
     } catch (const std::exception& e) {
-        AppendErrorBox(e.what(), err);
+        AppendErrorBox(ErrorMessage(e), err);
         return kExitError;
     }
 
@@ -71,10 +79,19 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         case Format::Csv:
             WriteCsv(countries, options.decimal.value_or('.'), table);
             break;
-        case Format::Aligned:
-            WriteAligned(countries, options.decimal.value_or(env.localeDecimalSymbol), table);
+        case Format::Aligned: {
+            const bool saveBytes = !options.utf8 && env.terminal == TerminalText::SaveBytes;
+            WriteAligned(countries, options.decimal.value_or(env.localeDecimalSymbol),
+                         saveBytes ? TextEncoding::SaveBytes : TextEncoding::Utf8, table);
+            if (!options.utf8 && env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
+                table = env.utf8ToTerminal(table);
+            }
             break;
+        }
     }
+    // Everything in the separated formats is text of the save's code page (the decimal symbol
+    // included), so the whole table converts at once.
+    if (options.utf8 && options.format != Format::Aligned) table = save::Cp1252ToUtf8(table);
     if (out.empty()) {
         out.swap(table);
     } else {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tovix::view {
 
@@ -14,89 +17,36 @@ namespace {
 // Significant digits that a fixed-point text is reduced to before it is rounded to its decimals.
 constexpr int kSignificantDigits = 18;
 
-// An unsigned integer in base 10^9 limbs, least significant first: just enough to expand
-// m x 2^e exactly. The widest value is a 60-bit mantissa (a double's 53 bits times 100) times
-// 5^1074 (the smallest subnormal's scale), about 770 decimal digits, so 96 limbs always suffice.
-class BigDecimal {
-public:
-    explicit BigDecimal(std::uint64_t value) {
-        do {
-            limbs_[size_++] = static_cast<std::uint32_t>(value % kBase);
-            value /= kBase;
-        } while (value != 0);
-    }
-
-    // factor must stay below 2^32 so that limb x factor + carry fits in 64 bits.
-    void Multiply(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::size_t i = 0; i < size_; ++i) {
-            const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
-            limbs_[i] = static_cast<std::uint32_t>(product % kBase);
-            carry = product / kBase;
-        }
-        while (carry != 0) {
-            limbs_[size_++] = static_cast<std::uint32_t>(carry % kBase);
-            carry /= kBase;
-        }
-    }
-
-    void MultiplyByPowerOf2(int exponent) {
-        for (; exponent >= 29; exponent -= 29) Multiply(std::uint32_t{1} << 29);
-        if (exponent > 0) Multiply(std::uint32_t{1} << exponent);
-    }
-
-    void MultiplyByPowerOf5(int exponent) {
-        constexpr std::uint32_t kFivePow13 = 1220703125;  // the largest power of 5 below 2^31
-        for (; exponent >= 13; exponent -= 13) Multiply(kFivePow13);
-        std::uint32_t rest = 1;
-        for (; exponent > 0; --exponent) rest *= 5;
-        if (rest > 1) Multiply(rest);
-    }
-
-    // The decimal digits without leading zeros ("0" for zero).
-    std::string Digits() const {
-        std::string text = std::to_string(limbs_[size_ - 1]);
-        for (std::size_t i = size_ - 1; i-- > 0;) {
-            const std::string limb = std::to_string(limbs_[i]);
-            text.append(9 - limb.size(), '0');
-            text += limb;
-        }
-        return text;
-    }
-
-private:
-    static constexpr std::uint64_t kBase = 1000000000;
-    std::array<std::uint32_t, 96> limbs_{};
-    std::size_t size_ = 0;
-};
-
 // A non-zero magnitude as 0.d1 d2 ... dn x 10^point, with d1 not zero.
 struct DecimalDigits {
     std::string digits;
     int point = 0;
 };
 
-// The exact decimal expansion of mantissa x 2^exponent (mantissa not zero).
-DecimalDigits ExpandExactly(std::uint64_t mantissa, int exponent) {
-    // Trailing zero bits only lengthen the expansion of a negative exponent.
-    if (exponent < 0) {
-        const int shift = std::min(std::countr_zero(mantissa), -exponent);
-        mantissa >>= shift;
-        exponent += shift;
-    }
-    BigDecimal number(mantissa);
-    int fractionDigits = 0;
-    if (exponent >= 0) {
-        number.MultiplyByPowerOf2(exponent);
-    } else {
-        // m x 2^-k = m x 5^k / 10^k.
-        number.MultiplyByPowerOf5(-exponent);
-        fractionDigits = -exponent;
-    }
-    DecimalDigits result;
-    result.digits = number.Digits();
-    result.point = static_cast<int>(result.digits.size()) - fractionDigits;
-    return result;
+// A non-zero finite magnitude rounded to kSignificantDigits significant digits, to nearest with
+// exact ties to even, trailing zeros dropped. std::to_chars with a precision converts the exact
+// binary value (it is the shortest round-trip form only without one) and rounds it once, ties to
+// even: on GCC 12's library it gave the digits of an exact big-integer expansion for every one of
+// six million values tried (random bit patterns, exact ties at the 19th digit, the extremes).
+DecimalDigits SignificantDigits(double magnitude) {
+    // d.ddddddddddddddddde+XXX
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude,
+                                      std::chars_format::scientific, kSignificantDigits - 1);
+    const std::string_view written(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+    const std::size_t e = written.find('e');
+    DecimalDigits value;
+    value.digits.reserve(kSignificantDigits);
+    value.digits += written[0];
+    value.digits.append(written.substr(2, e - 2));
+    value.digits.erase(value.digits.find_last_not_of('0') + 1);
+    int exponent = 0;
+    const char* const exponentEnd = written.data() + written.size();
+    const char* exponentStart = written.data() + e + 1;
+    if (*exponentStart == '+') ++exponentStart;
+    std::from_chars(exponentStart, exponentEnd, exponent);
+    value.point = exponent + 1;
+    return value;
 }
 
 // Adds one unit in the last place of a digit string; returns false when the carry runs out of
@@ -110,28 +60,6 @@ bool IncrementDigits(std::string& digits) {
         digits[i] = '0';
     }
     return false;
-}
-
-// Rounds to at most kSignificantDigits digits, to nearest with exact ties to even, and drops
-// trailing zeros.
-void RoundToSignificant(DecimalDigits& value) {
-    std::string& digits = value.digits;
-    if (digits.size() > static_cast<std::size_t>(kSignificantDigits)) {
-        const char first = digits[kSignificantDigits];
-        bool up = first > '5';
-        if (first == '5') {
-            const bool beyondHalf =
-                digits.find_first_not_of('0', kSignificantDigits + 1) != std::string::npos;
-            const bool lastIsOdd = ((digits[kSignificantDigits - 1] - '0') % 2) != 0;
-            up = beyondHalf || lastIsOdd;
-        }
-        digits.resize(kSignificantDigits);
-        if (up && !IncrementDigits(digits)) {
-            digits.front() = '1';  // all nines became 10^18: the trailing zeros go below
-            ++value.point;
-        }
-    }
-    digits.erase(digits.find_last_not_of('0') + 1);
 }
 
 // The digits of magnitude x 10^decimals rounded to an integer, halves (and more) away from
@@ -360,8 +288,9 @@ std::string FixedText(double value, int decimals, char decimalSymbol, bool times
     if (std::uint64_t scaled = 0; RoundedScaledFast(mantissa, exponent, decimals, scaled)) {
         return FixedFromInteger(negative, scaled, decimals, decimalSymbol);
     }
-    DecimalDigits digits = ExpandExactly(mantissa, exponent);
-    RoundToSignificant(digits);
+    // x 100 moves the decimal point and leaves the digits as they are.
+    DecimalDigits digits = SignificantDigits(std::fabs(value));
+    if (times100) digits.point += 2;
     // 0.d1... x 10^point is at least 10^18 exactly when point exceeds 18.
     if (digits.point > kSignificantDigits) return ScientificText(negative, digits, decimalSymbol);
     return FixedFromScaled(negative, RoundToDecimals(digits, decimals), decimals, decimalSymbol);

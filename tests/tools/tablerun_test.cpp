@@ -191,6 +191,23 @@ TEST_F(CodePageTest, NamesAndMarksFoldLettersOfTheSavesCodePage) {
     EXPECT_NE(r.out.find("\t\xC4LA\tB\xF6" "burg\t"), std::string::npos) << r.out;
 }
 
+TEST_F(CodePageTest, AMarkTypedInAUtf8TerminalFindsItsTag) {
+    struct Case {
+        TerminalText terminal;
+        std::string mark;
+        bool marked;
+    } const cases[] = {
+        {TerminalText::Utf8, "\xC3\xA4la", true},       // äla typed in UTF-8
+        {TerminalText::Utf8, "\xE4la", true},           // the save's own bytes
+        {TerminalText::SaveBytes, "\xC3\xA4la", false},  // in an 8-bit terminal: other letters
+    };
+    for (const Case& c : cases) {
+        const Result r = Run({"--tsv", "--mark", c.mark}, c.terminal);
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_EQ(MarkAndTagPerLine(r.out)[0], c.marked ? "*\xC4LA" : "SWE") << c.mark;
+    }
+}
+
 TEST_F(CodePageTest, SeparatedFormatsKeepTheSavesBytesUnlessAskedForUtf8) {
     struct Case {
         Args options;

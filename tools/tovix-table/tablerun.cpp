@@ -24,6 +24,15 @@ void AppendErrorBox(std::string_view message, std::string& err) {
     err += '\n';
 }
 
+// A tag typed in a UTF-8 terminal ("--mark \xC3\x84LA") reaches us as UTF-8, while the save holds
+// it in its own code page ("\xC4LA"). A tag that is valid UTF-8 there is converted; any other is
+// taken as the save's own bytes.
+std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
+    if (env.terminal == TerminalText::SaveBytes) return tag;
+    std::string converted;
+    return save::Utf8ToCp1252(tag, converted) ? converted : tag;
+}
+
 }  // namespace
 
 int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err) {
@@ -40,7 +49,7 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     }
 
     order::MarkedTags marked(fold);
-    for (const std::string& tag : options.marks) marked.Add(tag);
+    for (const std::string& tag : options.marks) marked.Add(TagFromCommandLine(tag, env));
 
     save::CountryList countries;
     // The save's text, once scanned, leaves its memory to the table: those pages are already

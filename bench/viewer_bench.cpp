@@ -41,7 +41,7 @@
 #include "support/scriptedprompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
-#include "save/fileage.h"
+#include "save/readfile.h"
 #include "view/countrymodel.h"
 
 namespace {

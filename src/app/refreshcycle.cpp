@@ -102,8 +102,9 @@ RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     save::CountryList scanned;
     CancellingProgress progress(progress_, cancelRequested_);
     const save::ScanContext context{state_.CountryNames, state_.MarkedTags, progress};
+    save::ScanResult result;
     try {
-        save::ScanAllCountries(saveText_, scanned, context);
+        result = save::ScanAllCountries(saveText_, scanned, context);
     } catch (const Cancelled&) {
         return Outcome::Cancelled;
     }
@@ -115,6 +116,7 @@ RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     }
     state_.Countries.Swap(scanned);
     order::SortCountries(state_.Countries, state_.SortOrder);
+    skippedCountries_ = result.skippedCountries;
     loadedFileAge_ = ageAtLoad;
     return Outcome::Rebuilt;
 }

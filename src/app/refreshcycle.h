@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,9 @@ public:
     void RequestCancel() { cancelRequested_ = true; }
 
     const std::string& SaveFileName() const { return saveFileName_; }
+    // The country blocks that the last completed scan passed over (a save not in the expected
+    // order): countries the save holds that the table lacks.
+    std::size_t SkippedCountries() const { return skippedCountries_; }
     std::int32_t LoadedFileAge() const { return loadedFileAge_; }
 
 private:
@@ -72,6 +76,7 @@ private:
 
     std::string saveFileName_;
     std::int32_t loadedFileAge_ = -1;
+    std::size_t skippedCountries_ = 0;
     save::SaveText saveText_;
     save::LoadBuffers buffers_;
 

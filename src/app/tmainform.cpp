@@ -17,6 +17,7 @@
 
 #include "app/taboutform.h"
 #include "save/error.h"
+#include "save/scanner.h"
 #include "view/columnsizing.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
@@ -256,18 +257,23 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             prompts_.ShowMessage(Local(kInvalidFileMessage));
             break;
         case Outcome::Unchanged:
-            if (!readAt_.isEmpty()) {
-                fileStatusPanel_->setText(tr("%1, read %2, unchanged at %3")
-                                              .arg(fileName, readAt_, now));
+            if (!fileStatus_.isEmpty()) {
+                SetFileStatus(fileStatus_ + tr(", unchanged at %1").arg(now));
             }
             break;
-        case Outcome::Rebuilt:
+        case Outcome::Rebuilt: {
             presses_.Reset();
-            readAt_ = now;
             FillGrid();
             SizeColumns();
-            fileStatusPanel_->setText(tr("%1, read %2").arg(fileName, readAt_));
+            // A save not in the expected order lost countries on the way: that comes first.
+            fileStatus_ = tr("%1, read %2").arg(fileName, now);
+            if (const std::size_t skipped = cycle_.SkippedCountries(); skipped > 0) {
+                fileStatus_ = Local(save::SkippedCountriesWarning(skipped)) +
+                              QStringLiteral("; ") + fileStatus_;
+            }
+            SetFileStatus(fileStatus_);
             break;
+        }
     }
 }
 
@@ -283,6 +289,11 @@ void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
 
 QString TmainForm::statusText() const {
     return statusPanel_->text();
+}
+
+void TmainForm::SetFileStatus(const QString& text) {
+    fileStatusPanel_->setText(text);
+    fileStatusPanel_->setToolTip(text);  // the whole text, where the panel cuts it
 }
 
 QString TmainForm::fileStatusText() const {

@@ -90,6 +90,7 @@ private:
 
     void FillGrid();
     void SizeColumns();
+    void SetFileStatus(const QString& text);
 
     // save::Progress: the scan's status texts and its yields to the event loop.
     void SetStatus(std::string_view text) override;
@@ -116,7 +117,7 @@ private:
 
     int eventIntervalMs_ = 10;
     QElapsedTimer sinceEvents_;
-    QString readAt_;  // the local time of the last rebuild
+    QString fileStatus_;  // the second panel's text after the last rebuild
     bool outerSizeFitted_ = false;
     bool commandRunning_ = false;
     bool closePending_ = false;

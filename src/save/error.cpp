@@ -28,6 +28,11 @@ void ThrowFailedToSetData(std::string_view name) {
     throw Error("Failed to set data for '" + std::string(name) + "'");
 }
 
+std::string ErrorMessage(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(kOutOfMemory);
+    return error.what();
+}
+
 std::string ErrorBoxText(std::string_view message) {
     std::string text(message);
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
@@ -35,8 +40,7 @@ std::string ErrorBoxText(std::string_view message) {
 }
 
 std::string ErrorBoxText(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error)) return std::string(kOutOfMemoryMessage);
-    return ErrorBoxText(std::string_view(error.what()));
+    return ErrorBoxText(ErrorMessage(error));
 }
 
 }  // namespace tovix

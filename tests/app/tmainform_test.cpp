@@ -338,6 +338,22 @@ TEST_F(WithoutNamesTest, NamesComeFromTheNearestTableAboveASaveThatLoads) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(MainFormTest, CountryBlocksTheScanPassedOverAreReported) {
+    // SWE's block lacks its technology, which the scan then takes from DAN's block: DAN is lost.
+    std::string text = testing::SaveWith({{.tag = "SWE"}, {.tag = "DAN"}, {.tag = "NOR"}});
+    const std::size_t technology = text.find(" technology = {");
+    text.erase(technology, text.find(" }\r\n}\r\n", technology) + 3 - technology);
+    Open(dir.Write("a.eug", text));
+    EXPECT_EQ(Column(1), (QStringList{"NOR", "SWE"}));
+    EXPECT_EQ(form->statusText(), "Finished!");
+    EXPECT_TRUE(form->fileStatusText().startsWith(
+        "1 country block skipped: the save is not in the expected order; a.eug, read "))
+        << form->fileStatusText().toStdString();
+    Trigger("btnRefresh");
+    EXPECT_TRUE(form->fileStatusText().startsWith("1 country block skipped"))
+        << "the warning stays while the save is unchanged";
+}
+
 TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
     QSettings(iniFile, QSettings::IniFormat)
         .setValue("TOVIX/LoadPath", QString(2'000'000, QLatin1Char('a')) + "/a.eug");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "save/cp1252.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
 
@@ -109,6 +110,34 @@ TEST(CountryNames, LookupUsesTheGivenFoldingThroughEveryGrowthOfTheIndex) {
     ascii.Append("\xC4LA=\xC5land");
     EXPECT_EQ(ascii.Lookup("\xE4LA"), "");
     EXPECT_EQ(ascii.Lookup("\xC4la"), "\xC5land");
+}
+
+TEST(CountryNames, TheWindows1252FoldingMatchesAccentedCapitalsAsTheViewerDoes) {
+    CountryNames names(Cp1252CaseFold::Instance());
+    ParseCountryNames("MIN;Ming;\r\n\xC4LA;\xC5land;\r\n\x8A" "AB;Schab;\r\nREB;Rebels;\r\n", names);
+    EXPECT_EQ(names.Lookup("\xE4la"), "\xC5land");
+    EXPECT_EQ(names.Lookup("\x9A" "ab"), "Schab");
+    EXPECT_EQ(names.Lookup("min"), "Ming");
+    EXPECT_EQ(names.Lookup("\xC4LB"), "");
+}
+
+// A name without a closing ";" runs on to the next ";" anywhere in the table, and so do the names
+// of all the lines it runs over. Each entry still reads as the rules make it, but the list holds
+// the table's text once: 40,000 such lines would otherwise hold some 10 GB of copies.
+TEST(ParseCountryNames, RunOnNamesShareTheTablesText) {
+    constexpr std::size_t kLines = 40000;
+    std::string table = "MIN;";
+    for (std::size_t i = 0; i < kLines; ++i) table += "abcdefghijklmnopqrstuvwxy\r\n";
+    table += "REB;Rebels;\r\nlater;\r\n";
+    CountryNames names;
+    ParseCountryNames(table, names);
+    // MIN's line holds the first run-on line; every name ends at the ";" after "REB".
+    ASSERT_EQ(names.Count(), kLines + 1);
+    const std::size_t semicolon = table.find(';', 4);
+    EXPECT_EQ(names.Lookup("MIN"), table.substr(4, semicolon - 4));
+    EXPECT_EQ(names.Entry(1), "abc=" + table.substr(31 + 4, semicolon - 31 - 4));
+    EXPECT_EQ(names.Entry(kLines - 1), "abc=efghijklmnopqrstuvwxy\r\nREB");
+    EXPECT_EQ(names.Entry(kLines), "REB=Rebels");
 }
 
 TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {

@@ -207,8 +207,6 @@ int RunFresh() {
     order::SortCountries(countries, order::SortOrder());
     lap("sort");
     std::string table;
-    text.Replace(table);  // as tovix-table does: the table goes where the text was
-    table.clear();
     table::WriteTsv(countries, '.', table);
     lap("tsv");
     return 0;

@@ -78,7 +78,7 @@ private:
     std::int32_t loadedFileAge_ = -1;
     std::size_t skippedCountries_ = 0;
     save::SaveText saveText_;
-    save::LoadBuffers buffers_;
+    save::LoadBuffers buffers_;  // kept from refresh to refresh: each read reuses its memory
 
     bool rebuilding_ = false;
     bool cancelRequested_ = false;

@@ -37,7 +37,8 @@ public:
         return count;
     }
 
-    // Makes `text` the whole save text; the previous buffer is kept for reuse.
+    // Makes `text` the whole save text. `text` receives the previous buffer, whose contents
+    // mean nothing, so that the next load can read into its memory (see LoadBuffers).
     void Replace(std::string& text) {
         text_.swap(text);
         start_ = 0;
@@ -86,7 +87,12 @@ private:
     mutable std::array<Memo, kMemoSlots> memos_{};
 };
 
-// Buffers that loading reuses from one load to the next.
+// What loading keeps from one load to the next: the buffer the file is read into. A caller
+// that loads the same save again and again (the viewer's refresh) passes the same LoadBuffers
+// every time, so that each read goes into memory that is already in place: for a 200 MB save an
+// unchanged refresh then costs about 60 ms instead of the 760 ms of a read into new memory
+// (docs/performance.md). After a successful load the buffer holds the previous text, which
+// SaveText::Replace handed back; its contents mean nothing.
 struct LoadBuffers {
     std::string raw;
 };

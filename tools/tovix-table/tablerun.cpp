@@ -53,9 +53,6 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     for (const std::string& tag : options.marks) marked.Add(TagFromCommandLine(tag, env));
 
     save::CountryList countries;
-    // The save's text, once scanned, leaves its memory to the table: those pages are already
-    // in place, where a new string would have to be faulted in page by page as it grows.
-    std::string table;
     try {
         save::SaveText text;
         save::LoadBuffers buffers;
@@ -71,8 +68,6 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
             err += save::SkippedCountriesWarning(scan.skippedCountries);
             err += '\n';
         }
-        text.Replace(table);
-        table.clear();
     } catch (const std::exception& e) {
         AppendErrorBox(ErrorMessage(e), err);
         return kExitError;
@@ -82,6 +77,7 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     for (int col : options.sortColumns) order.PromoteSortKey(save::SortKeyOf(col));
     order::SortCountries(countries, order);
 
+    std::string table;
     switch (options.format) {
         case Format::Tsv:
             WriteTsv(countries, options.decimal.value_or('.'), table);

@@ -14,8 +14,7 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     if (age == -1) return false;
 
     std::string& bytes = buffers.raw;
-    ReadWholeFile(saveFileName, bytes);
-    CutAtNul(bytes);
+    ReadWholeFile(saveFileName, bytes);  // the text up to the first NUL
     if (bytes.empty() || !HasSaveHeader(bytes)) return false;
 
     // The load succeeds from here on. When line ends must change, the previous text goes first,

@@ -565,7 +565,6 @@ const QColor kBad = view::CellDelegate::kBadNews;
 TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     Open(Save(kThree));
     EXPECT_TRUE(Tip("SWE", 4).isEmpty()) << "the first table has nothing to compare with";
-    const QStringList before = Column(4);
     // SWE richer, DAN's badboy up, NOR gone, FIN new.
     SaveAgain({{"SWE", "5", "200", "yes"}, {"DAN", "12", "300", "no"}, {"FIN", "1", "50", "no"}});
     form->grid()->clearSelection();
@@ -626,7 +625,6 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     EXPECT_TRUE(form->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isNull());
     EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).first, 0);
     EXPECT_TRUE(prompts.errors.isEmpty());
-    Q_UNUSED(before);
 }
 
 TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
@@ -668,7 +666,7 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
 }
 
 TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
-    Open(Save({{"SWE", "5", "100", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "200", "no"},
+    Open(Save({{"SWE", "5", "100", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "2000000000", "no"},
                {"\xC9VO", "2", "10", "no"}, {"AAA", "3", "1000", "no"}}));
     const std::vector<int> widths = Widths();
     Click(CellPoint(0, 3));  // mark NOR
@@ -713,8 +711,9 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     form->grid()->copyAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "\tDAN\t300\n\tAAA\t1000\n");
 
-    // A rebuild under the filter: filtered rows, the columns fitted to the whole table.
-    SaveAgain({{"SWE", "5", "101", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "200", "no"},
+    // A rebuild under the filter: filtered rows, the columns fitted to the whole table (the
+    // widest treasury is NOR's, which the filter hides).
+    SaveAgain({{"SWE", "5", "101", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "2000000000", "no"},
                {"\xC9VO", "2", "10", "no"}, {"AAA", "3", "1000", "no"}});
     EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "AAA"}));
     EXPECT_EQ(Widths(), widths);

@@ -199,6 +199,10 @@ void TmainForm::BuildWindow() {
     filterStatusPanel_->setObjectName(QStringLiteral("StatusPanel2"));
     statusBar()->addWidget(filterStatusPanel_);
     filterStatusPanel_->hide();
+    sortStatusPanel_ = new QLabel(this);
+    sortStatusPanel_->setObjectName(QStringLiteral("StatusPanel3"));
+    statusBar()->addWidget(sortStatusPanel_);
+    sortStatusPanel_->hide();
 
     aboutForm_ = new TaboutForm(this);
 }
@@ -438,6 +442,10 @@ QString TmainForm::filterStatusText() const {
     return filterStatusPanel_->text();
 }
 
+QString TmainForm::sortStatusText() const {
+    return sortStatusPanel_->text();
+}
+
 QString TmainForm::statusText() const {
     return statusPanel_->text();
 }
@@ -473,6 +481,14 @@ void TmainForm::FillGrid() {
     filterStatusPanel_->setText(filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all)
                                                  : QString());
     filterStatusPanel_->setVisible(filter_.Active());
+    // A sort by change looks like no order of the column's figures: the status bar says it.
+    sortStatusPanel_->setText(
+        changeSortColumn_ >= 0
+            ? tr("sorted by change in %1")
+                  .arg(grid_->countryModel()->headerData(changeSortColumn_, Qt::Horizontal)
+                           .toString())
+            : QString());
+    sortStatusPanel_->setVisible(changeSortColumn_ >= 0);
 }
 
 void TmainForm::SizeColumns() {

@@ -56,6 +56,8 @@ public:
     // "12 of 207 countries shown" while a filter is active, else empty.
     QString filterStatusText() const;
     QLineEdit* filterEdit() const { return filterEdit_; }
+    // "sorted by change in Treasury" while the table is sorted by a change, else empty.
+    QString sortStatusText() const;
 
     // The window's outer size, frame included, when it is first shown.
     static constexpr QSize kOuterSize{597, 393};
@@ -116,6 +118,7 @@ private:
     QLabel* statusPanel_ = nullptr;
     QLabel* fileStatusPanel_ = nullptr;
     QLabel* filterStatusPanel_ = nullptr;
+    QLabel* sortStatusPanel_ = nullptr;
     QWidget* filterBar_ = nullptr;
     QLineEdit* filterEdit_ = nullptr;
     QAction* showChangesAction_ = nullptr;

@@ -643,6 +643,7 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     const QHeaderView* header = form->grid()->horizontalHeader();
     EXPECT_EQ(header->sortIndicatorSection(), 4);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(form->sortStatusText(), "sorted by change in Treasury");
 
     // Marks stand first as always; a double click leaves them as they were.
     Click(CellPoint(0, 3));  // DAN
@@ -662,6 +663,7 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     Click(CellPoint(1, 0));  // "Tag": already first, so it reverses
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_TRUE(form->sortStatusText().isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 

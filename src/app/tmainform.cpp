@@ -165,12 +165,13 @@ void TmainForm::BuildWindow() {
     filterRow->addWidget(filterEdit_, 1);
     filterBar_->hide();
     connect(filterEdit_, &QLineEdit::textChanged, this, &TmainForm::FilterChanged);
-    auto* hideFilter = new QAction(tr("Close filter"), filterEdit_);
+    // Escape closes the filter wherever the focus is in the window, while the field is open.
+    auto* hideFilter = new QAction(tr("Close filter"), filterBar_);
     hideFilter->setObjectName(QStringLiteral("actionCloseFilter"));
     hideFilter->setShortcut(QKeySequence(Qt::Key_Escape));
-    hideFilter->setShortcutContext(Qt::WidgetShortcut);
+    hideFilter->setShortcutContext(Qt::WindowShortcut);
     connect(hideFilter, &QAction::triggered, this, &TmainForm::HideFilter);
-    filterEdit_->addAction(hideFilter);
+    filterBar_->addAction(hideFilter);
     auto* find = new QAction(tr("Filter"), this);
     find->setObjectName(QStringLiteral("actionFilter"));
     find->setShortcut(QKeySequence::Find);

@@ -38,6 +38,11 @@ std::string ChangeText(const FigureChange& change);
 // The comparison is kept in memory only.
 class TableChanges {
 public:
+    TableChanges() = default;
+    // It points into its own copy of the previous table.
+    TableChanges(const TableChanges&) = delete;
+    TableChanges& operator=(const TableChanges&) = delete;
+
     // Forgets the previous table: nothing is known to have changed.
     void Clear();
     // `previous` is the table that `current` replaces.

@@ -720,8 +720,9 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "AAA"}));
     EXPECT_EQ(Widths(), widths);
 
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Escape);
+    // Escape also from the grid, where the player last pressed.
+    form->grid()->setFocus();
+    QTest::keyClick(form->grid(), Qt::Key_Escape);
     EXPECT_FALSE(edit->isVisible());
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(Tags().size(), 5);

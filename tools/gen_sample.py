@@ -11,7 +11,9 @@ The checked-in sample is regenerated with:
 
     python3 tools/gen_sample.py --out examples
 
-which writes examples/sample.eug and examples/config/text.csv (default seed and size).
+which writes examples/sample.eug and examples/config/text.csv (default seed and size), and
+examples/sample-later.eug: the same game saved again some months later, with figures moved,
+one country gone and one new, for the viewer's change markers.
 
 Large saves for benchmarks have country blocks padded to a chosen size with more diplomacy,
 armies and history, as long-running games have, and may be written to any path:
@@ -385,6 +387,58 @@ def write_name_table(out: BinaryIO, rng: random.Random, countries: list[Country]
         out.write((line + EOL).encode(ENCODING))
 
 
+def later_save(text: str, rng: random.Random) -> str:
+    """The save `text` some months later: money and badboy move, now and then a technology
+    level rises, the tenth country is gone and a new one without a name stands at the end."""
+    lines = text.split(EOL)
+    out: list[str] = []
+    block: list[str] = []
+    blocks_seen = 0
+    new_block: list[str] = []
+
+    def moved(line: str) -> str:
+        key, _, value = line.strip("\t").partition(" = ")
+        indent = line[:len(line) - len(line.lstrip("\t"))]
+        if key == "badboy":
+            return f"{indent}badboy = {max(0, int(value) + rng.choice([0, 0, 0, 1, 2, 3, -1]))}"
+        if key == "treasury":
+            return f"{indent}treasury = {fmt3(float(value) + rng.uniform(-150, 300))}"
+        if key == "finances":
+            income = float(value.split()[3])
+            return line.replace(f"income = {value.split()[3]}",
+                                f"income = {fmt3(income * rng.uniform(0.9, 1.15))}")
+        if key == "inflation":
+            return f"{indent}inflation = {float(value) + rng.uniform(0, 0.012):.4f}"
+        if key in ("level",) or (key in ("land", "naval", "trade", "infra") and "level" in value):
+            if rng.random() < 0.15:
+                old = line.split("level = ")[1].split()[0]
+                return line.replace(f"level = {old}", f"level = {int(old) + 1}", 1)
+        return line
+
+    for line in lines:
+        if line == "country = {":
+            block = [line]
+            continue
+        if block:
+            block.append(line)
+            if line != "}":
+                continue
+            blocks_seen += 1
+            if blocks_seen == 10:
+                block = []  # gone
+                continue
+            if blocks_seen == 11:
+                new_block = [b.replace(b.split(" = ")[1], "RVL") if b.strip().startswith(
+                    "tag = ") else b for b in block]
+            out.extend(moved(b) for b in block)
+            block = []
+            continue
+        if line == "events = {" and new_block:
+            out.extend(new_block)
+        out.append(line)
+    return EOL.join(out)
+
+
 def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
@@ -430,6 +484,12 @@ def main(argv: list[str]) -> int:
             write_name_table(out, rng, countries)
     with open(save_path, "wb") as out:
         write_save(out, rng, args.seed, countries, args.provinces, country_bytes)
+    if not args.save:
+        with open(save_path, "rb") as saved:
+            text = saved.read().decode(ENCODING)
+        later = later_save(text, random.Random(args.seed + 1))
+        with open(os.path.join(args.out, "sample-later.eug"), "wb") as out:
+            out.write(later.encode(ENCODING))
     return 0
 
 

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Renders docs/screenshot.png: the viewer under Xvfb with the sample save loaded, sorted by
-# treasury (descending), two countries marked, major powers in bold.
+# Renders the README's pictures under Xvfb. docs/screenshot.png: the sample save loaded, sorted
+# by treasury (descending), two countries marked, major powers in bold. docs/changes.png: the
+# same after the game saved again (examples/sample-later.eug), with the change markers.
+# docs/filter.png: that table filtered by "ma".
 set -eu
 cd "$(dirname "$0")/.."
 cmake -S . -B build >/dev/null
@@ -9,4 +11,10 @@ mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x800x24" \
   build/tools/tovix-screenshot examples/sample.eug docs/screenshot.png \
   --press-header 4 --press-header 4 --mark MIN --mark ALH
-echo "wrote docs/screenshot.png"
+xvfb-run -a -s "-screen 0 1280x800x24" \
+  build/tools/tovix-screenshot examples/sample.eug docs/changes.png \
+  --press-header 4 --press-header 4 --mark MIN --mark ALH --then examples/sample-later.eug
+xvfb-run -a -s "-screen 0 1280x800x24" \
+  build/tools/tovix-screenshot examples/sample.eug docs/filter.png \
+  --press-header 4 --press-header 4 --mark MIN --then examples/sample-later.eug --filter ma
+echo "wrote docs/screenshot.png, docs/changes.png and docs/filter.png"

@@ -114,6 +114,13 @@ RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     for (save::TCountryRec& rec : scanned.Records()) {
         rec.Marked = state_.MarkedTags.Contains(rec.Tag);
     }
+    // Only a table of the same save is compared; another save starts afresh.
+    if (!tablePath_.empty() && tablePath_ == saveFileName_) {
+        state_.Changes.Compare(state_.Countries, scanned);
+    } else {
+        state_.Changes.Clear();
+    }
+    tablePath_ = saveFileName_;
     state_.Countries.Swap(scanned);
     order::SortCountries(state_.Countries, state_.SortOrder);
     skippedCountries_ = result.skippedCountries;

@@ -17,14 +17,16 @@ namespace tovix::app {
 // meantime see the previous, complete table. The scan reports its progress to `progress`,
 // which may let the event loop run; the caller must not start another operation meanwhile.
 // Errors (of the store, of reading, of the scan) propagate to the caller; the state then stays
-// as the interrupted work left it, so the next refresh tries again.
+// as the interrupted work left it, so the next refresh tries again. A rebuild that replaces a
+// table of the same save compares the two (TableState::Changes); one of another save forgets
+// the changes.
 class RefreshCycle {
 public:
     enum class Outcome {
         Idle,         // nothing to do: no save chosen yet, or auto-refresh is off
         InvalidFile,  // missing or not a save file; nothing changed
         Unchanged,    // loaded, with the file age of the last rebuild; the table stays
-        Rebuilt,      // the country list was replaced and sorted
+        Rebuilt,      // the country list was replaced and sorted, and the changes compared
         Cancelled,    // a cancel request stopped the rebuild; the table stays
     };
 
@@ -77,6 +79,7 @@ private:
     std::string saveFileName_;
     std::int32_t loadedFileAge_ = -1;
     std::size_t skippedCountries_ = 0;
+    std::string tablePath_;  // the save that the country list was read from
     save::SaveText saveText_;
     save::LoadBuffers buffers_;  // kept from refresh to refresh: each read reuses its memory
 

@@ -5,6 +5,7 @@
 #include "save/countryrec.h"
 #include "save/nametable.h"
 #include "save/services.h"
+#include "view/tablechanges.h"
 
 namespace tovix::app {
 
@@ -16,6 +17,8 @@ struct TableState {
     save::CountryNames CountryNames;
     order::MarkedTags MarkedTags;
     order::SortOrder SortOrder;
+    // What changed between the table shown and the previous one of the same save.
+    view::TableChanges Changes;
 };
 
 }  // namespace tovix::app

@@ -9,7 +9,13 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
@@ -20,7 +26,9 @@
 #include "save/scanner.h"
 #include "view/columnsizing.h"
 #include "view/countrygrid.h"
+#include "view/celldelegate.h"
 #include "view/countrymodel.h"
+#include "view/tablechanges.h"
 #include "view/textcodec.h"
 
 namespace tovix::app {
@@ -30,6 +38,28 @@ namespace {
 QIcon Icon(const char* themeName, const char* resource) {
     return QIcon::fromTheme(QString::fromLatin1(themeName),
                             QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(resource)));
+}
+
+// The "Show changes" glyph: a rise and a fall marker, as the cells show them, in a cell.
+QIcon ChangesIcon() {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(16 * scale, 16 * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.scale(scale, scale);
+        painter.setPen(QColor(96, 96, 96));
+        painter.setBrush(Qt::white);
+        painter.drawRect(1, 2, 13, 11);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(view::CellDelegate::kGoodNews);
+        painter.drawPolygon(QPolygon({QPoint(15, 0), QPoint(7, 0), QPoint(15, 8)}));
+        painter.setBrush(view::CellDelegate::kBadNews);
+        painter.drawPolygon(QPolygon({QPoint(15, 15), QPoint(8, 15), QPoint(15, 8)}));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QString Local(std::string_view text) {
@@ -95,6 +125,14 @@ void TmainForm::BuildWindow() {
                                        QStringLiteral("Autorefresh Toggle"), {});
     autoRefreshAction_->setCheckable(true);
     autoRefreshAction_->setChecked(true);
+    // Change markers after a rebuild of the same save; on at every start, never stored.
+    showChangesAction_ = AddToolAction("btnShowChanges", ChangesIcon(), tr("Show changes"),
+                                       tr("Show changes since the previous read"), {});
+    showChangesAction_->setCheckable(true);
+    showChangesAction_->setChecked(true);
+    connect(showChangesAction_, &QAction::toggled, this, [this] {
+        if (!grid_->isHidden()) FillGrid();
+    });
     toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
     aboutAction_ = AddToolAction("btnAbout", Icon("help-about", "about.png"),
                                  QStringLiteral("About"), QStringLiteral("About"),
@@ -107,11 +145,48 @@ void TmainForm::BuildWindow() {
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
 
-    grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), this);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Central"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The filter field above the grid, hidden until Ctrl+F.
+    filterBar_ = new QWidget(central);
+    filterBar_->setObjectName(QStringLiteral("FilterBar"));
+    auto* filterRow = new QHBoxLayout(filterBar_);
+    filterRow->setContentsMargins(4, 2, 4, 2);
+    auto* filterLabel = new QLabel(tr("&Filter:"), filterBar_);
+    filterEdit_ = new QLineEdit(filterBar_);
+    filterEdit_->setObjectName(QStringLiteral("FilterEdit"));
+    filterEdit_->setPlaceholderText(tr("Tag or name"));
+    filterEdit_->setClearButtonEnabled(true);
+    filterLabel->setBuddy(filterEdit_);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filterEdit_, 1);
+    filterBar_->hide();
+    connect(filterEdit_, &QLineEdit::textChanged, this, &TmainForm::FilterChanged);
+    // Escape closes the filter wherever the focus is in the window, while the field is open.
+    auto* hideFilter = new QAction(tr("Close filter"), filterBar_);
+    hideFilter->setObjectName(QStringLiteral("actionCloseFilter"));
+    hideFilter->setShortcut(QKeySequence(Qt::Key_Escape));
+    hideFilter->setShortcutContext(Qt::WindowShortcut);
+    connect(hideFilter, &QAction::triggered, this, &TmainForm::HideFilter);
+    filterBar_->addAction(hideFilter);
+    auto* find = new QAction(tr("Filter"), this);
+    find->setObjectName(QStringLiteral("actionFilter"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, &TmainForm::ShowFilter);
+    addAction(find);
+
+    grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), central);
     grid_->setObjectName(QStringLiteral("Grid"));
     connect(grid_, &view::CountryGrid::cellPressed, this, &TmainForm::GridMouseDown);
+    connect(grid_, &view::CountryGrid::headerMenuRequested, this, &TmainForm::HeaderMenu);
     grid_->hide();
-    setCentralWidget(grid_);
+    column->addWidget(filterBar_);
+    column->addWidget(grid_, 1);
+    setCentralWidget(central);
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
@@ -124,6 +199,14 @@ void TmainForm::BuildWindow() {
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusPanel_);
     statusBar()->addWidget(fileStatusPanel_, 1);
+    filterStatusPanel_ = new QLabel(this);
+    filterStatusPanel_->setObjectName(QStringLiteral("StatusPanel2"));
+    statusBar()->addWidget(filterStatusPanel_);
+    filterStatusPanel_->hide();
+    sortStatusPanel_ = new QLabel(this);
+    sortStatusPanel_->setObjectName(QStringLiteral("StatusPanel3"));
+    statusBar()->addWidget(sortStatusPanel_);
+    sortStatusPanel_->hide();
 
     aboutForm_ = new TaboutForm(this);
 }
@@ -263,6 +346,9 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             break;
         case Outcome::Rebuilt: {
             presses_.Reset();
+            // A sort by change lasts while there are changes to sort by.
+            if (!state_.Changes.Known()) changeSortColumn_ = -1;
+            if (changeSortColumn_ >= 0) SortShown(state_.Countries, state_.SortOrder);
             FillGrid();
             SizeColumns();
             // A save not in the expected order lost countries on the way: that comes first.
@@ -279,12 +365,94 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
 
 void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
     if (closed_) return;
+    // A header press sorts as always: it ends a sort by change.
+    if (row == 0) changeSortColumn_ = -1;
+    // The grid's rows are those the filter shows; the presses act on the country list.
+    if (row >= 1) {
+        const long long source = grid_->countryModel()->sourceRow(row - 1);
+        if (source >= 0) row = static_cast<int>(source + 1);
+    }
     ShowErrors([&] {
         if (presses_.Press(column, row, secondOfDoubleClick, state_.Countries, state_.SortOrder,
-                           state_.MarkedTags)) {
+                           state_.MarkedTags,
+                           [this](save::CountryList& countries, const order::SortOrder& order) {
+                               SortShown(countries, order);
+                           })) {
             FillGrid();
         }
     });
+}
+
+void TmainForm::SortShown(save::CountryList& countries, const order::SortOrder& order) const {
+    if (changeSortColumn_ >= 0) {
+        view::SortByChange(countries, order, state_.Changes, changeSortColumn_,
+                           changeSortRisesFirst_);
+    } else {
+        order::SortCountries(countries, order);
+    }
+}
+
+void TmainForm::HeaderMenu(int column, QPoint globalPos) {
+    // Only a table with a previous one to compare offers the sort by change.
+    if (closed_ || cycle_.Rebuilding() || !state_.Changes.Known() ||
+        !view::IsFigureColumn(column)) {
+        return;
+    }
+    const QString header = grid_->countryModel()->headerData(column, Qt::Horizontal).toString();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("HeaderMenu"));
+    QAction* rises = menu.addAction(tr("Sort by change in %1: largest rise first").arg(header));
+    rises->setObjectName(QStringLiteral("actionSortRisesFirst"));
+    QAction* falls = menu.addAction(tr("Sort by change in %1: largest fall first").arg(header));
+    falls->setObjectName(QStringLiteral("actionSortFallsFirst"));
+    for (QAction* action : {rises, falls}) {
+        action->setCheckable(true);
+        action->setChecked(changeSortColumn_ == column &&
+                           changeSortRisesFirst_ == (action == rises));
+    }
+    const QAction* chosen = menu.exec(globalPos);
+    if (chosen) SortByChange(column, chosen == rises);
+}
+
+void TmainForm::SortByChange(int column, bool risesFirst) {
+    if (closed_ || cycle_.Rebuilding()) return;
+    changeSortColumn_ = column;
+    changeSortRisesFirst_ = risesFirst;
+    presses_.Reset();
+    SortShown(state_.Countries, state_.SortOrder);
+    FillGrid();
+}
+
+void TmainForm::ShowFilter() {
+    filterBar_->show();
+    filterEdit_->setFocus(Qt::ShortcutFocusReason);
+    filterEdit_->selectAll();
+}
+
+void TmainForm::HideFilter() {
+    filterEdit_->clear();
+    filterBar_->hide();
+    if (grid_->isVisible()) grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void TmainForm::FilterChanged(const QString& text) {
+    // Tags and names are in the save's code page: a text with a character outside it can be
+    // in none of them.
+    const std::string bytes = view::EncodeSystemText(text);
+    if (view::DecodeSystemText(bytes) == text) {
+        filter_.SetText(bytes);
+    } else {
+        filter_.SetUnmatchable();
+    }
+    if (!grid_->isHidden()) FillGrid();
+}
+
+QString TmainForm::filterStatusText() const {
+    return filterStatusPanel_->text();
+}
+
+QString TmainForm::sortStatusText() const {
+    return sortStatusPanel_->text();
 }
 
 QString TmainForm::statusText() const {
@@ -313,7 +481,28 @@ void TmainForm::ProcessEvents() {
 }
 
 void TmainForm::FillGrid() {
-    grid_->ShowTable(state_.Countries, decimalSymbol_, state_.SortOrder.keys()[1]);
+    // The chevron shows the column that leads the order: a sort by change descends when the
+    // largest rise comes first.
+    const int sortKey = changeSortColumn_ >= 0
+                            ? save::SortKeyOf(changeSortColumn_) * (changeSortRisesFirst_ ? -1 : 1)
+                            : state_.SortOrder.keys()[1];
+    view::TableExtras extras;
+    extras.filter = filter_.Active() ? &filter_ : nullptr;
+    extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
+    grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
+    const int shown = grid_->countryModel()->rowCount();
+    const int all = static_cast<int>(state_.Countries.Count());
+    filterStatusPanel_->setText(filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all)
+                                                 : QString());
+    filterStatusPanel_->setVisible(filter_.Active());
+    // A sort by change looks like no order of the column's figures: the status bar says it.
+    sortStatusPanel_->setText(
+        changeSortColumn_ >= 0
+            ? tr("sorted by change in %1")
+                  .arg(grid_->countryModel()->headerData(changeSortColumn_, Qt::Horizontal)
+                           .toString())
+            : QString());
+    sortStatusPanel_->setVisible(changeSortColumn_ >= 0);
 }
 
 void TmainForm::SizeColumns() {

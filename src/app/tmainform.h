@@ -10,10 +10,12 @@
 #include "app/qtservices.h"
 #include "app/refreshcycle.h"
 #include "app/tablestate.h"
+#include "order/countryfilter.h"
 #include "order/presses.h"
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 
 namespace tovix::view {
@@ -51,6 +53,11 @@ public:
     TaboutForm* aboutForm() const { return aboutForm_; }
     QString statusText() const;
     QString fileStatusText() const;
+    // "12 of 207 countries shown" while a filter is active, else empty.
+    QString filterStatusText() const;
+    QLineEdit* filterEdit() const { return filterEdit_; }
+    // "sorted by change in Treasury" while the table is sorted by a change, else empty.
+    QString sortStatusText() const;
 
     // The window's outer size, frame included, when it is first shown.
     static constexpr QSize kOuterSize{597, 393};
@@ -76,6 +83,16 @@ private:
     void FormActivate();
     void btnAboutClick();
     void GridMouseDown(int column, int row, bool secondOfDoubleClick);
+    // The filter field: Ctrl+F shows it, typing filters, Escape clears and hides it.
+    void ShowFilter();
+    void HideFilter();
+    void FilterChanged(const QString& text);
+    // The header's context menu: sorting by the change of a figure column.
+    void HeaderMenu(int column, QPoint globalPos);
+    void SortByChange(int column, bool risesFirst);
+    // Sorts the table in the order it is shown in: by a change when the player chose one,
+    // otherwise by the sort order alone.
+    void SortShown(save::CountryList& countries, const order::SortOrder& order) const;
 
     // Runs an open or refresh command: not inside another one (its dialogs and boxes
     // included), not after the window closed; errors go to the error box. A close requested
@@ -101,6 +118,11 @@ private:
     view::CountryGrid* grid_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     QLabel* fileStatusPanel_ = nullptr;
+    QLabel* filterStatusPanel_ = nullptr;
+    QLabel* sortStatusPanel_ = nullptr;
+    QWidget* filterBar_ = nullptr;
+    QLineEdit* filterEdit_ = nullptr;
+    QAction* showChangesAction_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* refreshAction_ = nullptr;
     QAction* autoRefreshAction_ = nullptr;
@@ -112,6 +134,10 @@ private:
     std::unique_ptr<save::SettingsStore> regIni_;
     RefreshCycle cycle_;
     order::GridPresses presses_;
+    order::CountryFilter filter_{caseFold_};
+    // The figure column whose change orders the table, -1 for none.
+    int changeSortColumn_ = -1;
+    bool changeSortRisesFirst_ = true;
     std::function<char()> decimalSymbolSource_ = SystemDecimalSymbol;
     char decimalSymbol_ = '.';
 

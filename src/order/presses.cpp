@@ -5,12 +5,19 @@
 namespace tovix::order {
 
 bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrder& order,
-               MarkedTags& marked, long long* toggledIndex) {
+               MarkedTags& marked, long long* toggledIndex, const Sorter& sort) {
+    const auto resort = [&] {
+        if (sort) {
+            sort(countries, order);
+        } else {
+            SortCountries(countries, order);
+        }
+    };
     if (toggledIndex) *toggledIndex = -1;
     if (clickRow == 0) {
         // The mark column's header passes key 1, which changes nothing but still re-sorts.
         order.PromoteSortKey(save::SortKeyOf(clickCol));
-        SortCountries(countries, order);
+        resort();
         return true;
     }
     if (clickCol != 0) return false;
@@ -21,7 +28,7 @@ bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrd
     if (rec.Marked && !listed) marked.Add(rec.Tag);
     if (!rec.Marked && listed) marked.Remove(rec.Tag);
     const save::TCountryRec toggled = rec;
-    SortCountries(countries, order);
+    resort();
     if (toggledIndex) {
         // Records equal in every field are interchangeable on screen, so the first one serves.
         const auto& records = countries.Records();
@@ -31,12 +38,13 @@ bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrd
 }
 
 bool GridPresses::Press(int clickCol, int clickRow, bool secondOfDoubleClick,
-                        save::CountryList& countries, SortOrder& order, MarkedTags& marked) {
+                        save::CountryList& countries, SortOrder& order, MarkedTags& marked,
+                        const Sorter& sort) {
     if (secondOfDoubleClick && clickCol == 0 && clickRow >= 1 && lastToggled_ >= 0) {
         clickRow = static_cast<int>(lastToggled_ + 1);
     }
     lastToggled_ = -1;
-    return PressCell(clickCol, clickRow, countries, order, marked, &lastToggled_);
+    return PressCell(clickCol, clickRow, countries, order, marked, &lastToggled_, sort);
 }
 
 }  // namespace tovix::order

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "order/markedtags.h"
 #include "order/sortorder.h"
 #include "save/countryrec.h"
@@ -15,8 +17,12 @@ namespace tovix::order {
 // A mark press on a row without a record raises "List index out of bounds (%d)" and changes
 // nothing. After a mark press, `toggledIndex` (when given) receives the position that the
 // toggled record has in the sorted list; after any other press, -1.
+// `sort`, when given, sorts the list in place of SortCountries (a table shown in another order
+// whose first level is still the mark).
+using Sorter = std::function<void(save::CountryList&, const SortOrder&)>;
 bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrder& order,
-               MarkedTags& marked, long long* toggledIndex = nullptr);
+               MarkedTags& marked, long long* toggledIndex = nullptr,
+               const Sorter& sort = nullptr);
 
 // The presses of one grid. The second press of a double click on a mark cell acts on the country
 // that the first press toggled, wherever the re-sort moved it, so that a double click marks and
@@ -24,7 +30,7 @@ bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrd
 class GridPresses {
 public:
     bool Press(int clickCol, int clickRow, bool secondOfDoubleClick, save::CountryList& countries,
-               SortOrder& order, MarkedTags& marked);
+               SortOrder& order, MarkedTags& marked, const Sorter& sort = nullptr);
     // Forgets the last toggled country: the table was replaced.
     void Reset() { lastToggled_ = -1; }
 

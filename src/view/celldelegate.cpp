@@ -1,10 +1,36 @@
 #include "celldelegate.h"
 
 #include <QPainter>
+#include <QPolygon>
 
 #include "view/countrymodel.h"
 
 namespace tovix::view {
+
+namespace {
+
+// The change marker: a small right-angled triangle in the cell's right corner, at the top for a
+// rise and at the bottom for a fall, inside the cell, so that it takes no width of its own.
+void PaintChangeMarker(QPainter* painter, const QRect& cell, Trend trend, const QColor& colour) {
+    constexpr int kSize = 5;
+    const int right = cell.right() - 1;  // clear of the grid line
+    const QPoint corner = trend == Trend::Rise ? QPoint(right, cell.top())
+                                               : QPoint(right, cell.bottom() - 1);
+    const int towardInside = trend == Trend::Rise ? kSize : -kSize;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawPolygon(QPolygon({corner, corner - QPoint(kSize, 0),
+                                   corner + QPoint(0, towardInside)}));
+    painter->restore();
+}
+
+}  // namespace
+
+const QColor CellDelegate::kGoodNews(0, 150, 0);
+const QColor CellDelegate::kBadNews(210, 0, 0);
+const QColor CellDelegate::kNewCountry(0, 90, 220);
 
 CellDelegate::CellDelegate(QIcon mark, QObject* parent)
     : QStyledItemDelegate(parent), mark_(std::move(mark)) {}
@@ -25,6 +51,19 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         // The 16-pixel tick sits one pixel inside the 18-pixel cell.
         mark_.paint(painter, QRect(option.rect.topLeft() + QPoint(1, 1), QSize(16, 16)));
     }
+    const auto trend = static_cast<Trend>(index.data(CountryModel::ChangeRole).toInt());
+    if (trend == Trend::Same) return;
+    QColor colour;
+    if (index.column() == save::ColumnIndex(save::Column::Tag)) {
+        colour = kNewCountry;
+    } else {
+        // A rising badboy is bad news, a rise of anything else good news.
+        const bool rise = trend == Trend::Rise;
+        const bool good =
+            index.column() == save::ColumnIndex(save::Column::BadBoy) ? !rise : rise;
+        colour = good ? kGoodNews : kBadNews;
+    }
+    PaintChangeMarker(painter, option.rect, trend, colour);
 }
 
 }  // namespace tovix::view

@@ -36,8 +36,10 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font) {
     widths[0] = 18;
     for (int c = 1; c < kColumnCount; ++c) {
         int widest = measure(model.headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < model.rowCount(); ++r)
-            widest = std::max(widest, measure(model.text(r, c)));
+        // Every country of the table, also those that a filter hides: the columns stay as
+        // wide when the filter changes.
+        for (int r = 0; r < model.tableRowCount(); ++r)
+            widest = std::max(widest, measure(model.tableText(r, c)));
         widths[static_cast<std::size_t>(c)] = 8 + widest;
     }
     return widths;

@@ -46,6 +46,13 @@ CountryGrid::CountryGrid(const QIcon& mark, QWidget* parent)
     connect(copyWithHeaders_, &QAction::triggered, this, [this] { CopySelection(true); });
     addAction(copyWithHeaders_);
 
+    // The header's context menu is the window's to fill.
+    header_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header_, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        const int column = header_->logicalIndexAt(pos);
+        if (column >= 0) emit headerMenuRequested(column, header_->viewport()->mapToGlobal(pos));
+    });
+
     for (QWidget* source : {viewport(), header_->viewport(), frozen_->viewport(),
                             frozenHeader_->viewport()}) {
         source->installEventFilter(this);
@@ -105,11 +112,12 @@ void CountryGrid::SetUpFrozenView() {
     UpdateFrozenGeometry();
 }
 
-void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey) {
+void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey,
+                            TableExtras extras) {
     const bool firstFill = isHidden();
     const bool wasEmpty = model_->rowCount() == 0;
     show();
-    model_->Fill(countries, decimalSymbol);
+    model_->Fill(countries, decimalSymbol, extras);
     const Qt::SortOrder direction = sortKey > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
     header_->SetSortMark(save::ColumnOfKey(sortKey), direction);
     frozenHeader_->SetSortMark(save::ColumnOfKey(sortKey), direction);

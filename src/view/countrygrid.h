@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "save/countryrec.h"
+#include "view/countrymodel.h"
 
 class QAction;
 
@@ -37,9 +38,11 @@ public:
     QAction* copyWithHeadersAction() const { return copyWithHeaders_; }
 
     // Shows `countries` in list order, with the chevron on the column of `sortKey` (the first
-    // level after the mark). The grid becomes visible; when the table gains its first country
-    // row, the current cell moves to the first country's name.
-    void ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey);
+    // level after the mark), and with `extras` a filtered table or the changes since the
+    // previous one. The grid becomes visible; when the table gains its first country row, the
+    // current cell moves to the first country's name.
+    void ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey,
+                   TableExtras extras = {});
 
     // The grid's hit test for a point in the coordinates of `source` (one of the views'
     // viewports or headers): the column and row, or -1, -1 on no cell.
@@ -53,6 +56,8 @@ public:
 signals:
     // A press on a cell; `secondOfDoubleClick` for the second press of a double click.
     void cellPressed(int column, int row, bool secondOfDoubleClick);
+    // The context menu was asked for over the header of `column`, at `globalPos`.
+    void headerMenuRequested(int column, QPoint globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

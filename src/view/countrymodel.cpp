@@ -2,6 +2,8 @@
 
 #include "view/textcodec.h"
 
+#include <string>
+
 namespace tovix::view {
 
 CountryModel::CountryModel(QObject* parent)
@@ -16,38 +18,100 @@ QFont CountryModel::GridFont() {
     return font;
 }
 
-void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol) {
-    std::vector<Row> rows(countries.Count());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+namespace {
+
+QString GoneTip(const TableChanges& changes) {
+    const auto& gone = changes.Disappeared();
+    if (gone.empty()) return {};
+    constexpr std::size_t kListed = 20;
+    QStringList names;
+    for (std::size_t i = 0; i < gone.size() && i < kListed; ++i) {
+        const save::TCountryRec& rec = gone[i];
+        names << (rec.Name.empty() ? DecodeSystemText(rec.Tag)
+                                   : DecodeSystemText(rec.Tag + " (" + rec.Name + ")"));
+    }
+    if (gone.size() > kListed) {
+        names << QStringLiteral("and %1 more").arg(gone.size() - kListed);
+    }
+    return QStringLiteral("Gone since the previous table: ") + names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol, TableExtras extras) {
+    const TableChanges* changes =
+        extras.changes && extras.changes->Known() ? extras.changes : nullptr;
+    std::vector<Row> table(countries.Count());
+    std::vector<std::size_t> shown;
+    shown.reserve(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
         const save::TCountryRec& rec = countries.Records()[i];
-        Row& row = rows[i];
+        Row& row = table[i];
         for (int c = 0; c < kColumnCount; ++c) {
             row.texts[c] = DecodeSystemText(CellText(rec, c, decimalSymbol));
         }
         row.major = rec.Major;
         row.marked = rec.Marked;
+        if (!extras.filter || extras.filter->Shows(rec)) shown.push_back(i);
+        if (!changes) continue;
+        const save::TCountryRec* was = changes->Previous(rec);
+        if (!was) {
+            const int tag = save::ColumnIndex(save::Column::Tag);
+            row.trends[tag] = Trend::Rise;
+            row.tips[tag] = QStringLiteral("New since the previous table");
+            continue;
+        }
+        for (int c = 0; c < kColumnCount; ++c) {
+            // Most figures stay as they were: only those that moved are formatted twice.
+            if (!IsFigureColumn(c) || FigureOf(*was, c) == FigureOf(rec, c)) continue;
+            const FigureChange change = ChangeOf(*was, rec, c, decimalSymbol);
+            row.trends[c] = change.trend;
+            row.tips[c] = DecodeSystemText(ChangeText(change));
+        }
     }
+    const QString tagHeaderTip = changes ? GoneTip(*changes) : QString();
 
     const int before = static_cast<int>(rows_.size());
-    const int after = static_cast<int>(rows.size());
+    const int after = static_cast<int>(shown.size());
+    const auto replace = [&] {
+        table_.swap(table);
+        rows_.swap(shown);
+    };
     if (after > before) {
         beginInsertRows({}, before, after - 1);
-        rows_.swap(rows);
+        replace();
         endInsertRows();
     } else if (after < before) {
         beginRemoveRows({}, after, before - 1);
-        rows_.swap(rows);
+        replace();
         endRemoveRows();
     } else {
-        rows_.swap(rows);
+        replace();
     }
     // Every row that a fill writes is repainted, also where its text did not change.
     if (after > 0) emit dataChanged(index(0, 0), index(after - 1, kColumnCount - 1));
+    if (tagHeaderTip != tagHeaderTip_) {
+        tagHeaderTip_ = tagHeaderTip;
+        const int tag = save::ColumnIndex(save::Column::Tag);
+        emit headerDataChanged(Qt::Horizontal, tag, tag);
+    }
+}
+
+QString CountryModel::tableText(int tableRow, int column) const {
+    if (tableRow < 0 || tableRow >= tableRowCount() || column < 0 || column >= kColumnCount) {
+        return {};
+    }
+    return table_[static_cast<std::size_t>(tableRow)].texts[static_cast<std::size_t>(column)];
+}
+
+long long CountryModel::sourceRow(int row) const {
+    if (row < 0 || row >= rowCount()) return -1;
+    return static_cast<long long>(rows_[static_cast<std::size_t>(row)]);
 }
 
 QString CountryModel::text(int row, int column) const {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumnCount) return {};
-    return rows_[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
+    if (row < 0 || row >= rowCount()) return {};
+    return tableText(static_cast<int>(rows_[static_cast<std::size_t>(row)]), column);
 }
 
 int CountryModel::rowCount(const QModelIndex& parent) const {
@@ -62,10 +126,18 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const std::size_t source = rows_[static_cast<std::size_t>(index.row())];
+    const Row& row = table_[source];
+    const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole:
-            return row.texts[static_cast<std::size_t>(index.column())];
+            return row.texts[column];
+        case Qt::ToolTipRole:
+            return row.tips[column].isEmpty() ? QVariant() : QVariant(row.tips[column]);
+        case ChangeRole:
+            return static_cast<int>(row.trends[column]);
+        case SourceRole:
+            return static_cast<qlonglong>(source);
         case Qt::FontRole:
             return row.major ? boldFont_ : regularFont_;
         case Qt::TextAlignmentRole:
@@ -94,6 +166,10 @@ QVariant CountryModel::headerData(int section, Qt::Orientation orientation, int 
             return boldFont_;
         case Qt::TextAlignmentRole:
             return QVariant(Qt::AlignCenter);
+        case Qt::ToolTipRole:
+            return section == save::ColumnIndex(save::Column::Tag) && !tagHeaderTip_.isEmpty()
+                       ? QVariant(tagHeaderTip_)
+                       : QVariant();
         default:
             return {};
     }

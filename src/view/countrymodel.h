@@ -6,10 +6,19 @@
 #include <array>
 #include <vector>
 
+#include "order/countryfilter.h"
 #include "save/countryrec.h"
 #include "view/celltext.h"
+#include "view/tablechanges.h"
 
 namespace tovix::view {
+
+// What a fill shows besides the countries: with `filter`, only the countries it shows; with
+// `changes`, what changed since the previous table (tooltips and the model's ChangeRole).
+struct TableExtras {
+    const order::CountryFilter* filter = nullptr;
+    const TableChanges* changes = nullptr;
+};
 
 // The country table as the grid shows it: one row per record of the country list, in list order,
 // twelve columns of texts written by Fill. The model keeps what a fill wrote (texts, the bold of
@@ -18,13 +27,22 @@ class CountryModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Role { MarkedRole = Qt::UserRole + 1, MajorRole };
+    // ChangeRole: how the cell's figure moved since the previous table (a Trend), or, in the
+    // tag column, Trend::Rise for a country that is new since then. SourceRole: the row's
+    // position in the country list.
+    enum Role { MarkedRole = Qt::UserRole + 1, MajorRole, ChangeRole, SourceRole };
 
     explicit CountryModel(QObject* parent = nullptr);
 
     // Rewrites every row from `countries`. Rows that stay keep their positions, so the selection
     // and the current cell stay where they are, as in a grid of texts.
-    void Fill(const save::CountryList& countries, char decimalSymbol);
+    void Fill(const save::CountryList& countries, char decimalSymbol, TableExtras extras = {});
+
+    // The countries of the whole table, shown or not, and the text of one of their cells.
+    int tableRowCount() const { return static_cast<int>(table_.size()); }
+    QString tableText(int tableRow, int column) const;
+    // The position in the country list of the country in `row`, or -1 for no row.
+    long long sourceRow(int row) const;
 
     // The font of the grid: Arial, 11 pixels, bold. Rows of countries that are not major powers
     // are drawn in its regular weight.
@@ -42,10 +60,14 @@ public:
 private:
     struct Row {
         std::array<QString, kColumnCount> texts;
+        std::array<Trend, kColumnCount> trends{};
+        std::array<QString, kColumnCount> tips;
         bool major = false;
         bool marked = false;
     };
-    std::vector<Row> rows_;
+    std::vector<Row> table_;         // every country, in list order
+    std::vector<std::size_t> rows_;  // the rows shown: positions in table_
+    QString tagHeaderTip_;           // the countries gone since the previous table
     QFont boldFont_;
     QFont regularFont_;
 };

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
+#include <QToolTip>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -463,6 +465,270 @@ TEST_F(GridTest, TheContextMenuBelongsToTheCellsAndCopiesWithHeaders) {
     form->grid()->copyWithHeadersAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(),
               "\tTag\tBB\tTreasury\n*\tSWE\t5\t100\n\tDAN\t9\t300\n");
+}
+
+}  // namespace
+}  // namespace tovix::app
+
+namespace tovix::app {
+namespace {
+
+// The changes since the previous table, the sort by a change and the filter, driven as a player
+// does: saving again, refreshing, the tool bar, the header's context menu and the keyboard.
+class ChangesTest : public GridTest {
+protected:
+    // The game writes the save again, each time ten seconds later than before.
+    void SaveAgain(const std::vector<Country>& countries, const std::string& name = "a.eug") {
+        const std::string path = dir.Write(name, Save(countries));
+        saves_ += 1;
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10 * saves_));
+        Trigger("btnRefresh");
+    }
+    QModelIndex Cell(const QString& tag, int column) const {
+        for (int r = 0; r < form->model()->rowCount(); ++r) {
+            if (form->model()->text(r, 1) == tag) return form->model()->index(r, column);
+        }
+        ADD_FAILURE() << "no row of " << tag.toStdString();
+        return {};
+    }
+    QString Tip(const QString& tag, int column) const {
+        return Cell(tag, column).data(Qt::ToolTipRole).toString();
+    }
+    // The header's context menu over `column`: its entries, and the one named `choose`
+    // triggered.
+    QStringList HeaderMenu(int column, const char* choose = nullptr) {
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                QAction* chosen = nullptr;
+                for (QAction* action : menu->actions()) {
+                    entries << action->text();
+                    if (choose && action->objectName() == QLatin1String(choose)) chosen = action;
+                }
+                if (chosen) {
+                    menu->setActiveAction(chosen);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                } else {
+                    menu->close();
+                }
+            }
+        });
+        QWidget* header = form->grid()->horizontalHeader()->viewport();
+        const QPoint pos = header->mapFrom(form.get(), CellPoint(column, 0));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, header->mapToGlobal(pos));
+        QApplication::sendEvent(header, &event);
+        QApplication::processEvents();
+        return entries;
+    }
+    std::vector<int> Widths() const {
+        std::vector<int> widths;
+        for (int c = 0; c < form->model()->columnCount(); ++c)
+            widths.push_back(form->grid()->columnWidth(c));
+        return widths;
+    }
+
+private:
+    int saves_ = 0;
+};
+
+// Types `text` into `widget` key by key, letters outside ASCII included (as an input method
+// delivers them).
+void Type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+int PixelsOf(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+    }
+    return count;
+}
+
+// Pixels of `colour` in the top and in the bottom half of a cell.
+std::pair<int, int> MarkerPixels(view::CountryGrid* grid, const QModelIndex& cell,
+                                 const QColor& colour) {
+    const QImage image = RenderCell(grid, cell.row(), cell.column());
+    const int half = image.height() / 2;
+    return {PixelsOf(image.copy(0, 0, image.width(), half), colour),
+            PixelsOf(image.copy(0, half, image.width(), image.height() - half), colour)};
+}
+
+const QColor kGood = view::CellDelegate::kGoodNews;
+const QColor kBad = view::CellDelegate::kBadNews;
+
+TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
+    Open(Save(kThree));
+    EXPECT_TRUE(Tip("SWE", 4).isEmpty()) << "the first table has nothing to compare with";
+    // SWE richer, DAN's badboy up, NOR gone, FIN new.
+    SaveAgain({{"SWE", "5", "200", "yes"}, {"DAN", "12", "300", "no"}, {"FIN", "1", "50", "no"}});
+    form->grid()->clearSelection();
+    form->grid()->setCurrentIndex({});
+    ASSERT_EQ(Tags(), (QStringList{"DAN", "FIN", "SWE"}));
+    EXPECT_EQ(Column(4), (QStringList{"300", "50", "200"})) << "the texts are the cells' own";
+
+    EXPECT_EQ(Tip("SWE", 4), "was 100, now 200 (+100)");
+    EXPECT_EQ(Tip("DAN", 3), "was 9, now 12 (+3)");
+    EXPECT_TRUE(Tip("SWE", 3).isEmpty()) << "unchanged";
+    EXPECT_EQ(Tip("FIN", 1), "New since the previous table");
+    EXPECT_TRUE(Tip("FIN", 4).isEmpty());
+    EXPECT_EQ(form->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              "Gone since the previous table: NOR");
+
+    // Green in the top corner for more treasury, red for a rising badboy; nothing elsewhere.
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).first, 5);
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).second, 0);
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("DAN", 3), kBad).first, 5);
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("DAN", 3), kGood).first, 0);
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("DAN", 4), kBad).first +
+                  MarkerPixels(form->grid(), Cell("DAN", 4), kGood).first,
+              0);
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("FIN", 1), view::CellDelegate::kNewCountry).first,
+              5);
+
+    // The player hovers over the cell.
+    QWidget* cells = form->grid()->viewport();
+    const QPoint at = cells->mapFrom(form.get(), CellPoint(4, Cell("SWE", 4).row() + 1));
+    QHelpEvent hover(QEvent::ToolTip, at, cells->mapToGlobal(at));
+    QApplication::sendEvent(cells, &hover);
+    EXPECT_EQ(QToolTip::text(), "was 100, now 200 (+100)");
+    QToolTip::hideText();
+
+    // A fall, with the badboy's colours the other way round.
+    SaveAgain({{"SWE", "5", "150", "yes"}, {"DAN", "10", "300", "no"}, {"FIN", "1", "50", "no"}});
+    EXPECT_EQ(Tip("SWE", 4), "was 200, now 150 (-50)");
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", 4), kBad).second, 5);
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kBad).first, 0);
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("DAN", 3), kGood).second, 5);
+    EXPECT_TRUE(Tip("FIN", 1).isEmpty()) << "no longer new";
+
+    // "Show changes" off: the table as it is without them; the widths never change.
+    const std::vector<int> widths = Widths();
+    Trigger("btnShowChanges");
+    EXPECT_TRUE(Tip("SWE", 4).isEmpty());
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kBad).second, 0);
+    EXPECT_EQ(Widths(), widths);
+    Trigger("btnShowChanges");
+    EXPECT_EQ(Tip("SWE", 4), "was 200, now 150 (-50)");
+    EXPECT_EQ(Widths(), widths);
+
+    // Another save starts afresh, and so does its next rebuild's comparison with this one.
+    Open(Save(kThree), "b.eug");
+    for (const QString& tag : Column(1)) {
+        for (int c = 1; c < 12; ++c) EXPECT_TRUE(Tip(tag, c).isEmpty()) << tag.toStdString() << c;
+    }
+    EXPECT_TRUE(form->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isNull());
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).first, 0);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
+    Open(Save(kThree));
+    EXPECT_TRUE(HeaderMenu(4).isEmpty()) << "nothing to compare yet";
+    SaveAgain({{"SWE", "5", "160", "yes"}, {"DAN", "9", "250", "no"}, {"NOR", "1", "400", "no"},
+               {"FIN", "1", "900", "no"}});
+    ASSERT_EQ(Tags(), (QStringList{"DAN", "FIN", "NOR", "SWE"}));
+    EXPECT_TRUE(HeaderMenu(2).isEmpty()) << "names have no change to sort by";
+
+    EXPECT_EQ(HeaderMenu(4, "actionSortRisesFirst"),
+              (QStringList{"Sort by change in Treasury: largest rise first",
+                           "Sort by change in Treasury: largest fall first"}));
+    // NOR +200, SWE +60, DAN -50, and the new FIN last.
+    EXPECT_EQ(Tags(), (QStringList{"NOR", "SWE", "DAN", "FIN"}));
+    const QHeaderView* header = form->grid()->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), 4);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(form->sortStatusText(), "sorted by change in Treasury");
+
+    // Marks stand first as always; a double click leaves them as they were.
+    Click(CellPoint(0, 3));  // DAN
+    EXPECT_EQ(Tags(), (QStringList{"*DAN", "NOR", "SWE", "FIN"}));
+    DoubleClick(CellPoint(0, 3));  // SWE
+    EXPECT_EQ(Tags(), (QStringList{"*DAN", "NOR", "SWE", "FIN"}));
+
+    HeaderMenu(4, "actionSortFallsFirst");
+    EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The order lasts through a rebuild of the same save.
+    SaveAgain({{"SWE", "5", "100", "yes"}, {"DAN", "9", "250", "no"}, {"NOR", "1", "500", "no"},
+               {"FIN", "1", "800", "no"}});
+    EXPECT_EQ(Tags(), (QStringList{"*DAN", "FIN", "SWE", "NOR"}));
+
+    // A header press sorts as the order says, with the order it had before.
+    Click(CellPoint(1, 0));  // "Tag": already first, so it reverses
+    EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_TRUE(form->sortStatusText().isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
+    Open(Save({{"SWE", "5", "100", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "2000000000", "no"},
+               {"\xC9VO", "2", "10", "no"}, {"AAA", "3", "1000", "no"}}));
+    const std::vector<int> widths = Widths();
+    Click(CellPoint(0, 3));  // mark NOR
+    ASSERT_EQ(Tags(), (QStringList{"*NOR", "AAA", "DAN", "SWE", "\u00C9VO"}));
+    QLineEdit* edit = form->filterEdit();
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(form->filterStatusText().isEmpty());
+
+    form->activateWindow();
+    form->grid()->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, "a");  // AAA, DAN, and Alpha's tag; NOR is marked
+    EXPECT_EQ(Tags(), (QStringList{"*NOR", "AAA", "DAN"}));
+    EXPECT_EQ(form->filterStatusText(), "3 of 5 countries shown");
+    QTest::keyClicks(edit, "lp");  // "alp": the name Alpha, any case
+    EXPECT_EQ(Tags(), (QStringList{"*NOR", "AAA"}));
+    edit->clear();
+    Type(edit, QStringLiteral("\u00E9v"));  // "év" finds "ÉVO"
+    EXPECT_EQ(Tags(), (QStringList{"*NOR", "\u00C9VO"}));
+    Type(edit, QStringLiteral("\u4E00"));  // a character no save can hold
+    EXPECT_EQ(Tags(), (QStringList{"*NOR"}));
+
+    // Presses on the filtered rows act on the countries they show, in both views.
+    edit->setText(QStringLiteral("s"));
+    ASSERT_EQ(Tags(), (QStringList{"*NOR", "SWE"}));
+    EXPECT_EQ(form->grid()->frozenView()->model()->rowCount(), 2);
+    Click(CellPoint(0, 2));  // SWE
+    EXPECT_EQ(Tags(), (QStringList{"*NOR", "*SWE"}));
+    EXPECT_EQ(form->state().MarkedTags.Count(), 2u);
+    Click(CellPoint(0, 1));  // NOR: unmarked, and no longer shown
+    EXPECT_EQ(Tags(), (QStringList{"*SWE"}));
+    EXPECT_EQ(form->filterStatusText(), "1 of 5 countries shown");
+    Click(CellPoint(0, 0));
+    edit->setText(QStringLiteral("a"));
+    Click(CellPoint(4, 0));  // "Treasury"
+    EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "AAA"}));
+    form->grid()->selectionModel()->select(
+        QItemSelection(form->model()->index(1, 4), form->model()->index(2, 4)),
+        QItemSelectionModel::ClearAndSelect);
+    form->grid()->copyAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "\tDAN\t300\n\tAAA\t1000\n");
+
+    // A rebuild under the filter: filtered rows, the columns fitted to the whole table (the
+    // widest treasury is NOR's, which the filter hides).
+    SaveAgain({{"SWE", "5", "101", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "2000000000", "no"},
+               {"\xC9VO", "2", "10", "no"}, {"AAA", "3", "1000", "no"}});
+    EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "AAA"}));
+    EXPECT_EQ(Widths(), widths);
+
+    // Escape also from the grid, where the player last pressed.
+    form->grid()->setFocus();
+    QTest::keyClick(form->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(Tags().size(), 5);
+    EXPECT_TRUE(form->filterStatusText().isEmpty());
+    EXPECT_FALSE(form->findChild<QLabel*>("StatusPanel2")->isVisible());
+    EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 }  // namespace

@@ -73,12 +73,14 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
         names << action->objectName();
         tips << action->toolTip();
     }
-    EXPECT_EQ(names,
-              (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "separator", "btnAbout"}));
+    EXPECT_EQ(names, (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "btnShowChanges",
+                                  "separator", "btnAbout"}));
     EXPECT_EQ(tips[0], "Open SaveGame (Ctrl+O)");
     EXPECT_EQ(tips[1], "Refresh (F5)");
     EXPECT_EQ(tips[2], "Autorefresh Toggle");
     EXPECT_TRUE(form->findChild<QAction*>("btnAutorefresh")->isChecked());
+    EXPECT_EQ(tips[3], "Show changes since the previous read");
+    EXPECT_TRUE(form->findChild<QAction*>("btnShowChanges")->isChecked());
     EXPECT_EQ(form->state().CountryNames.Lookup("MIN"), "Ming");
     EXPECT_TRUE(prompts.errors.isEmpty());
 }

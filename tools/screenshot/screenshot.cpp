@@ -1,17 +1,25 @@
 // Takes the README's screenshot: starts the main window, opens the sample save through scripted
 // prompts (the viewer itself has no command line) and saves the window as a PNG.
 //
-//   tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]...
+//   tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]... [--then LATER]
+//                    [--filter TEXT]
+//
+// With --then, the save is read from a copy in a temporary folder, which LATER then replaces
+// (the game saving again) before a refresh: the window shows what changed. --filter types TEXT
+// into the filter field.
 //
 // tools/screenshot.sh runs it under Xvfb with the sample.
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -29,11 +37,29 @@ int main(int argc, char* argv[]) {
     if (args.size() < 3) {
         std::fprintf(
             stderr,
-            "usage: tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]...\n");
+            "usage: tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]... "
+            "[--then LATER] [--filter TEXT]\n");
         return 64;
     }
-    const QString save = QFileInfo(args[1]).absoluteFilePath();
+    QString save = QFileInfo(args[1]).absoluteFilePath();
     const QString output = args[2];
+    const QString names = QFileInfo(save).absolutePath() + QLatin1Char('/');
+    QString later;
+    QString filter;
+    for (int i = 3; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--then")) later = QFileInfo(args[i + 1]).absoluteFilePath();
+        if (args[i] == QLatin1String("--filter")) filter = args[i + 1];
+    }
+    QTemporaryDir work;
+    if (!later.isEmpty()) {
+        // The save the window watches, which the game writes again.
+        const QString copy = work.filePath(QFileInfo(save).fileName());
+        if (!work.isValid() || !QFile::copy(save, copy)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(save));
+            return 1;
+        }
+        save = copy;
+    }
 
     tovix::testing::ScriptedPrompts prompts;
     prompts.answers.push_back(save);
@@ -43,7 +69,7 @@ int main(int argc, char* argv[]) {
     // A settings file of its own, so that taking a screenshot never changes the user's.
     const QString ini = QDir::temp().filePath(QStringLiteral("tovix-screenshot.ini"));
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(ini),
-                               QFileInfo(save).absolutePath() + QLatin1Char('/'));
+                               names);
     form.show();
     form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
     QFile::remove(ini);
@@ -60,6 +86,25 @@ int main(int argc, char* argv[]) {
                 }
             }
         }
+    }
+
+    if (!later.isEmpty()) {
+        QFile::remove(save);
+        QFile saved(save);
+        QFile from(later);
+        if (!from.open(QIODevice::ReadOnly) || !saved.open(QIODevice::WriteOnly) ||
+            saved.write(from.readAll()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(save));
+            return 1;
+        }
+        saved.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                          QFileDevice::FileModificationTime);
+        saved.close();
+        form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
+    }
+    if (!filter.isEmpty()) {
+        form.findChild<QAction*>(QStringLiteral("actionFilter"))->trigger();
+        form.filterEdit()->setText(filter);
     }
 
     // The width the window took for its columns; tall enough for a good part of the table.

@@ -22,6 +22,26 @@ void KeepToolkitSettingsUnstored() {
 #endif
 }
 
+// The plain message box: a fixed text, no icon, one OK button, centred on the screen (not on the
+// main window) once it has taken its final size as it is shown.
+class CentredMessageBox final : public QMessageBox {
+public:
+    CentredMessageBox(const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, parent) {
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
+        if (!shown) return;
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
+};
+
 }  // namespace
 
 QString ApplicationTitle() {
@@ -49,16 +69,7 @@ std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
 }
 
 void QtPrompts::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, parent_);
-    box.setWindowModality(Qt::ApplicationModal);
-    // Centred on the screen, not on the main window.
-    box.adjustSize();
-    const QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
+    CentredMessageBox box(text, parent_);
     box.exec();
 }
 

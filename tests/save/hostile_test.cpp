@@ -353,7 +353,9 @@ TEST_F(HostileTest, UnreadableFileCannotBeOpened) {
         EXPECT_TRUE(RefusesUnreadableFiles(path, table));
     } else {
 #ifdef _WIN32
-        ADD_FAILURE() << "a file without read permission could be read";
+        // Windows takes no read permission away this way (only the write permission); the
+        // read that other writers shut out has its own test there.
+        GTEST_SKIP() << "a file's read permission cannot be taken away here";
 #else
         // Root may read every file (and CI runs as root), so the case runs in a child process
         // that has given up root for the unprivileged user nobody.

@@ -151,11 +151,16 @@ cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
 cmake --build "$build" -j 2 || fail "build"
 
 # 6. Every test under Wine, in a time zone with daylight saving so that local time is not UTC.
-# GridTest.CellsShowBoldMajorsLeftNamesAndTheMark renders cells into an image; under Wine, text
-# drawn so comes out as empty boxes for every font (on screen it is right), so it is left out.
+# Left out under Wine, where the offscreen platform has no real fonts (text drawn into an image
+# comes out as empty boxes for every font, and measures far wider than Arial; on screen, in the
+# viewer check below, it is right): the tests that look at drawn text or hold pixel widths of
+# texts. GridTest.CellsShowBoldMajorsLeftNamesAndTheMark renders cells; the column-width tests
+# measured 873 pixels of columns where Linux measures 490, so nothing fits 597 pixels; the
+# about box's credit line needed 50 pixels of height for its 33.
+wine_left_out='^(GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark|GridTest\.AboutBoxIsModalAndShowsTheSameTextsEachTime|MainFormTest\.SizeColumnsFitsTheTextsAndTheWindow|MainFormTest\.EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth)$'
 say "tests under Wine"
 TZ=${TOVIX_WIN_TZ:-Europe/Berlin} ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 \
-  -E '^GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark$' || fail "tests under Wine"
+  -E "$wine_left_out" || fail "tests under Wine"
 
 # 7. The viewer: the real main window opens the sample through its open dialog and stores its
 # Windows path in the registry.

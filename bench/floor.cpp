@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the benchmarks: the least that any reader of a save must do. It reads the whole
 // file into memory with one read per chunk, counts the line ends in one memchr pass and finds
 // every "country = {" in one memmem pass, then prints the three counts.

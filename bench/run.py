@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the benchmarks of bench/run.sh (which builds the programs first) and writes the table.
 
 Generates the saves (kept in the scratch folder for later runs while the generator is

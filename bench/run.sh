@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmarks tovix-table and the viewer against the floor (tovix-floor) and the peer (the jomini
 # parser) on generated saves of about 5, 50 and 200 MB and one of 20,000 small countries, checks
 # that all three agree, and writes the result table to docs/performance.md.

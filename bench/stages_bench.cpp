@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stages of tovix-table, timed one by one on one save and its name table (by default the
 // 20,000-country save that bench/run.sh generates):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the viewer's open / refresh cycle on a save, offscreen, on the real main window:
 //
 //   tovix-viewer-bench SAVE [NAMES] [RUNS]

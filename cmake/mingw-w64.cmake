@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 compilers (the posix thread model,
 # which the C++ standard library's threads and Qt need). Libraries and packages built for
 # Windows (Qt, GoogleTest) are found through CMAKE_PREFIX_PATH; the host's Qt tools through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark helper for large saves; not a test.
 //
 //   tovix_bigsave generate PATH MEGABYTES [--lf] [--no-major]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-point cell texts over arbitrary 64-bit patterns.
 //
 // The input's first eight bytes are the double's bits (little-endian, missing bytes zero), the

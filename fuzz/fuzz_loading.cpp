@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading: the line normalisation and the header test over arbitrary bytes.
 //
 // Properties: the normalised text equals the one a plain line-by-line reading gives, ends with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name-table reader over arbitrary bytes.
 //
 // Properties: only "Range check error" escapes; the entries equal those of a plain model that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number conversions of the scanner over arbitrary text.
 //
 // StrToInt is checked against a reading that strips leading zeros and compares digit strings

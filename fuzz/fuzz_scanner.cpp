@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The country scanner over arbitrary text, run until it reports no further country or raises.
 //
 // Properties: only tovix::Error escapes, with one of the scanner's three messages; every call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the generated part of the fuzz targets' seed corpora: one folder per target below the
 // directory given on the command line. The sample save, the name tables and the test fixtures
 // are added beside these by whoever runs the fuzzers (tools/fuzz.sh, the smoke tests).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point of a fuzz target built without libFuzzer: runs the target once on every file
 // named on the command line, and on every regular file inside a named directory, then reports
 // how many inputs ran. Any failed property aborts the process.

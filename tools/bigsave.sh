@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmark, not a test: generates a save of about MEGABYTES MiB (default 1024) with many
 # countries in a scratch folder, loads and scans it under /usr/bin/time -v and reports the peak
 # resident memory against the file's size: once with CR LF line ends (read as it is), once with

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing Tovix needs on Debian 12, skipping what is already there.
 # Run as root (or through sudo).
 set -eu
@@ -10,7 +11,7 @@ package_tools="dpkg-dev file desktop-file-utils appstream groff-base openbox wmc
 packages="build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-liberation fonts-dejavu-core"
 
 missing=""

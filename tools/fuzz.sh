@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets of the core with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang) into build-fuzz and runs each for a bounded time.
 #

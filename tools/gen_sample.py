@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a synthetic Europa Universalis save and the game-style country-name table.
 
 Everything is invented by this script from a seed; the same seed and options always give the

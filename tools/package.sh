@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Tovix: build-package/tovix_VERSION_ARCH.deb (Release build, CPack).
 #
 #   sh tools/package.sh           build the package

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the viewer and starts it from the examples folder, so that its open dialog offers the
 # sample save and the sample name table beside the program gives the countries their names.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the README's pictures under Xvfb. docs/screenshot.png: the sample save loaded, sorted
 # by treasury (descending), two countries marked, major powers in bold. docs/changes.png: the
 # same after the game saved again (examples/sample-later.eug), with the change markers.

@@ -1,10 +1,14 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tovix and runs every test: the normal build (viewer included, GUI tests offscreen), then
 # the core again under AddressSanitizer and UndefinedBehaviorSanitizer. Fails on the first failure.
 set -eu
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The project's own C++ sources keep one format (.clang-format).
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIX_BUILD_GUI=ON -DTOVIX_BUILD_TESTS=ON -DTOVIX_WERROR=ON

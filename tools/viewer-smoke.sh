@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs in an X session (tools/package.sh starts it under xvfb-run): starts openbox, then the
 # viewer with the command given, waits until its main window is shown, and closes it as a user
 # does (the window manager's close). Fails unless the viewer comes up within 30 s and then exits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -11,9 +12,9 @@ namespace tovix::app {
 // What the open command asks of a file dialog.
 struct OpenFileRequest {
     QString title;
-    QStringList filters;      // "Name (*.ext)" entries, the first selected at first
-    QString directory;        // where the dialog starts; empty: the current folder
-    QString defaultSuffix;    // appended to a name typed without an extension
+    QStringList filters;    // "Name (*.ext)" entries, the first selected at first
+    QString directory;      // where the dialog starts; empty: the current folder
+    QString defaultSuffix;  // appended to a name typed without an extension
 };
 
 // The modal windows the program shows. The viewer uses QtPrompts; tests script their own, so no

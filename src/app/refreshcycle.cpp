@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "refreshcycle.h"
 
 #include "save/fileage.h"
@@ -40,8 +41,8 @@ private:
     const bool& cancel_;
 };
 
-RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni,
-                           save::Progress& progress, std::string appDir)
+RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni, save::Progress& progress,
+                           std::string appDir)
     : state_(state), regIni_(regIni), progress_(progress), appDir_(std::move(appDir)) {}
 
 void RefreshCycle::LoadNamesBesideProgram() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmainform.h"
 
 #include <QAction>
@@ -112,17 +113,17 @@ void TmainForm::BuildWindow() {
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolBar_->toggleViewAction()->setEnabled(false);
 
-    openAction_ = AddToolAction("btnOpen", Icon("document-open", "open.png"),
-                                QStringLiteral("Open"), QStringLiteral("Open SaveGame"),
-                                QKeySequence::Open);
+    openAction_ =
+        AddToolAction("btnOpen", Icon("document-open", "open.png"), QStringLiteral("Open"),
+                      QStringLiteral("Open SaveGame"), QKeySequence::Open);
     connect(openAction_, &QAction::triggered, this, &TmainForm::btnOpenClick);
-    refreshAction_ = AddToolAction("btnRefresh", Icon("view-refresh", "refresh.png"),
-                                   QStringLiteral("Refresh"), QStringLiteral("Refresh"),
-                                   QKeySequence::Refresh);
+    refreshAction_ =
+        AddToolAction("btnRefresh", Icon("view-refresh", "refresh.png"), QStringLiteral("Refresh"),
+                      QStringLiteral("Refresh"), QKeySequence::Refresh);
     connect(refreshAction_, &QAction::triggered, this, &TmainForm::btnRefreshClick);
-    autoRefreshAction_ = AddToolAction("btnAutorefresh", Icon("chronometer", "autorefresh.png"),
-                                       QStringLiteral("Autorefresh"),
-                                       QStringLiteral("Autorefresh Toggle"), {});
+    autoRefreshAction_ =
+        AddToolAction("btnAutorefresh", Icon("chronometer", "autorefresh.png"),
+                      QStringLiteral("Autorefresh"), QStringLiteral("Autorefresh Toggle"), {});
     autoRefreshAction_->setCheckable(true);
     autoRefreshAction_->setChecked(true);
     // Change markers after a rebuild of the same save; on at every start, never stored.
@@ -134,9 +135,9 @@ void TmainForm::BuildWindow() {
         if (!grid_->isHidden()) FillGrid();
     });
     toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
-    aboutAction_ = AddToolAction("btnAbout", Icon("help-about", "about.png"),
-                                 QStringLiteral("About"), QStringLiteral("About"),
-                                 QKeySequence::HelpContents);
+    aboutAction_ =
+        AddToolAction("btnAbout", Icon("help-about", "about.png"), QStringLiteral("About"),
+                      QStringLiteral("About"), QKeySequence::HelpContents);
     connect(aboutAction_, &QAction::triggered, this, &TmainForm::btnAboutClick);
     // Closing the window from the keyboard, where the platform has no shortcut of its own.
     auto* quit = new QAction(QStringLiteral("Quit"), this);
@@ -354,8 +355,8 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             // A save not in the expected order lost countries on the way: that comes first.
             fileStatus_ = tr("%1, read %2").arg(fileName, now);
             if (const std::size_t skipped = cycle_.SkippedCountries(); skipped > 0) {
-                fileStatus_ = Local(save::SkippedCountriesWarning(skipped)) +
-                              QStringLiteral("; ") + fileStatus_;
+                fileStatus_ = Local(save::SkippedCountriesWarning(skipped)) + QStringLiteral("; ") +
+                              fileStatus_;
             }
             SetFileStatus(fileStatus_);
             break;
@@ -492,16 +493,16 @@ void TmainForm::FillGrid() {
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
     const int shown = grid_->countryModel()->rowCount();
     const int all = static_cast<int>(state_.Countries.Count());
-    filterStatusPanel_->setText(filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all)
-                                                 : QString());
+    filterStatusPanel_->setText(
+        filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all) : QString());
     filterStatusPanel_->setVisible(filter_.Active());
     // A sort by change looks like no order of the column's figures: the status bar says it.
-    sortStatusPanel_->setText(
-        changeSortColumn_ >= 0
-            ? tr("sorted by change in %1")
-                  .arg(grid_->countryModel()->headerData(changeSortColumn_, Qt::Horizontal)
-                           .toString())
-            : QString());
+    sortStatusPanel_->setText(changeSortColumn_ >= 0
+                                  ? tr("sorted by change in %1")
+                                        .arg(grid_->countryModel()
+                                                 ->headerData(changeSortColumn_, Qt::Horizontal)
+                                                 .toString())
+                                  : QString());
     sortStatusPanel_->setVisible(changeSortColumn_ >= 0);
 }
 

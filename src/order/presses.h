@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <functional>
@@ -21,8 +22,7 @@ namespace tovix::order {
 // whose first level is still the mark).
 using Sorter = std::function<void(save::CountryList&, const SortOrder&)>;
 bool PressCell(int clickCol, int clickRow, save::CountryList& countries, SortOrder& order,
-               MarkedTags& marked, long long* toggledIndex = nullptr,
-               const Sorter& sort = nullptr);
+               MarkedTags& marked, long long* toggledIndex = nullptr, const Sorter& sort = nullptr);
 
 // The presses of one grid. The second press of a double click on a mark cell acts on the country
 // that the first press toggled, wherever the re-sort moved it, so that a double click marks and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Windows-1252, the code page of the game's saves and name tables: its characters, its letter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "nametable.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ std::uint32_t Fnv1a(std::string_view text, const ByteFolding* folding) {
 bool EqualUnderFolding(std::string_view a, std::string_view b, const ByteFolding& folding) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (folding[static_cast<unsigned char>(a[i])] != folding[static_cast<unsigned char>(b[i])]) {
+        if (folding[static_cast<unsigned char>(a[i])] !=
+            folding[static_cast<unsigned char>(b[i])]) {
             return false;
         }
     }
@@ -69,8 +71,7 @@ std::size_t CountLineEnds(std::string_view text) {
 
 }  // namespace
 
-CountryNames::CountryNames(const CaseFold& fold)
-    : fold_(&fold), byteFolding_(fold.SingleBytes()) {}
+CountryNames::CountryNames(const CaseFold& fold) : fold_(&fold), byteFolding_(fold.SingleBytes()) {}
 
 void CountryNames::Clear() {
     entries_.clear();
@@ -239,7 +240,8 @@ void ParseCountryNames(std::string bytes, CountryNames& names) {
         if (text.size() <= 4) ThrowRangeCheck();
         const char* const nameStart = text.data() + 4;
         if (semicolon == nullptr || semicolon < nameStart) {
-            const void* found = std::memchr(nameStart, ';', static_cast<std::size_t>(end - nameStart));
+            const void* found =
+                std::memchr(nameStart, ';', static_cast<std::size_t>(end - nameStart));
             if (found == nullptr) ThrowRangeCheck();
             semicolon = static_cast<const char*>(found);
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "readfile.h"
 
 #include <algorithm>
@@ -57,7 +58,8 @@ void AppendChunks(std::size_t expected, std::string& out, ReadChunk readChunk) {
             out.append(chunk.get(), got);
             continue;
         }
-        out.append(chunk.get(), static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.get()));
+        out.append(chunk.get(),
+                   static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.get()));
         if (out.capacity() - out.size() > kReadChunk && out.capacity() / 2 > out.size()) {
             out.shrink_to_fit();
         }
@@ -127,8 +129,8 @@ std::chrono::system_clock::time_point ChangeTime(const struct stat& st) {
 // Whether two looks at a file saw the same file in the same state.
 bool SameState(const struct stat& a, const struct stat& b) {
 #ifdef __APPLE__
-    const bool sameTimes = SameTime(a.st_mtimespec, b.st_mtimespec) &&
-                           SameTime(a.st_ctimespec, b.st_ctimespec);
+    const bool sameTimes =
+        SameTime(a.st_mtimespec, b.st_mtimespec) && SameTime(a.st_ctimespec, b.st_ctimespec);
 #else
     const bool sameTimes = SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
 #endif
@@ -167,7 +169,8 @@ bool ReadOnce(const std::string& path, std::string& out) {
 
     const auto age = std::chrono::system_clock::now() - ChangeTime(after);
     if (age < kSettle) {
-        std::this_thread::sleep_for(std::min<std::chrono::system_clock::duration>(kSettle - age, kSettle));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::system_clock::duration>(kSettle - age, kSettle));
         struct stat later {};
         if (::stat(path.c_str(), &later) != 0 || !SameState(after, later)) return false;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Small interfaces through which the core reaches the platform: the status bar and event loop,

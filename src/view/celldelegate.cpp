@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "celldelegate.h"
 
 #include <QPainter>
@@ -14,15 +15,15 @@ namespace {
 void PaintChangeMarker(QPainter* painter, const QRect& cell, Trend trend, const QColor& colour) {
     constexpr int kSize = 5;
     const int right = cell.right() - 1;  // clear of the grid line
-    const QPoint corner = trend == Trend::Rise ? QPoint(right, cell.top())
-                                               : QPoint(right, cell.bottom() - 1);
+    const QPoint corner =
+        trend == Trend::Rise ? QPoint(right, cell.top()) : QPoint(right, cell.bottom() - 1);
     const int towardInside = trend == Trend::Rise ? kSize : -kSize;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
-    painter->drawPolygon(QPolygon({corner, corner - QPoint(kSize, 0),
-                                   corner + QPoint(0, towardInside)}));
+    painter->drawPolygon(
+        QPolygon({corner, corner - QPoint(kSize, 0), corner + QPoint(0, towardInside)}));
     painter->restore();
 }
 
@@ -59,8 +60,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     } else {
         // A rising badboy is bad news, a rise of anything else good news.
         const bool rise = trend == Trend::Rise;
-        const bool good =
-            index.column() == save::ColumnIndex(save::Column::BadBoy) ? !rise : rise;
+        const bool good = index.column() == save::ColumnIndex(save::Column::BadBoy) ? !rise : rise;
         colour = good ? kGoodNews : kBadNews;
     }
     PaintChangeMarker(painter, option.rect, trend, colour);

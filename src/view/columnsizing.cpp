@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "columnsizing.h"
 
 #include <QFontMetrics>
@@ -66,9 +67,9 @@ int FitColumns(CountryGrid& grid) {
     // The client width the grid will have once the scroll bars have settled to the new
     // columns, not the one it had before them (before the first fill it has none at all).
     const QRect inside = grid.contentsRect();
-    const int rowsHeight = grid.horizontalHeader()->height() +
-                           grid.countryModel()->rowCount() *
-                               (CountryGrid::kRowHeight + CountryGrid::kGridLine);
+    const int rowsHeight =
+        grid.horizontalHeader()->height() +
+        grid.countryModel()->rowCount() * (CountryGrid::kRowHeight + CountryGrid::kGridLine);
     const auto barExtent = [&grid](Qt::ScrollBarPolicy policy, bool needed) {
         if (policy == Qt::ScrollBarAlwaysOff || (policy == Qt::ScrollBarAsNeeded && !needed)) {
             return 0;
@@ -78,9 +79,8 @@ int FitColumns(CountryGrid& grid) {
     const int vertical = barExtent(grid.verticalScrollBarPolicy(), rowsHeight > inside.height());
     const int horizontal =
         barExtent(grid.horizontalScrollBarPolicy(), total > inside.width() - vertical);
-    const int clientWidth =
-        inside.width() -
-        barExtent(grid.verticalScrollBarPolicy(), rowsHeight > inside.height() - horizontal);
+    const int clientWidth = inside.width() - barExtent(grid.verticalScrollBarPolicy(),
+                                                       rowsHeight > inside.height() - horizontal);
 
     // The first scrollable column in view: the one that stands right of the fixed columns.
     int fixedWidth = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "countrygrid.h"
 
 #include <QAction>
@@ -53,8 +54,8 @@ CountryGrid::CountryGrid(const QIcon& mark, QWidget* parent)
         if (column >= 0) emit headerMenuRequested(column, header_->viewport()->mapToGlobal(pos));
     });
 
-    for (QWidget* source : {viewport(), header_->viewport(), frozen_->viewport(),
-                            frozenHeader_->viewport()}) {
+    for (QWidget* source :
+         {viewport(), header_->viewport(), frozen_->viewport(), frozenHeader_->viewport()}) {
         source->installEventFilter(this);
     }
 }
@@ -190,7 +191,8 @@ bool CountryGrid::OnResizeHandle(const QHeaderView* header, QPoint pos) const {
 }
 
 QPoint CountryGrid::HitTest(const QWidget* source, QPoint pos) const {
-    for (const QTableView* view : {static_cast<const QTableView*>(this), static_cast<const QTableView*>(frozen_)}) {
+    for (const QTableView* view :
+         {static_cast<const QTableView*>(this), static_cast<const QTableView*>(frozen_)}) {
         if (source == view->viewport()) {
             const QModelIndex index = view->indexAt(pos);
             if (!index.isValid()) return {-1, -1};
@@ -275,8 +277,8 @@ QString CountryGrid::SelectionText(bool headers) const {
                            ? QStringLiteral("*")
                            : QString();
             }
-            const bool isSelected = c < kFixedColumns ||
-                                    std::find(columns.begin(), columns.end(), c) != columns.end();
+            const bool isSelected =
+                c < kFixedColumns || std::find(columns.begin(), columns.end(), c) != columns.end();
             return isSelected ? model_->text(row, c) : QString();
         });
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "countrymodel.h"
 
 #include "view/textcodec.h"
@@ -38,7 +39,8 @@ QString GoneTip(const TableChanges& changes) {
 
 }  // namespace
 
-void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol, TableExtras extras) {
+void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
+                        TableExtras extras) {
     const TableChanges* changes =
         extras.changes && extras.changes->Known() ? extras.changes : nullptr;
     std::vector<Row> table(countries.Count());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gridheader.h"
 
 #include <QPainter>
@@ -33,8 +34,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->setClipRect(rect);  // the style may leave the clip on the label
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(palette().color(QPalette::ButtonText));
-    painter->drawPolyline(QPolygon({QPoint(middle - 3, base), QPoint(middle, tip),
-                                    QPoint(middle + 3, base)}));
+    painter->drawPolyline(
+        QPolygon({QPoint(middle - 3, base), QPoint(middle, tip), QPoint(middle + 3, base)}));
     painter->restore();
 }
 

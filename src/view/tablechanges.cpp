@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tablechanges.h"
 
 #include <algorithm>
@@ -78,10 +79,10 @@ std::string SignedText(std::int64_t value, int decimals, char decimalSymbol) {
 
 bool SameFigures(const TCountryRec& a, const TCountryRec& b) {
     // Everything but the mark, which the player changes while the table stands.
-    return a.Tag == b.Tag && a.Name == b.Name && a.BadBoy == b.BadBoy &&
-           a.Treasury == b.Treasury && a.Income == b.Income && a.Inflation == b.Inflation &&
-           a.Land == b.Land && a.Naval == b.Naval && a.Stability == b.Stability &&
-           a.Trade == b.Trade && a.Infra == b.Infra && a.Major == b.Major;
+    return a.Tag == b.Tag && a.Name == b.Name && a.BadBoy == b.BadBoy && a.Treasury == b.Treasury &&
+           a.Income == b.Income && a.Inflation == b.Inflation && a.Land == b.Land &&
+           a.Naval == b.Naval && a.Stability == b.Stability && a.Trade == b.Trade &&
+           a.Infra == b.Infra && a.Major == b.Major;
 }
 
 // What the sort by change compares: the difference of the figures when the shown texts differ.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -41,8 +42,12 @@ struct Country {
 std::string Save(const std::vector<Country>& countries) {
     std::vector<testing::CountryLines> lines;
     for (const Country& c : countries) {
-        lines.push_back({.tag = c.tag, .badboy = c.badboy, .treasury = c.treasury,
-                         .major = c.major, .income = "2.25", .inflation = "0.1"});
+        lines.push_back({.tag = c.tag,
+                         .badboy = c.badboy,
+                         .treasury = c.treasury,
+                         .major = c.major,
+                         .income = "2.25",
+                         .inflation = "0.1"});
     }
     return testing::SaveWith(lines);
 }
@@ -320,7 +325,8 @@ TEST_F(GridTest, AboutBoxIsModalAndShowsTheSameTextsEachTime) {
 std::vector<Country> Many(int count) {
     std::vector<Country> countries;
     for (int i = 0; i < count; ++i) {
-        const std::string tag = {'A', static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)};
+        const std::string tag = {'A', static_cast<char>('A' + i / 26),
+                                 static_cast<char>('A' + i % 26)};
         countries.push_back({tag, std::to_string(count - i), "1", "no"});
     }
     return countries;
@@ -588,8 +594,7 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     EXPECT_EQ(MarkerPixels(form->grid(), Cell("DAN", 4), kBad).first +
                   MarkerPixels(form->grid(), Cell("DAN", 4), kGood).first,
               0);
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("FIN", 1), view::CellDelegate::kNewCountry).first,
-              5);
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("FIN", 1), view::CellDelegate::kNewCountry).first, 5);
 
     // The player hovers over the cell.
     QWidget* cells = form->grid()->viewport();
@@ -630,7 +635,9 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
 TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     Open(Save(kThree));
     EXPECT_TRUE(HeaderMenu(4).isEmpty()) << "nothing to compare yet";
-    SaveAgain({{"SWE", "5", "160", "yes"}, {"DAN", "9", "250", "no"}, {"NOR", "1", "400", "no"},
+    SaveAgain({{"SWE", "5", "160", "yes"},
+               {"DAN", "9", "250", "no"},
+               {"NOR", "1", "400", "no"},
                {"FIN", "1", "900", "no"}});
     ASSERT_EQ(Tags(), (QStringList{"DAN", "FIN", "NOR", "SWE"}));
     EXPECT_TRUE(HeaderMenu(2).isEmpty()) << "names have no change to sort by";
@@ -655,7 +662,9 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // The order lasts through a rebuild of the same save.
-    SaveAgain({{"SWE", "5", "100", "yes"}, {"DAN", "9", "250", "no"}, {"NOR", "1", "500", "no"},
+    SaveAgain({{"SWE", "5", "100", "yes"},
+               {"DAN", "9", "250", "no"},
+               {"NOR", "1", "500", "no"},
                {"FIN", "1", "800", "no"}});
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "FIN", "SWE", "NOR"}));
 
@@ -668,8 +677,11 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
 }
 
 TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
-    Open(Save({{"SWE", "5", "100", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "2000000000", "no"},
-               {"\xC9VO", "2", "10", "no"}, {"AAA", "3", "1000", "no"}}));
+    Open(Save({{"SWE", "5", "100", "yes"},
+               {"DAN", "9", "300", "no"},
+               {"NOR", "1", "2000000000", "no"},
+               {"\xC9VO", "2", "10", "no"},
+               {"AAA", "3", "1000", "no"}}));
     const std::vector<int> widths = Widths();
     Click(CellPoint(0, 3));  // mark NOR
     ASSERT_EQ(Tags(), (QStringList{"*NOR", "AAA", "DAN", "SWE", "\u00C9VO"}));
@@ -715,8 +727,11 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
 
     // A rebuild under the filter: filtered rows, the columns fitted to the whole table (the
     // widest treasury is NOR's, which the filter hides).
-    SaveAgain({{"SWE", "5", "101", "yes"}, {"DAN", "9", "300", "no"}, {"NOR", "1", "2000000000", "no"},
-               {"\xC9VO", "2", "10", "no"}, {"AAA", "3", "1000", "no"}});
+    SaveAgain({{"SWE", "5", "101", "yes"},
+               {"DAN", "9", "300", "no"},
+               {"NOR", "1", "2000000000", "no"},
+               {"\xC9VO", "2", "10", "no"},
+               {"AAA", "3", "1000", "no"}});
     EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "AAA"}));
     EXPECT_EQ(Widths(), widths);
 

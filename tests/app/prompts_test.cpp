@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/prompts.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,8 @@ TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
     const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QFile::remove(config.filePath(QStringLiteral("QtProject.conf")));
     QFile::remove(config.filePath(QStringLiteral("Tovix/tovix.ini")));
-    const QString save = QString::fromStdString(
-        dir.Write("a.eug", testing::SaveWith({{.tag = "SWE"}})));
+    const QString save =
+        QString::fromStdString(dir.Write("a.eug", testing::SaveWith({{.tag = "SWE"}})));
 
     QString title;
     WhenShown([&](QWidget* modal) {

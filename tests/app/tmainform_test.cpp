@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tmainform.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,7 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
 
     // Every cell as the command-line table prints it (same core, decimal point aside).
-    std::istringstream expected(
-        ReadBytes(TOVIX_SAMPLE_TSV));
+    std::istringstream expected(ReadBytes(TOVIX_SAMPLE_TSV));
     std::string line;
     std::getline(expected, line);  // header
     const char point = SystemDecimalSymbol();
@@ -133,9 +133,9 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     prompts.answers.push_back(QString());  // cancel
     Trigger("btnOpen");
     ASSERT_EQ(prompts.requests.size(), 2u);
-    EXPECT_EQ(prompts.requests[1].directory,
-              QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) +
-                                       "/"));
+    EXPECT_EQ(
+        prompts.requests[1].directory,
+        QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) + "/"));
 }
 
 TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
@@ -411,8 +411,10 @@ TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
     const QFontMetrics metrics(bold);
     int sum = 0;
     for (int c = 0; c < 12; ++c) {
-        int widest = metrics.horizontalAdvance(form->model()->headerData(c, Qt::Horizontal).toString());
-        for (const QString& text : Column(c)) widest = std::max(widest, metrics.horizontalAdvance(text));
+        int widest =
+            metrics.horizontalAdvance(form->model()->headerData(c, Qt::Horizontal).toString());
+        for (const QString& text : Column(c))
+            widest = std::max(widest, metrics.horizontalAdvance(text));
         const int want = c == 0 ? 18 : 8 + widest;
         EXPECT_EQ(form->grid()->columnWidth(c), want + 1) << "column " << c;
         sum += form->grid()->columnWidth(c);

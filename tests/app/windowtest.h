@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ protected:
         Trigger("btnOpen");
     }
     QString StoredPath() const {
-        return QSettings(iniFile, QSettings::IniFormat).value(QStringLiteral("TOVIX/LoadPath"))
+        return QSettings(iniFile, QSettings::IniFormat)
+            .value(QStringLiteral("TOVIX/LoadPath"))
             .toString();
     }
     QStringList Column(int column) const {

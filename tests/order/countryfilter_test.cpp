@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "order/countryfilter.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ save::TCountryRec Country(std::string tag, std::string name, bool marked = false
 
 std::vector<std::string> Shown(const CountryFilter& filter) {
     std::vector<std::string> tags;
-    for (const auto& rec : {Country("SWE", "Sweden"), Country("DAN", "Denmark"),
-                            Country("NOR", "Norway", true), Country("ENG", "England"),
-                            Country("XYZ", "")}) {
+    for (const auto& rec :
+         {Country("SWE", "Sweden"), Country("DAN", "Denmark"), Country("NOR", "Norway", true),
+          Country("ENG", "England"), Country("XYZ", "")}) {
         if (filter.Shows(rec)) tags.push_back(rec.Tag);
     }
     return tags;
@@ -35,10 +36,10 @@ TEST(CountryFilterTest, KeepsTagsAndNamesContainingTheTextAndEveryMarkedCountry)
     const std::vector<std::pair<std::string, Tags>> cases = {
         {"en", {"SWE", "DAN", "NOR", "ENG"}},  // names and a tag, any case; NOR is marked
         {"EN", {"SWE", "DAN", "NOR", "ENG"}},
-        {"dan", {"DAN", "NOR"}},               // the tag
-        {"mark", {"DAN", "NOR"}},              // inside a name
-        {"xy", {"NOR", "XYZ"}},                // a country without a name, by its tag
-        {"q", {"NOR"}},                        // nothing but the marked country
+        {"dan", {"DAN", "NOR"}},   // the tag
+        {"mark", {"DAN", "NOR"}},  // inside a name
+        {"xy", {"NOR", "XYZ"}},    // a country without a name, by its tag
+        {"q", {"NOR"}},            // nothing but the marked country
         {"", {"SWE", "DAN", "NOR", "ENG", "XYZ"}},
     };
     for (const auto& [text, shown] : cases) {
@@ -73,7 +74,9 @@ TEST(CountryFilterTest, UsesTheFoldingItIsGiven) {
     const SharpSFold fold;
     CountryFilter filter(fold);
     filter.SetText("STRASSB");
-    EXPECT_TRUE(filter.Shows(Country("STR", "Stra\xDF" "burg")));
+    EXPECT_TRUE(filter.Shows(Country("STR",
+                                     "Stra\xDF"
+                                     "burg")));
     EXPECT_FALSE(filter.Shows(Country("STR", "Strasbourg")));
 }
 

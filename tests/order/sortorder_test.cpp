@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "order/sortorder.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(SortCountries, MarkedFirstThenTheOtherLevels) {
 // full of ties and edges: both zeros, the ends of the ranges, texts that share their first
 // seven bytes or more, bytes above 127. Major, which no key reads, shows where tied records went.
 TEST(SortCountries, LeavesTheRecordsWhereASortOfTheRecordsThemselvesWould) {
-    const char* const texts[] = {"",        "A",        "ABC",      "abc",     "ABCDEFG",
+    const char* const texts[] = {"",         "A",        "ABC",         "abc",    "ABCDEFG",
                                  "ABCDEFGH", "ABCDEFGI", "ABCDEFG\xFF", "\xC4XY", "\xFF"};
     const double reals[] = {-0.0, 0.0, 0.1, -0.1, 1e300, -1e300, 5e-324, -5e-324, 2.5, 2.5};
     const std::int32_t ints[] = {0, 1, -1, 2147483647, -2147483647 - 1, 7};

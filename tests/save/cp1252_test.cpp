@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "save/cp1252.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,13 @@ TEST(Cp1252, Utf8ThatTheCodePageCannotHoldIsRefused) {
          }) {
         EXPECT_FALSE(Utf8ToCp1252(text, out)) << text;
     }
-    ASSERT_TRUE(Utf8ToCp1252("B\xC3\xB6" "burg \xE2\x82\xAC", out));
-    EXPECT_EQ(out, "B\xF6" "burg \x80");
+    ASSERT_TRUE(
+        Utf8ToCp1252("B\xC3\xB6"
+                     "burg \xE2\x82\xAC",
+                     out));
+    EXPECT_EQ(out,
+              "B\xF6"
+              "burg \x80");
 }
 
 TEST(Cp1252, LettersFoldToTheirSmallFormsAndNothingElseChanges) {

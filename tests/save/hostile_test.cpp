@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile inputs for the save reader: huge lines, truncated and absurd files, raw bytes, odd
 // paths and large name tables. Every input is made on the fly.
 

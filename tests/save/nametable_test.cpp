@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "save/nametable.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST(CountryNames, LookupUsesTheGivenFoldingThroughEveryGrowthOfTheIndex) {
     const Latin1Fold fold;
     CountryNames names(fold);
     names.Append("\xC4LA=\xC5land");  // ÄLA
-    names.Append("\xE4la=Second");     // äla: the same key, so the first entry stays
+    names.Append("\xE4la=Second");    // äla: the same key, so the first entry stays
     names.Append("NOKEY");
     for (int i = 0; i < 2000; ++i) names.Append("X" + std::to_string(i) + "=n" + std::to_string(i));
     EXPECT_EQ(names.Lookup("\xE4LA"), "\xC5land");
@@ -114,9 +115,14 @@ TEST(CountryNames, LookupUsesTheGivenFoldingThroughEveryGrowthOfTheIndex) {
 
 TEST(CountryNames, TheWindows1252FoldingMatchesAccentedCapitalsAsTheViewerDoes) {
     CountryNames names(Cp1252CaseFold::Instance());
-    ParseCountryNames("MIN;Ming;\r\n\xC4LA;\xC5land;\r\n\x8A" "AB;Schab;\r\nREB;Rebels;\r\n", names);
+    ParseCountryNames(
+        "MIN;Ming;\r\n\xC4LA;\xC5land;\r\n\x8A"
+        "AB;Schab;\r\nREB;Rebels;\r\n",
+        names);
     EXPECT_EQ(names.Lookup("\xE4la"), "\xC5land");
-    EXPECT_EQ(names.Lookup("\x9A" "ab"), "Schab");
+    EXPECT_EQ(names.Lookup("\x9A"
+                           "ab"),
+              "Schab");
     EXPECT_EQ(names.Lookup("min"), "Ming");
     EXPECT_EQ(names.Lookup("\xC4LB"), "");
 }

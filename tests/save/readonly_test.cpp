@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save file is only ever read: loading it again and again leaves its bytes and time stamps
 // alone, and (on Linux, where the kernel reports it) never opens it for writing.
 

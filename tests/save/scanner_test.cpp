@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "save/scanner.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ TEST_F(ScannerTest, ManyCountriesOfChangingSizeAllComeOutInOrder) {
     std::string save = "header = {\r\n}\r\n";
     constexpr int kCountries = 5000;
     const auto TagOf = [](int i) {
-        return std::string{'T', static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10)};
+        return std::string{'T', static_cast<char>('0' + i / 10 % 10),
+                           static_cast<char>('0' + i % 10)};
     };
     for (int i = 0; i < kCountries; ++i) {
         const bool large = i < 1500 || i >= 4000;
@@ -245,7 +247,8 @@ TEST_F(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
     navalFirst.erase(navalFirst.find(naval), naval.size());
     navalFirst.insert(navalFirst.find(" land"), naval);
     std::string noTreasury = Block("SWE");
-    noTreasury.erase(noTreasury.find(" treasury"), noTreasury.find(" income") - noTreasury.find(" treasury"));
+    noTreasury.erase(noTreasury.find(" treasury"),
+                     noTreasury.find(" income") - noTreasury.find(" treasury"));
 
     struct Case {
         std::string name, save;
@@ -255,8 +258,10 @@ TEST_F(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
         {"in order", Block("SWE") + Block("DAN") + Block("NOR"), {"SWE", "DAN", "NOR"}, 0},
         {"no technology", noTechnology + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
         {"naval before land", navalFirst + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
-        {"twice no technology", noTechnology + noTechnology + Block("DAN") + Block("NOR"),
-         {"SWE", "NOR"}, 2},
+        {"twice no technology",
+         noTechnology + noTechnology + Block("DAN") + Block("NOR"),
+         {"SWE", "NOR"},
+         2},
         {"no treasury", noTreasury + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
     };
     for (const Case& c : cases) {

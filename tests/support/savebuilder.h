@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
@@ -27,9 +28,8 @@ inline std::string CountryBlock(const CountryLines& c, std::string_view eol = "\
            " major = " + c.major + e + " treasury = " + c.treasury + e + " income = " + c.income +
            e + " inflation = " + c.inflation + e + " technology = {" + e +
            "  land = { level = " + c.land + " }" + e + "  naval = { level = " + c.naval + " }" + e +
-           "  stability = { level = " + c.stability + " }" + e +
-           "  trade = { level = " + c.trade + " }" + e + "  infra = { level = " + c.infra + " }" +
-           e + " }" + e + "}" + e;
+           "  stability = { level = " + c.stability + " }" + e + "  trade = { level = " + c.trade +
+           " }" + e + "  infra = { level = " + c.infra + " }" + e + " }" + e + "}" + e;
 }
 
 // A whole save: the header, then one block per country.

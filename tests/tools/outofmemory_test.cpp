@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tovix-table when memory runs out: allocations from a given size on fail while a test wants it,
 // so that a large name table or save cannot be read while everything else can.
 
@@ -42,7 +43,8 @@ struct Result {
 Result RunWithLimit(const std::string& names, const std::string& save) {
     Result r;
     g_failFrom = kLimit;
-    r.status = RunCommandLine({"--tsv", "--names", names, save}, Environment{"/", '.'}, r.out, r.err);
+    r.status =
+        RunCommandLine({"--tsv", "--names", names, save}, Environment{"/", '.'}, r.out, r.err);
     g_failFrom = std::numeric_limits<std::size_t>::max();
     return r;
 }
@@ -52,13 +54,15 @@ protected:
     tovix::testing::TempDir dir;
     const std::string smallNames = dir.Write("names.csv", "MIN;Ming;\r\nSWE;Sweden;\r\nREB;x;\r\n");
     // Larger than the limit, so that reading it in one piece fails.
-    const std::string largeNames = dir.Write(
-        "large.csv", "MIN;Ming;\r\nSWE;Sweden;\r\n" + std::string(2 * kLimit, 'x') + "\r\nREB;x;\r\n");
-    const std::string save = dir.Write(
-        "small.eug", "header = {\r\n}\r\ncountry = {\r\n tag = SWE\r\n badboy = 3\r\n treasury = 1\r\n"
-                     " income = 2\r\n inflation = 0\r\n technology = {\r\n land = { level = 1 }\r\n"
-                     " naval = { level = 1 }\r\n stability = { level = 1 }\r\n"
-                     " trade = { level = 1 }\r\n infra = { level = 1 }\r\n }\r\n}\r\n");
+    const std::string largeNames =
+        dir.Write("large.csv",
+                  "MIN;Ming;\r\nSWE;Sweden;\r\n" + std::string(2 * kLimit, 'x') + "\r\nREB;x;\r\n");
+    const std::string save =
+        dir.Write("small.eug",
+                  "header = {\r\n}\r\ncountry = {\r\n tag = SWE\r\n badboy = 3\r\n treasury = 1\r\n"
+                  " income = 2\r\n inflation = 0\r\n technology = {\r\n land = { level = 1 }\r\n"
+                  " naval = { level = 1 }\r\n stability = { level = 1 }\r\n"
+                  " trade = { level = 1 }\r\n infra = { level = 1 }\r\n }\r\n}\r\n");
 };
 
 TEST_F(OutOfMemoryTest, ANameTableTooLargeForMemoryIsLikeItsOtherErrors) {
@@ -66,8 +70,9 @@ TEST_F(OutOfMemoryTest, ANameTableTooLargeForMemoryIsLikeItsOtherErrors) {
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err, "Out of memory.\n");
     EXPECT_NE(r.out.find("\tSWE\t\t3\t1\t"), std::string::npos) << r.out;
-    EXPECT_EQ(RunWithLimit(smallNames, save).out, r.out.substr(0, r.out.find("\tSWE")) +
-                                                     "\tSWE\tSweden\t3\t1\t2.0\t0.00 %\t1\t1\t1\t1\t1\tno\n");
+    EXPECT_EQ(RunWithLimit(smallNames, save).out,
+              r.out.substr(0, r.out.find("\tSWE")) +
+                  "\tSWE\tSweden\t3\t1\t2.0\t0.00 %\t1\t1\t1\t1\t1\tno\n");
 }
 
 TEST_F(OutOfMemoryTest, ASaveTooLargeForMemoryEndsTheRunWithTheMessage) {

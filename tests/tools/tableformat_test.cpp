@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tovix-table/tableformat.h"
 
 #include <gtest/gtest.h>
@@ -126,12 +127,9 @@ TEST(WriteTsvTest, DecimalSymbolsThatAreSpecialToTheFormatAreEscapedOrQuoted) {
         char decimal;
         std::string_view cells;
     } const cases[] = {
-        {false, '\t', "\t15\\t3\t2\\t50 %\t"},
-        {false, '\\', "\t15\\\\3\t2\\\\50 %\t"},
-        {false, '\n', "\t15\\n3\t2\\n50 %\t"},
-        {true, '"', ",\"15\"\"3\",\"2\"\"50 %\","},
-        {true, '\n', ",\"15\n3\",\"2\n50 %\","},
-        {true, ';', ",15;3,2;50 %,"},
+        {false, '\t', "\t15\\t3\t2\\t50 %\t"},   {false, '\\', "\t15\\\\3\t2\\\\50 %\t"},
+        {false, '\n', "\t15\\n3\t2\\n50 %\t"},   {true, '"', ",\"15\"\"3\",\"2\"\"50 %\","},
+        {true, '\n', ",\"15\n3\",\"2\n50 %\","}, {true, ';', ",15;3,2;50 %,"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -162,7 +160,11 @@ TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {
 
 // Names with letters beyond ASCII: in UTF-8 each takes two bytes but one place in the column.
 TEST(WriteAlignedTest, InUtf8ColumnsLineUpByCharacters) {
-    const CountryList list = List({Rec("B\xD6" "B", "B\xF6" "burg", 1, 1, 1, 0),
+    const CountryList list = List({Rec("B\xD6"
+                                       "B",
+                                       "B\xF6"
+                                       "burg",
+                                       1, 1, 1, 0),
                                    Rec("SWE", "Sweden \x80", 2, 2, 2, 0)});
     std::string utf8;
     WriteAligned(list, '.', TextEncoding::Utf8, utf8);
@@ -171,14 +173,20 @@ TEST(WriteAlignedTest, InUtf8ColumnsLineUpByCharacters) {
               "Infra  Major\n"
               "   ---  --------  --  --------  ------  ---------  ----  -----  ---------  -----  "
               "-----  -----\n"
-              "   B\xC3\x96" "B  B\xC3\xB6" "burg     1         1     1.0     0.00 %     5      4 "
+              "   B\xC3\x96"
+              "B  B\xC3\xB6"
+              "burg     1         1     1.0     0.00 %     5      4 "
               "        -1      2      3  no\n"
               "   SWE  Sweden \xE2\x82\xAC   2         2     2.0     0.00 %     5      4         -1"
               "      2      3  no\n");
     // The save's own bytes line up by bytes, which are its characters.
     std::string bytes;
     WriteAligned(list, '.', TextEncoding::SaveBytes, bytes);
-    EXPECT_NE(bytes.find("   B\xD6" "B  B\xF6" "burg     1 "), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("   B\xD6"
+                         "B  B\xF6"
+                         "burg     1 "),
+              std::string::npos)
+        << bytes;
     EXPECT_NE(bytes.find("   SWE  Sweden \x80   2 "), std::string::npos) << bytes;
 }
 
@@ -190,7 +198,11 @@ TEST(WriteAlignedTest, ControlCharactersCannotReachTheTerminal) {
         {"tab\tcr\rlf\n\\", "tab\\tcr\\rlf\\n\\\\", "tab\\tcr\\rlf\\n\\\\"},
         {std::string_view("nul\0del\x7F", 8), "nul\\x00del\\x7F", "nul\\x00del\\x7F"},
         // Unassigned in Windows-1252: decoded they are control characters (0x9D is OSC).
-        {"\x9D" "0;x\x81", "\x9D" "0;x\x81", "\\x9D0;x\\x81"},
+        {"\x9D"
+         "0;x\x81",
+         "\x9D"
+         "0;x\x81",
+         "\\x9D0;x\\x81"},
         {"\x9B\xE9", "\x9B\xE9", "\xE2\x80\xBA\xC3\xA9"},  // single quote and e acute
     };
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tovix-table/tablerun.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,9 @@ TEST(RunTableTest, TheDecimalSymbolIsTheOptionsOrTheFormatsDefault) {
 class CodePageTest : public ::testing::Test {
 protected:
     CodePageTest() {
-        dir.Write("config/text.csv", "MIN;Ming;\r\n\xE4la;B\xF6" "burg;\r\nREB;Rebels;\r\n");
+        dir.Write("config/text.csv",
+                  "MIN;Ming;\r\n\xE4la;B\xF6"
+                  "burg;\r\nREB;Rebels;\r\n");
         save = dir.Write("accents.eug", "header = {\r\n}\r\n" + Block("SWE") + Block("\xC4LA"));
     }
     Result Run(Args args, TerminalText terminal = TerminalText::SaveBytes) {
@@ -220,7 +223,10 @@ TEST_F(CodePageTest, NamesAndMarksFoldLettersOfTheSavesCodePage) {
     const Result r = Run({"--tsv", "--mark", "\xE4La"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(MarkAndTagPerLine(r.out), (std::vector<std::string>{"*\xC4LA", "SWE"}));
-    EXPECT_NE(r.out.find("\t\xC4LA\tB\xF6" "burg\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\t\xC4LA\tB\xF6"
+                         "burg\t"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(CodePageTest, AMarkTypedInAUtf8TerminalFindsItsTag) {
@@ -229,8 +235,8 @@ TEST_F(CodePageTest, AMarkTypedInAUtf8TerminalFindsItsTag) {
         std::string mark;
         bool marked;
     } const cases[] = {
-        {TerminalText::Utf8, "\xC3\xA4la", true},       // äla typed in UTF-8
-        {TerminalText::Utf8, "\xE4la", true},           // the save's own bytes
+        {TerminalText::Utf8, "\xC3\xA4la", true},        // äla typed in UTF-8
+        {TerminalText::Utf8, "\xE4la", true},            // the save's own bytes
         {TerminalText::SaveBytes, "\xC3\xA4la", false},  // in an 8-bit terminal: other letters
     };
     for (const Case& c : cases) {
@@ -245,10 +251,19 @@ TEST_F(CodePageTest, SeparatedFormatsKeepTheSavesBytesUnlessAskedForUtf8) {
         Args options;
         std::string row;
     } const cases[] = {
-        {{"--tsv"}, "\t\xC4LA\tB\xF6" "burg\t"},
-        {{"--csv"}, ",\xC4LA,B\xF6" "burg,"},
-        {{"--tsv", "--utf8"}, "\t\xC3\x84LA\tB\xC3\xB6" "burg\t"},
-        {{"--csv", "--utf8", "--decimal", "\xB7"}, ",\xC3\x84LA,B\xC3\xB6" "burg,3,121,15\xC2\xB7" "3,"},
+        {{"--tsv"},
+         "\t\xC4LA\tB\xF6"
+         "burg\t"},
+        {{"--csv"},
+         ",\xC4LA,B\xF6"
+         "burg,"},
+        {{"--tsv", "--utf8"},
+         "\t\xC3\x84LA\tB\xC3\xB6"
+         "burg\t"},
+        {{"--csv", "--utf8", "--decimal", "\xB7"},
+         ",\xC3\x84LA,B\xC3\xB6"
+         "burg,3,121,15\xC2\xB7"
+         "3,"},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.options, TerminalText::Utf8);
@@ -258,8 +273,12 @@ TEST_F(CodePageTest, SeparatedFormatsKeepTheSavesBytesUnlessAskedForUtf8) {
 }
 
 TEST_F(CodePageTest, TheAlignedTableIsInTheTerminalsCharacterSet) {
-    const std::string utf8Row = "   \xC3\x84LA  B\xC3\xB6" "burg    3 ";
-    const std::string bytesRow = "   \xC4LA  B\xF6" "burg    3 ";
+    const std::string utf8Row =
+        "   \xC3\x84LA  B\xC3\xB6"
+        "burg    3 ";
+    const std::string bytesRow =
+        "   \xC4LA  B\xF6"
+        "burg    3 ";
     struct Case {
         TerminalText terminal;
         Args options;
@@ -285,9 +304,9 @@ TEST(RunTableTest, SkippedCountryBlocksAreReportedAndTheTableStillPrinted) {
     navalFirst.insert(navalFirst.find(" land"), naval);
     std::string noTechnology = Block("DAN");
     noTechnology.erase(noTechnology.find(" technology"));
-    const std::string save = dir.Write("odd.eug", "header = {\r\n}\r\n" + navalFirst +
-                                                      Block("NOR") + noTechnology + Block("FIN") +
-                                                      Block("ICE") + Block("GOT"));
+    const std::string save =
+        dir.Write("odd.eug", "header = {\r\n}\r\n" + navalFirst + Block("NOR") + noTechnology +
+                                 Block("FIN") + Block("ICE") + Block("GOT"));
     const Result r = RunTool({"--tsv", save});
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err, "2 country blocks skipped: the save is not in the expected order\n");

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one tovix-table case: EXE with the "|"-separated ARGS. Checks the exit status STATUS;
 # stdout against the file EXPECT_STDOUT byte for byte, or empty when none is given; stderr
 # against the one line EXPECT_STDERR, or its beginning STDERR_STARTS, or empty.

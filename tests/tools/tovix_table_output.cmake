@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tovix-table with an output that cannot be written: a full device and a closed descriptor, for a
 # table small enough to wait in the output buffer and one large enough to be written at once.
 # EXE is the program, SAVE a small save, WORK a scratch folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/fixedtext.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST(FixedTextTest, ExactValueRoundedTwice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "value " << c.value << ", decimals " << c.decimals
-                                        << (c.times100 ? ", x 100" : ""));
+                                          << (c.times100 ? ", x 100" : ""));
         EXPECT_EQ(FixedText(c.value, c.decimals, '.', c.times100), c.text);
         EXPECT_EQ(FixedText(c.value, c.decimals, ',', c.times100), WithComma(c.text));
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/tablechanges.h"
 
 #include <gtest/gtest.h>
@@ -46,18 +47,18 @@ TEST(ChangeOfTest, SaysWhatTheCellShowedAndTheDifferenceInItsFormat) {
         {Column::BadBoy, [](TCountryRec& r, bool now) { r.BadBoy = now ? -2 : 7; }, '.',
          Trend::Fall, "was 7, now -2 (-9)"},
         // The difference of the shown texts, not of what lies beyond their decimals.
-        {Column::Treasury, [](TCountryRec& r, bool now) { r.Treasury = now ? 100.6 : 100.4; },
-         '.', Trend::Rise, "was 100, now 101 (+1)"},
-        {Column::Treasury, [](TCountryRec& r, bool now) { r.Treasury = now ? 100.4 : 100.1; },
-         '.', Trend::Same, ""},
+        {Column::Treasury, [](TCountryRec& r, bool now) { r.Treasury = now ? 100.6 : 100.4; }, '.',
+         Trend::Rise, "was 100, now 101 (+1)"},
+        {Column::Treasury, [](TCountryRec& r, bool now) { r.Treasury = now ? 100.4 : 100.1; }, '.',
+         Trend::Same, ""},
         {Column::Income, [](TCountryRec& r, bool now) { r.Income = now ? 1.2 : 1.25; }, ',',
          Trend::Fall, "was 1,3, now 1,2 (-0,1)"},
         {Column::Income, [](TCountryRec& r, bool now) { r.Income = now ? -0.04 : 0.3; }, '.',
          Trend::Fall, "was 0.3, now 0.0 (-0.3)"},
         {Column::Inflation, [](TCountryRec& r, bool now) { r.Inflation = now ? 0.0625 : 0.05; },
          '.', Trend::Rise, "was 5.00 %, now 6.25 % (+1.25 %)"},
-        {Column::Inflation, [](TCountryRec& r, bool now) { r.Inflation = now ? 0.001 : 0.0; },
-         '.', Trend::Rise, "was 0.00 %, now 0.10 % (+0.10 %)"},
+        {Column::Inflation, [](TCountryRec& r, bool now) { r.Inflation = now ? 0.001 : 0.0; }, '.',
+         Trend::Rise, "was 0.00 %, now 0.10 % (+0.10 %)"},
         {Column::Infra, [](TCountryRec& r, bool now) { r.Infra = now ? 2147483647 : -2147483647; },
          '.', Trend::Rise, "was -2147483647, now 2147483647 (+4294967294)"},
         // Beyond 64 bits of digits: the difference of the figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-only code paths: the file age from the last-write time, the read that shuts out
 // other writers, the ANSI code page, the registry and the program's own folder.
 #include <windows.h>
@@ -61,7 +62,7 @@ TEST(WindowsFileAge, IsTheLocalLastWriteTimeAsDosDateAndTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " "
-                                        << c.hour << ":" << c.minute << ":" << c.second);
+                                          << c.hour << ":" << c.minute << ":" << c.second);
         SetLocalWriteTime(file, c.year, c.month, c.day, c.hour, c.minute, c.second);
         EXPECT_EQ(save::FileAge(file), c.age);
     }
@@ -89,8 +90,8 @@ std::string OwnFolder() {
 class Writer {
 public:
     Writer(const std::string& file, std::string signal) : signal_(std::move(signal)) {
-        std::string command = "\"" + OwnFolder() + "tovix_holdopen.exe\" \"" + file + "\" \"" +
-                              signal_ + "\"";
+        std::string command =
+            "\"" + OwnFolder() + "tovix_holdopen.exe\" \"" + file + "\" \"" + signal_ + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -143,8 +144,8 @@ TEST(WindowsExclusiveRead, AnotherProgramWritingTheSaveMakesTheLoadFailUntilItLe
 TEST(WindowsExclusiveRead, OtherReadersAreWelcome) {
     TempDir dir;
     const std::string file = dir.Write("game.eug", "header = {\r\n");
-    HANDLE reader = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE reader = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     save::SaveText text;
     save::LoadBuffers buffers;
@@ -190,8 +191,8 @@ protected:
         DWORD size = 0;
         bool ok = RegQueryValueExA(h, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
         data.assign(size, '\0');
-        ok = ok && RegQueryValueExA(h, name, nullptr, &type,
-                                    reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS;
+        ok = ok && RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                    &size) == ERROR_SUCCESS;
         RegCloseKey(h);
         return ok;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tovix_viewer_check SAVE [HOLD_SECONDS]: starts the real main window with the user's own store
 // (the registry), presses the open button with the mouse, answers the open dialog with SAVE as a
 // file dialog gives it (forward slashes), and checks what a player would see: the window's title,
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: tovix_viewer_check SAVE [HOLD_SECONDS]\n", stderr);
         return 64;
     }
-    const QString save = QDir::fromNativeSeparators(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const QString save =
+        QDir::fromNativeSeparators(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     const int holdSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
 
     tovix::testing::ScriptedPrompts prompts;
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
 
     Check(prompts.requests.size() == 1, QStringLiteral("the open dialog was shown once"));
     Check(prompts.messages.isEmpty() && prompts.errors.isEmpty(),
-          QStringLiteral("no message or error box: %1").arg((prompts.messages + prompts.errors).join(QStringLiteral(" | "))));
+          QStringLiteral("no message or error box: %1")
+              .arg((prompts.messages + prompts.errors).join(QStringLiteral(" | "))));
     Check(!form.grid()->isHidden(), QStringLiteral("the table is shown"));
     Check(form.statusText() == QStringLiteral("Finished!"),
           QStringLiteral("status \"%1\"").arg(form.statusText()));
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
     }
     // The sample's names as the game's code page (Windows-1252) reads them.
     Check(names.contains(QStringLiteral("ALH=Alheim")) &&
-              names.contains(QString::fromUtf8("BBU=B\xC3\xB6" "burg")),
+              names.contains(QString::fromUtf8("BBU=B\xC3\xB6"
+                                               "burg")),
           QStringLiteral("names decoded: %1").arg(names.mid(0, 3).join(", ")));
 
     if (holdSeconds > 0) QTest::qWait(holdSeconds * 1000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot: starts the main window, opens the sample save through scripted
 // prompts (the viewer itself has no command line) and saves the window as a PNG.
 //
@@ -29,7 +30,6 @@
 #include "app/tmainform.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
-
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -68,8 +68,7 @@ int main(int argc, char* argv[]) {
     };
     // A settings file of its own, so that taking a screenshot never changes the user's.
     const QString ini = QDir::temp().filePath(QStringLiteral("tovix-screenshot.ini"));
-    tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(ini),
-                               names);
+    tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(ini), names);
     form.show();
     form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
     QFile::remove(ini);

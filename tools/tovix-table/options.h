@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ struct Options {
     std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
     std::optional<char> decimal;           // unset: the format's default
     Format format = Format::Aligned;
-    bool utf8 = false;                     // texts as UTF-8 in every format
+    bool utf8 = false;  // texts as UTF-8 in every format
     std::string savePath;
 };
 

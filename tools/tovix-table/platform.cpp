@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform.h"
 
 #include <cerrno>
@@ -117,13 +118,13 @@ UINT g_consoleCodePage = 0;
 
 std::string Utf8ToConsole(std::string_view utf8) {
     if (utf8.empty()) return {};
-    const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
+    const int wide =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), wide);
     // Characters the code page lacks become its default character ("?").
-    const int narrow = WideCharToMultiByte(g_consoleCodePage, 0, text.data(), wide, nullptr, 0,
-                                           nullptr, nullptr);
+    const int narrow =
+        WideCharToMultiByte(g_consoleCodePage, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(narrow), '\0');
     WideCharToMultiByte(g_consoleCodePage, 0, text.data(), wide, out.data(), narrow, nullptr,
                         nullptr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ inline constexpr int kExitOutput = 74;   // the table could not be written
 enum class TerminalText {
     SaveBytes,  // the save's own bytes serve (a terminal of an 8-bit character set)
     Utf8,
-    CodePage,   // another character set, reached from UTF-8 by Environment::utf8ToTerminal
+    CodePage,  // another character set, reached from UTF-8 by Environment::utf8ToTerminal
 };
 
 // What the run takes from its surroundings rather than from the command line.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tovix for 64-bit Windows on Debian 12 (MinGW-w64 cross compilers), runs its tests under
 # Wine, checks the viewer under Wine with Xvfb and makes the download tovix-1.03-win64.zip.
 #

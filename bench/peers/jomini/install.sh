@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the peer's one dependency, jomini, at the version that package-lock.json pins.
 set -eu
 cd "$(dirname "$0")"

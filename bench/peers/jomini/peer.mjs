@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peer of the benchmarks: reads a save with the jomini parser (Windows-1252 text) and prints
 // for every country block, in file order, the eleven figures that tovix-table shows besides the
 // mark and the name, formatted as tovix-table's --tsv formats them:

@@ -66,7 +66,9 @@ TEST_F(RegIniTest, StoringTheValueItHoldsLeavesTheFileAlone) {
 
 #ifndef _WIN32
 TEST_F(RegIniTest, APathThatIsNotUtf8KeepsItsBytes) {
-    const std::string path = "/saves/s\xE9" "d\xFF.eug";
+    const std::string path =
+        "/saves/s\xE9"
+        "d\xFF.eug";
     RegIni regIni(IniFile());
     regIni.WriteString("TOVIX", "LoadPath", path);
     EXPECT_EQ(RegIni(IniFile()).ReadString("TOVIX", "LoadPath", ""), path);

@@ -22,9 +22,9 @@
 #include "order/markedtags.h"
 #include "order/sortorder.h"
 #include "save/countryrec.h"
-#include "save/fileage.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/readfile.h"
 #include "save/savetext.h"
 #include "save/scanner.h"
 #include "tovix-table/tableformat.h"
@@ -103,6 +103,21 @@ void ParseNames(benchmark::State& state) {
     }
 }
 
+// A run-on table of 1 MB: "MIN;", lines without a ";" from their fifth character on, and one ";"
+// at the very end, so that every name runs to the end of the table. Each entry once copied the
+// rest of the table (100 KB took 499 MB and 6.7 s); it must take well under a second.
+void ParseRunOnNames(benchmark::State& state) {
+    std::string bytes = "MIN;";
+    while (bytes.size() < (std::size_t{1} << 20)) bytes += "abcdefghijklmnopqrstuvwxyz\r\n";
+    bytes += "REB;Rebels;\r\n";
+    for (auto _ : state) {
+        save::CountryNames names;
+        save::ParseCountryNames(bytes, names);
+        benchmark::DoNotOptimize(names.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 void Scan(benchmark::State& state) {
     const save::CountryNames& names = Names();
     order::MarkedTags marked;
@@ -148,6 +163,7 @@ void WriteTsv(benchmark::State& state) {
 
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseRunOnNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteTsv)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 //
 // The status text is recorded whenever the status panel is painted, which can only happen while
 // the scan lets pending events run: the counts show what a user sees while a large save is read.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,31 +38,15 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
+#include "support/scriptedprompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
-#include "save/fileage.h"
+#include "save/readfile.h"
 #include "view/countrymodel.h"
 
 namespace {
 
 // Answers every open dialog with the save; a message or error box ends the benchmark.
-class ScriptedPrompts final : public tovix::app::Prompts {
-public:
-    explicit ScriptedPrompts(QString save) : save_(std::move(save)) {}
-    std::optional<QString> AskOpenFile(const tovix::app::OpenFileRequest&) override {
-        return save_;
-    }
-    void ShowMessage(const QString& text) override { Fail(text); }
-    void ShowError(const QString& text) override { Fail(text); }
-
-private:
-    [[noreturn]] static void Fail(const QString& text) {
-        std::fprintf(stderr, "tovix-viewer-bench: the viewer showed: %s\n", qPrintable(text));
-        std::exit(1);
-    }
-    QString save_;
-};
 
 // Calls back whenever a watched widget is painted.
 class PaintWatcher final : public QObject {
@@ -116,7 +101,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    ScriptedPrompts prompts(save);
+    tovix::testing::ScriptedPrompts prompts;
+    // Every open answers the same save; any box shown ends the benchmark.
+    prompts.answers.assign(static_cast<std::size_t>(runs) + 1, save);
+    prompts.onShow = [&prompts] {
+        const QString shown = (prompts.errors + prompts.messages).join(QLatin1Char(' '));
+        std::fprintf(stderr, "tovix-viewer-bench: the viewer showed: %s\n", qPrintable(shown));
+        std::exit(1);
+    };
     tovix::app::TmainForm form(
         prompts,
         std::make_unique<tovix::app::RegIni>(appDir.filePath(QStringLiteral("settings.ini"))),
@@ -139,7 +131,7 @@ int main(int argc, char** argv) {
     }
 
     auto openAndPaint = [&] {
-        form.btnOpenClick();
+        form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
         QCoreApplication::processEvents();
     };
     sinceOpen.start();
@@ -150,7 +142,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) reopen.push_back(TimeMs(openAndPaint));
     for (int i = 0; i < runs; ++i) {
         refresh.push_back(TimeMs([&] {
-            form.btnRefreshClick();
+            form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
             QCoreApplication::processEvents();
         }));
     }

@@ -19,7 +19,7 @@
 
 #include "fuzzcheck.h"
 #include "save/error.h"
-#include "save/scanner.h"
+#include "save/numbers.h"
 
 namespace {
 

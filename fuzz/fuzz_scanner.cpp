@@ -17,6 +17,7 @@
 
 #include "fuzzcheck.h"
 #include "save/error.h"
+#include "save/numbers.h"
 #include "save/scanner.h"
 
 namespace {

@@ -3,6 +3,10 @@
 # Run as root (or through sudo).
 set -eu
 
+# Building and proving the Debian package (tools/package.sh): CPack's dependency scan, the two
+# validators, the manual page check, and a window manager for starting the installed viewer.
+package_tools="dpkg-dev file desktop-file-utils appstream groff-base openbox wmctrl"
+
 packages="build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -10,7 +14,7 @@ packages="build-essential cmake ninja-build pkg-config python3
   xvfb xauth fonts-liberation fonts-dejavu-core"
 
 missing=""
-for p in $packages; do
+for p in $packages $package_tools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 

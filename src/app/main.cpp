@@ -9,7 +9,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovix"));
-    QApplication::setApplicationDisplayName(tovix::app::ApplicationTitle());
+    // The desktop entry the window belongs to, so that docks and Wayland show its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tovix.Tovix"));
 
     tovix::app::QtPrompts prompts;
     tovix::app::TmainForm mainForm(

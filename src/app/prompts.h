@@ -12,7 +12,7 @@ namespace tovix::app {
 struct OpenFileRequest {
     QString title;
     QStringList filters;      // "Name (*.ext)" entries, the first selected at first
-    QString initialFileName;  // directory part followed by a pattern, e.g. "C:\Saves\*.eug"
+    QString directory;        // where the dialog starts; empty: the current folder
     QString defaultSuffix;    // appended to a name typed without an extension
 };
 
@@ -31,7 +31,7 @@ public:
 
 class QtPrompts final : public Prompts {
 public:
-    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit QtPrompts(QWidget* parent = nullptr);
     void setParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> AskOpenFile(const OpenFileRequest& request) override;

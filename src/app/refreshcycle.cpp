@@ -1,21 +1,15 @@
 #include "refreshcycle.h"
 
-#include <QDir>
-#include <QFile>
-#include <algorithm>
-#include <new>
-
-#include "save/error.h"
+#include "save/fileage.h"
 #include "save/loadsavefile.h"
+#include "save/nametable.h"
 #include "save/scanner.h"
 
 namespace tovix::app {
 
 namespace {
 
-const QString kInvalidFile = QStringLiteral("Invalid File Type or File do not Exist!");
-
-// Resets a flag on every way out of a scope.
+// Sets a flag for the lifetime of a scope, on every way out of it.
 class FlagScope {
 public:
     explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
@@ -27,104 +21,94 @@ private:
     bool& flag_;
 };
 
-// Everything up to and including the last "\", "/" or ":"; empty when there is none.
-std::string DirectoryPart(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 }  // namespace
 
-// Passes the scanner's progress on to the window and stops the scan at the next progress point
-// once a cancel was requested (the user closed the window).
+// Passes the scanner's progress on and stops the scan at the next progress point once a cancel
+// was requested (the user closed the window).
 class RefreshCycle::CancellingProgress final : public save::Progress {
 public:
-    CancellingProgress(CycleView& view, const bool& cancel) : view_(view), cancel_(cancel) {}
-    void SetStatus(std::string_view text) override { view_.SetStatus(text); }
+    CancellingProgress(save::Progress& progress, const bool& cancel)
+        : progress_(progress), cancel_(cancel) {}
+    void SetStatus(std::string_view text) override { progress_.SetStatus(text); }
     void ProcessEvents() override {
-        view_.ProcessEvents();
+        progress_.ProcessEvents();
         if (cancel_) throw Cancelled{};
     }
 
 private:
-    CycleView& view_;
+    save::Progress& progress_;
     const bool& cancel_;
 };
 
-RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni, Prompts& prompts,
-                           CycleView& view)
-    : state_(state), regIni_(regIni), prompts_(prompts), view_(view) {}
+RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni,
+                           save::Progress& progress, std::string appDir)
+    : state_(state), regIni_(regIni), progress_(progress), appDir_(std::move(appDir)) {}
 
-template <typename Work>
-void RefreshCycle::Guarded(Work&& work) {
-    // No exception may cross the event loop: every error ends the handler here and is shown.
-    try {
-        work();
-    } catch (const std::bad_alloc&) {
-        prompts_.ShowError(QStringLiteral("Out of memory."));
-    } catch (const std::exception& e) {
-        prompts_.ShowError(QString::fromLocal8Bit(ErrorBoxText(e.what())));
-    }
+void RefreshCycle::LoadNamesBesideProgram() {
+    const std::string beside = save::NameTablePath(appDir_);
+    if (save::FileAge(beside) == -1) return;
+    namesRead_ = true;
+    save::LoadCountryNames(beside, state_.CountryNames);
 }
 
-void RefreshCycle::btnOpenClick() {
-    if (busy_) return;
-    FlagScope busy(busy_);
-    Guarded([this] {
-        const std::string loadPath =
-            regIni_.ReadString(save::kSettingsSection, save::kLoadPathName, "");
-        OpenFileRequest request;
-        request.title = QStringLiteral("Open Game");
-        request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
-                           QStringLiteral("All Files (*.*)")};
-        request.initialFileName =
-            QFile::decodeName(QByteArray::fromStdString(DirectoryPart(loadPath))) +
-            QStringLiteral("*.eug");
-        request.defaultSuffix = QStringLiteral("eug");
-        const std::optional<QString> chosen = prompts_.AskOpenFile(request);
-        if (!chosen) return;
-        // Stored and shown with the system's own separators ("\" on Windows).
-        saveFileName_ = QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString();
-        loadedFileAge_ = 0;  // no existing file has age 0, so the refresh rebuilds
-        Refresh();
-    });
+bool RefreshCycle::ReadNamesNearSave() {
+    if (namesRead_) return false;
+    const std::string table = save::FindNameTable(appDir_, saveFileName_);
+    if (table.empty()) return false;
+    // Read once, also when the table turns out malformed: the error is shown once, and the
+    // entries before the fault give names.
+    namesRead_ = true;
+    save::LoadCountryNames(table, state_.CountryNames);
+    return true;
 }
 
-void RefreshCycle::btnRefreshClick() {
-    if (busy_) return;
-    FlagScope busy(busy_);
-    Guarded([this] { Refresh(); });
+std::string RefreshCycle::OpenDirectory() const {
+    const std::string loadPath =
+        regIni_.ReadString(save::kSettingsSection, save::kLoadPathName, "");
+    // A value longer than any path can be names no folder.
+    if (loadPath.size() > save::kLongestPath) return {};
+    const std::size_t cut = loadPath.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : loadPath.substr(0, cut + 1);
 }
 
-void RefreshCycle::FormActivate() {
-    if (busy_) return;
-    if (!saveFileName_.empty() && view_.AutoRefreshOn()) btnRefreshClick();
+RefreshCycle::Outcome RefreshCycle::Open(std::string saveFileName) {
+    saveFileName_ = std::move(saveFileName);
+    loadedFileAge_ = 0;  // no existing file has age 0, so the refresh rebuilds
+    return Refresh();
 }
 
-void RefreshCycle::Refresh() {
+RefreshCycle::Outcome RefreshCycle::Refresh() {
     std::int32_t ageAtLoad = -1;
     if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad)) {
-        prompts_.ShowMessage(kInvalidFile);
-        return;
+        return Outcome::InvalidFile;
     }
+    // Names found only now show at once, whether or not the save changed.
+    const bool namesNew = ReadNamesNearSave();
     // The age read as the file was read, not after the rebuild: a save written by the game
     // while the table is rebuilt is then picked up by the next refresh.
-    if (ageAtLoad != loadedFileAge_) RebuildTable(ageAtLoad);
+    if (ageAtLoad == loadedFileAge_ && !namesNew) return Outcome::Unchanged;
+    return RebuildTable(ageAtLoad);
 }
 
-void RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
+RefreshCycle::Outcome RefreshCycle::Activated(bool autoRefreshOn) {
+    if (saveFileName_.empty() || !autoRefreshOn) return Outcome::Idle;
+    return Refresh();
+}
+
+RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     FlagScope rebuilding(rebuilding_);
     cancelRequested_ = false;
 
     save::CountryList scanned;
-    CancellingProgress progress(view_, cancelRequested_);
+    CancellingProgress progress(progress_, cancelRequested_);
     const save::ScanContext context{state_.CountryNames, state_.MarkedTags, progress};
+    save::ScanResult result;
     try {
-        save::ScanAllCountries(saveText_, scanned, context);
+        result = save::ScanAllCountries(saveText_, scanned, context);
     } catch (const Cancelled&) {
-        return;
+        return Outcome::Cancelled;
     }
-    view_.SetStatus("Finished!");
+    progress_.SetStatus("Finished!");
 
     // Marks changed while the scan ran apply to the whole new table.
     for (save::TCountryRec& rec : scanned.Records()) {
@@ -132,9 +116,9 @@ void RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     }
     state_.Countries.Swap(scanned);
     order::SortCountries(state_.Countries, state_.SortOrder);
-    view_.FillGrid();
-    view_.SizeColumns();
+    skippedCountries_ = result.skippedCountries;
     loadedFileAge_ = ageAtLoad;
+    return Outcome::Rebuilt;
 }
 
 }  // namespace tovix::app

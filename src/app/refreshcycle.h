@@ -1,81 +1,85 @@
 #pragma once
 
-#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "app/prompts.h"
-#include "order/markedtags.h"
-#include "order/sortorder.h"
-#include "save/countryrec.h"
-#include "save/nametable.h"
+#include "app/tablestate.h"
 #include "save/savetext.h"
 #include "save/services.h"
 
 namespace tovix::app {
 
-// The lists and the order that the main window owns and the whole program works on.
-struct TableState {
-    explicit TableState(const save::CaseFold& fold) : CountryNames(fold), MarkedTags(fold) {}
-
-    save::CountryList Countries;
-    save::CountryNames CountryNames;
-    order::MarkedTags MarkedTags;
-    order::SortOrder SortOrder;
-};
-
-// What the cycle needs of the window: the auto-refresh switch, the status panel and the event
-// loop (the scanner's progress points), and the grid.
-class CycleView : public save::Progress {
-public:
-    virtual bool AutoRefreshOn() const = 0;
-    virtual void FillGrid() = 0;
-    virtual void SizeColumns() = 0;
-};
-
-// The open / refresh / auto-refresh cycle. The table is rebuilt only when the save's file age
-// differs from the one recorded at the last completed rebuild. A rebuild scans into a list of
-// its own and replaces the country list only when the scan completed, so painting and presses
-// in the meantime see the previous, complete table. While a refresh runs (its dialogs included),
-// further open, refresh and activation requests are ignored.
+// The open / refresh / auto-refresh cycle, without a window: each operation says what happened
+// and the caller shows it. The table is rebuilt only when the save's file age differs from the
+// one recorded at the last completed rebuild. A rebuild scans into a list of its own and
+// replaces the country list only when the scan completed, so painting and presses in the
+// meantime see the previous, complete table. The scan reports its progress to `progress`,
+// which may let the event loop run; the caller must not start another operation meanwhile.
+// Errors (of the store, of reading, of the scan) propagate to the caller; the state then stays
+// as the interrupted work left it, so the next refresh tries again.
 class RefreshCycle {
 public:
-    RefreshCycle(TableState& state, save::SettingsStore& regIni, Prompts& prompts, CycleView& view);
+    enum class Outcome {
+        Idle,         // nothing to do: no save chosen yet, or auto-refresh is off
+        InvalidFile,  // missing or not a save file; nothing changed
+        Unchanged,    // loaded, with the file age of the last rebuild; the table stays
+        Rebuilt,      // the country list was replaced and sorted
+        Cancelled,    // a cancel request stopped the rebuild; the table stays
+    };
 
-    void btnOpenClick();
-    void btnRefreshClick();
-    void FormActivate();
+    // `appDir` is the program's folder, ending in its separator.
+    RefreshCycle(TableState& state, save::SettingsStore& regIni, save::Progress& progress,
+                 std::string appDir);
 
-    // True while a refresh or the open command is running.
-    bool Busy() const { return busy_; }
+    // Reads the name table beside the program, when there is one (at start). Without it, the
+    // names come from the nearest table in or above the folder of a save that loads, read
+    // once. Raises the table's errors.
+    void LoadNamesBesideProgram();
+
+    // The folder of the save that last loaded, where the open dialog starts: the stored path up
+    // to and including its last separator, empty when there is none. Raises the store's errors.
+    std::string OpenDirectory() const;
+    // Watches the save chosen in the open dialog from now on, and rebuilds whatever its age.
+    Outcome Open(std::string saveFileName);
+    // Reads the save again and rebuilds when its age changed.
+    Outcome Refresh();
+    // The program became the active application: refreshes when a save has been chosen and
+    // auto-refresh is on.
+    Outcome Activated(bool autoRefreshOn);
+
+    // True while a rebuild is scanning.
     bool Rebuilding() const { return rebuilding_; }
-    // Asks a running rebuild to stop at its next progress point; the table stays as it was.
+    // Asks a running rebuild to stop at its next progress point.
     void RequestCancel() { cancelRequested_ = true; }
 
     const std::string& SaveFileName() const { return saveFileName_; }
+    // The country blocks that the last completed scan passed over (a save not in the expected
+    // order): countries the save holds that the table lacks.
+    std::size_t SkippedCountries() const { return skippedCountries_; }
     std::int32_t LoadedFileAge() const { return loadedFileAge_; }
 
 private:
     class CancellingProgress;
     struct Cancelled {};
 
-    void Refresh();
-    void RebuildTable(std::int32_t ageAtLoad);
-    // Runs a handler's work and shows any error it raises in the error box.
-    template <typename Work>
-    void Guarded(Work&& work);
+    Outcome RebuildTable(std::int32_t ageAtLoad);
+    // Until a name table has been read: reads the one nearest to the save, if any; true when
+    // it did.
+    bool ReadNamesNearSave();
 
     TableState& state_;
     save::SettingsStore& regIni_;
-    Prompts& prompts_;
-    CycleView& view_;
+    save::Progress& progress_;
+    const std::string appDir_;
+    bool namesRead_ = false;
 
     std::string saveFileName_;
     std::int32_t loadedFileAge_ = -1;
+    std::size_t skippedCountries_ = 0;
     save::SaveText saveText_;
     save::LoadBuffers buffers_;
 
-    bool busy_ = false;
     bool rebuilding_ = false;
     bool cancelRequested_ = false;
 };

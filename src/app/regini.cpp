@@ -12,6 +12,18 @@ QString FromBytes(std::string_view text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The form a value is stored in: text, as the registry's REG_SZ and every settings file hold
+// it. Elsewhere than on Windows, paths are bytes that need not be UTF-8; those that are not
+// are stored as bytes, which the settings file keeps exactly ("@ByteArray(...)"), instead of
+// a text that would lose them.
+QVariant StoredForm(std::string_view value) {
+#ifndef _WIN32
+    const QByteArray bytes(value.data(), static_cast<qsizetype>(value.size()));
+    if (!bytes.isValidUtf8()) return bytes;
+#endif
+    return FromBytes(value);
+}
+
 }  // namespace
 
 RegIni::RegIni() = default;
@@ -38,8 +50,16 @@ std::string RegIni::ReadString(std::string_view section, std::string_view name,
     const QString key = FromBytes(name);
     if (!settings->contains(key)) return std::string(defaultValue);
     const QVariant value = settings->value(key);
+#ifndef _WIN32
+    // A path whose bytes are not UTF-8 is stored as bytes (see WriteString).
+    if (value.typeId() == QMetaType::QByteArray) {
+        QByteArray bytes = value.toByteArray();
+        if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
+        return bytes.toStdString();
+    }
+#endif
     if (value.typeId() != QMetaType::QString) {
-        throw Error("Invalid data type for '" + std::string(name) + "'");
+        ThrowInvalidDataType(name);
     }
     QString text = value.toString();
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
@@ -53,19 +73,16 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     if (settings->status() == QSettings::AccessError || !settings->isWritable()) return;
     settings->beginGroup(FromBytes(section));
     const QString key = FromBytes(name);
-    const QString text = FromBytes(value);
+    const QVariant text = StoredForm(value);
     // A value stored already is left as it is: the refresh that stores the path on every load
     // would otherwise rewrite the file, and wait for the disk, each time the window is activated.
     const QVariant stored = settings->value(key);
-    if (settings->status() == QSettings::NoError && stored.typeId() == QMetaType::QString &&
-        stored.toString() == text) {
-        return;
-    }
+    if (settings->status() == QSettings::NoError && stored == text) return;
     settings->setValue(key, text);
     settings->endGroup();
     settings->sync();
     if (settings->status() == QSettings::AccessError) {
-        throw Error("Failed to set data for '" + std::string(name) + "'");
+        ThrowFailedToSetData(name);
     }
 }
 

@@ -15,6 +15,11 @@ TaboutForm::TaboutForm(QWidget* parent)
     setWindowTitle(QStringLiteral("About Tovix"));
     setFixedSize(247, 128);
     setModal(true);
+    // The dialog font: 8 points at 96 dots per inch, a character height of 11 pixels, so that the
+    // credit line fits its two-line label.
+    QFont dialogFont = font();
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -30,7 +35,7 @@ TaboutForm::TaboutForm(QWidget* parent)
     Label1->move(96, 24);
     Label1->adjustSize();
 
-    Label2 = new QLabel(QStringLiteral("A country table for Europa Universalis saves"), this);
+    Label2 = new QLabel(QStringLiteral("Country table for Europa Universalis"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(64, 48, 129, 33);
     Label2->setAlignment(Qt::AlignCenter);

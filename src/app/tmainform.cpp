@@ -5,45 +5,35 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTableView>
+#include <QTime>
 #include <QToolBar>
-#include <cstdlib>
 
 #include "app/taboutform.h"
-#include "order/presses.h"
 #include "save/error.h"
-#include "view/celldelegate.h"
+#include "save/scanner.h"
 #include "view/columnsizing.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
 #include "view/textcodec.h"
 
-// The icons are linked into a static library; their registration must be called for by name.
-static void InitResources() {
-#ifdef TOVIX_HAVE_ICONS
-    Q_INIT_RESOURCE(icons);
-#endif
-}
-
 namespace tovix::app {
 
 namespace {
 
-// Rows are 18 pixels high and columns as wide as their texts need; the view's sections also
-// hold the 1-pixel grid line.
-constexpr int kRowHeight = 18;
-constexpr int kGridLine = 1;
-
 QIcon Icon(const char* themeName, const char* resource) {
     return QIcon::fromTheme(QString::fromLatin1(themeName),
                             QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(resource)));
+}
+
+QString Local(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -53,17 +43,28 @@ TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regI
     : QMainWindow(parent),
       prompts_(prompts),
       state_(caseFold_),
-      RegIni(std::move(regIni)),
-      cycle_(state_, *RegIni, prompts_, *this),
-      AppDir(std::move(appDir)) {
+      regIni_(std::move(regIni)),
+      cycle_(state_, *regIni_, *this,
+             QFile::encodeName(QDir::toNativeSeparators(appDir)).toStdString()) {
     BuildWindow();
     FormCreate();
 }
 
 TmainForm::~TmainForm() = default;
 
+QAction* TmainForm::AddToolAction(const char* objectName, const QIcon& icon, const QString& text,
+                                  const QString& tip, const QKeySequence& shortcut) {
+    QAction* action = toolBar_->addAction(icon, text);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setShortcut(shortcut);
+    action->setToolTip(shortcut.isEmpty()
+                           ? tip
+                           : tip + QStringLiteral(" (") +
+                                 shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    return action;
+}
+
 void TmainForm::BuildWindow() {
-    InitResources();
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(ApplicationTitle());
     QIcon appIcon;
@@ -71,82 +72,58 @@ void TmainForm::BuildWindow() {
         appIcon.addFile(QStringLiteral(":/icons/tovix-%1.png").arg(size));
     }
     setWindowIcon(appIcon);
-    resize(597, 393);
+    resize(kOuterSize);  // the client size until the window manager has framed the window
 
-    ToolBar = addToolBar(QStringLiteral("ToolBar"));
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setMovable(false);
-    ToolBar->setFloatable(false);
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar->toggleViewAction()->setEnabled(false);
+    toolBar_ = addToolBar(QStringLiteral("ToolBar"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->toggleViewAction()->setEnabled(false);
 
-    btnOpen = ToolBar->addAction(Icon("document-open", "open.png"), QStringLiteral("Open"));
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setToolTip(QStringLiteral("Open SaveGame"));
-    btnOpen->setShortcut(QKeySequence::Open);
-    connect(btnOpen, &QAction::triggered, this, &TmainForm::btnOpenClick);
+    openAction_ = AddToolAction("btnOpen", Icon("document-open", "open.png"),
+                                QStringLiteral("Open"), QStringLiteral("Open SaveGame"),
+                                QKeySequence::Open);
+    connect(openAction_, &QAction::triggered, this, &TmainForm::btnOpenClick);
+    refreshAction_ = AddToolAction("btnRefresh", Icon("view-refresh", "refresh.png"),
+                                   QStringLiteral("Refresh"), QStringLiteral("Refresh"),
+                                   QKeySequence::Refresh);
+    connect(refreshAction_, &QAction::triggered, this, &TmainForm::btnRefreshClick);
+    autoRefreshAction_ = AddToolAction("btnAutorefresh", Icon("chronometer", "autorefresh.png"),
+                                       QStringLiteral("Autorefresh"),
+                                       QStringLiteral("Autorefresh Toggle"), {});
+    autoRefreshAction_->setCheckable(true);
+    autoRefreshAction_->setChecked(true);
+    toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
+    aboutAction_ = AddToolAction("btnAbout", Icon("help-about", "about.png"),
+                                 QStringLiteral("About"), QStringLiteral("About"),
+                                 QKeySequence::HelpContents);
+    connect(aboutAction_, &QAction::triggered, this, &TmainForm::btnAboutClick);
+    // Closing the window from the keyboard, where the platform has no shortcut of its own.
+    auto* quit = new QAction(QStringLiteral("Quit"), this);
+    quit->setObjectName(QStringLiteral("actionQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 
-    btnRefresh = ToolBar->addAction(Icon("view-refresh", "refresh.png"), QStringLiteral("Refresh"));
-    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setToolTip(QStringLiteral("Refresh"));
-    btnRefresh->setShortcut(QKeySequence::Refresh);
-    connect(btnRefresh, &QAction::triggered, this, &TmainForm::btnRefreshClick);
-
-    btnAutorefresh =
-        ToolBar->addAction(Icon("chronometer", "autorefresh.png"), QStringLiteral("Autorefresh"));
-    btnAutorefresh->setObjectName(QStringLiteral("btnAutorefresh"));
-    btnAutorefresh->setToolTip(QStringLiteral("Autorefresh Toggle"));
-    btnAutorefresh->setCheckable(true);
-    btnAutorefresh->setChecked(true);
-
-    ToolButton1 = ToolBar->addSeparator();
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-
-    btnAbout = ToolBar->addAction(Icon("help-about", "about.png"), QStringLiteral("About"));
-    btnAbout->setObjectName(QStringLiteral("btnAbout"));
-    btnAbout->setToolTip(QStringLiteral("About"));
-    connect(btnAbout, &QAction::triggered, this, &TmainForm::btnAboutClick);
-
-    model_ = new view::CountryModel(this);
-    Grid = new view::CountryGrid(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setModel(model_);
-    Grid->setFont(view::CountryModel::GridFont());
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    Grid->setWordWrap(false);
-    Grid->setShowGrid(true);
-    Grid->verticalHeader()->hide();
-    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid->verticalHeader()->setMinimumSectionSize(kRowHeight + kGridLine);
-    Grid->verticalHeader()->setDefaultSectionSize(kRowHeight + kGridLine);
-    QHeaderView* header = Grid->horizontalHeader();
-    header->setFont(view::CountryModel::GridFont());
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(1);
-    header->setFixedHeight(kRowHeight + kGridLine + 2);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    // The mark and tag columns are fixed: their width follows the texts, not the mouse.
-    header->setSectionResizeMode(view::CountryModel::Mark, QHeaderView::Fixed);
-    header->setSectionResizeMode(view::CountryModel::Tag, QHeaderView::Fixed);
-    header->setSortIndicatorShown(true);
-    Grid->setItemDelegate(new view::CellDelegate(QIcon(QStringLiteral(":/icons/mark.png")), Grid));
-    Grid->frozenView()->horizontalHeader()->setSortIndicatorShown(true);
-    connect(Grid, &view::CountryGrid::cellPressed, this, &TmainForm::GridMouseDown);
-    Grid->hide();
-    setCentralWidget(Grid);
+    grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), this);
+    grid_->setObjectName(QStringLiteral("Grid"));
+    connect(grid_, &view::CountryGrid::cellPressed, this, &TmainForm::GridMouseDown);
+    grid_->hide();
+    setCentralWidget(grid_);
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
     statusPanel_->setFixedWidth(200);
+    fileStatusPanel_ = new QLabel(this);
+    fileStatusPanel_->setObjectName(QStringLiteral("StatusPanel1"));
+    // Takes the room there is and never widens the window; a long text is cut at the right.
+    fileStatusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusPanel_);
+    statusBar()->addWidget(fileStatusPanel_, 1);
 
     aboutForm_ = new TaboutForm(this);
 }
@@ -160,19 +137,44 @@ void TmainForm::FormCreate() {
                     QMetaObject::invokeMethod(this, &TmainForm::FormActivate, Qt::QueuedConnection);
                 }
             });
-    decimalSymbol_ = SystemDecimalSymbol();
-    try {
-        save::LoadCountryNames(
-            save::NameTablePath(QFile::encodeName(QDir::toNativeSeparators(AppDir)).toStdString()),
-            state_.CountryNames);
-    } catch (const std::exception& e) {
-        prompts_.ShowError(QString::fromLocal8Bit(ErrorBoxText(e.what())));
-    }
+    decimalSymbol_ = decimalSymbolSource_();
+    ShowErrors([this] { cycle_.LoadNamesBesideProgram(); });
 }
 
 void TmainForm::FormClose() {
     closed_ = true;
     disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+}
+
+void TmainForm::setDecimalSymbolSource(std::function<char()> source) {
+    decimalSymbolSource_ = std::move(source);
+    decimalSymbol_ = decimalSymbolSource_();
+}
+
+view::CountryModel* TmainForm::model() const {
+    return grid_->countryModel();
+}
+
+bool TmainForm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+        FitFirstOuterSize();
+    }
+    return handled;
+}
+
+void TmainForm::FitFirstOuterSize() {
+    if (outerSizeFitted_ || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame == QSize(0, 0)) return;  // not framed (yet)
+    outerSizeFitted_ = true;
+    resize(kOuterSize - frame);
+    if (const QScreen* shown = screen()) {
+        QRect outer(frameGeometry().topLeft(), kOuterSize);
+        outer.moveCenter(shown->availableGeometry().center());
+        move(outer.topLeft());
+    }
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
@@ -189,59 +191,113 @@ void TmainForm::closeEvent(QCloseEvent* event) {
 
 void TmainForm::changeEvent(QEvent* event) {
     // Texts take a changed decimal symbol at the next fill.
-    if (event->type() == QEvent::LocaleChange) decimalSymbol_ = SystemDecimalSymbol();
+    if (event->type() == QEvent::LocaleChange) decimalSymbol_ = decimalSymbolSource_();
     QMainWindow::changeEvent(event);
 }
 
-void TmainForm::FinishPendingClose() {
-    if (closePending_ && !cycle_.Busy()) {
+template <typename Work>
+void TmainForm::ShowErrors(Work&& work) {
+    // No exception may cross the event loop: every error ends the work here and is shown.
+    try {
+        work();
+    } catch (const std::exception& e) {
+        prompts_.ShowError(Local(ErrorBoxText(e)));
+    }
+}
+
+template <typename Command>
+void TmainForm::RunCommand(Command&& command) {
+    if (commandRunning_ || closed_) return;
+    commandRunning_ = true;
+    ShowErrors(command);
+    commandRunning_ = false;
+    if (closePending_) {
         closePending_ = false;
         close();
     }
 }
 
 void TmainForm::btnOpenClick() {
-    if (closed_) return;
-    cycle_.btnOpenClick();
-    FinishPendingClose();
+    RunCommand([this] {
+        OpenFileRequest request;
+        request.title = QStringLiteral("Open Game");
+        request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
+                           QStringLiteral("All Files (*.*)")};
+        request.directory = QFile::decodeName(QByteArray::fromStdString(cycle_.OpenDirectory()));
+        request.defaultSuffix = QStringLiteral("eug");
+        const std::optional<QString> chosen = prompts_.AskOpenFile(request);
+        if (!chosen) return;
+        // Watched and stored with the system's own separators ("\" on Windows).
+        Show(cycle_.Open(QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString()));
+    });
 }
 
 void TmainForm::btnRefreshClick() {
-    if (closed_) return;
-    cycle_.btnRefreshClick();
-    FinishPendingClose();
+    RunCommand([this] { Show(cycle_.Refresh()); });
 }
 
 void TmainForm::FormActivate() {
-    if (closed_) return;
-    cycle_.FormActivate();
-    FinishPendingClose();
+    RunCommand([this] { Show(cycle_.Activated(autoRefreshAction_->isChecked())); });
 }
 
 void TmainForm::btnAboutClick() {
     aboutForm_->exec();
 }
 
-void TmainForm::GridMouseDown(int column, int row) {
+void TmainForm::Show(RefreshCycle::Outcome outcome) {
+    using Outcome = RefreshCycle::Outcome;
+    const QString fileName =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(cycle_.SaveFileName()))).fileName();
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    switch (outcome) {
+        case Outcome::Idle:
+        case Outcome::Cancelled:
+            break;
+        case Outcome::InvalidFile:
+            prompts_.ShowMessage(Local(kInvalidFileMessage));
+            break;
+        case Outcome::Unchanged:
+            if (!fileStatus_.isEmpty()) {
+                SetFileStatus(fileStatus_ + tr(", unchanged at %1").arg(now));
+            }
+            break;
+        case Outcome::Rebuilt: {
+            presses_.Reset();
+            FillGrid();
+            SizeColumns();
+            // A save not in the expected order lost countries on the way: that comes first.
+            fileStatus_ = tr("%1, read %2").arg(fileName, now);
+            if (const std::size_t skipped = cycle_.SkippedCountries(); skipped > 0) {
+                fileStatus_ = Local(save::SkippedCountriesWarning(skipped)) +
+                              QStringLiteral("; ") + fileStatus_;
+            }
+            SetFileStatus(fileStatus_);
+            break;
+        }
+    }
+}
+
+void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
     if (closed_) return;
-    ClickCol = column;
-    ClickRow = row;
-    try {
-        if (order::PressCell(ClickCol, ClickRow, state_.Countries, state_.SortOrder,
-                             state_.MarkedTags)) {
+    ShowErrors([&] {
+        if (presses_.Press(column, row, secondOfDoubleClick, state_.Countries, state_.SortOrder,
+                           state_.MarkedTags)) {
             FillGrid();
         }
-    } catch (const std::exception& e) {
-        prompts_.ShowError(QString::fromLocal8Bit(ErrorBoxText(e.what())));
-    }
+    });
 }
 
 QString TmainForm::statusText() const {
     return statusPanel_->text();
 }
 
-bool TmainForm::AutoRefreshOn() const {
-    return btnAutorefresh->isChecked();
+void TmainForm::SetFileStatus(const QString& text) {
+    fileStatusPanel_->setText(text);
+    fileStatusPanel_->setToolTip(text);  // the whole text, where the panel cuts it
+}
+
+QString TmainForm::fileStatusText() const {
+    return fileStatusPanel_->text();
 }
 
 void TmainForm::SetStatus(std::string_view text) {
@@ -257,37 +313,14 @@ void TmainForm::ProcessEvents() {
 }
 
 void TmainForm::FillGrid() {
-    const bool firstFill = Grid->isHidden();
-    const bool wasEmpty = model_->rowCount() == 0;
-    Grid->show();
-    model_->Fill(state_.Countries, decimalSymbol_);
-    // The header shows the first level of the order after the mark.
-    const std::int32_t key = state_.SortOrder.keys()[1];
-    const int column = std::abs(key) - 1;
-    const Qt::SortOrder direction = key > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-    Grid->horizontalHeader()->setSortIndicator(column, direction);
-    Grid->frozenView()->horizontalHeader()->setSortIndicator(column, direction);
-    // When the table gains its first country row, the current cell moves to the first name.
-    if ((firstFill || wasEmpty) && model_->rowCount() > 0) {
-        Grid->setCurrentIndex(model_->index(0, view::CountryModel::Country));
-        Grid->scrollToTop();
-    }
+    grid_->ShowTable(state_.Countries, decimalSymbol_, state_.SortOrder.keys()[1]);
 }
 
 void TmainForm::SizeColumns() {
-    // Header texts get room for the sort indicator, which the header draws beside them.
-    const QStyle* style = Grid->horizontalHeader()->style();
-    const int indicator = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, Grid) +
-                          style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
-    const view::ColumnWidths widths =
-        view::MeasureColumns(*model_, view::CountryModel::GridFont(), indicator);
-    for (int c = 0; c < view::kColumnCount; ++c) {
-        Grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)] + kGridLine);
-    }
     if (layout()) layout()->activate();
-    const int fixedWidth = widths[0] + widths[1] + 2 * kGridLine;
-    const int firstScrollable = std::max(2, Grid->columnAt(fixedWidth));
-    const int gridWidth = view::GridWidth(widths, Grid->viewport()->width(), firstScrollable);
+    const int gridWidth = view::FitColumns(*grid_);
+    // The window's outer width, frame included, is the grid's width plus 40; its left edge
+    // stays where it is.
     const int frame = frameGeometry().width() - geometry().width();
     resize(gridWidth + 40 - frame, height());
 }

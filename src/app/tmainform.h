@@ -2,16 +2,18 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/prompts.h"
 #include "app/qtservices.h"
 #include "app/refreshcycle.h"
+#include "app/tablestate.h"
+#include "order/presses.h"
 
 class QAction;
 class QLabel;
-class QTableView;
 class QToolBar;
 
 namespace tovix::view {
@@ -21,11 +23,12 @@ class CountryModel;
 
 namespace tovix::app {
 
-// The main window: tool bar, the country grid and the status bar, and the lists the program
-// works on. Its behaviour lies in the handlers named after the events they serve.
 class TaboutForm;
 
-class TmainForm final : public QMainWindow, private CycleView {
+// The main window: tool bar, the country grid and the status bar, and the lists the program
+// works on. It runs the open / refresh cycle and shows what each step of it did; its handlers
+// carry the names of the events they serve.
+class TmainForm final : public QMainWindow, private save::Progress {
     Q_OBJECT
 
 public:
@@ -37,22 +40,23 @@ public:
 
     // How often, at most, the scan lets the event loop run; 0 runs it at every progress point.
     void setEventInterval(int milliseconds) { eventIntervalMs_ = milliseconds; }
+    // Where the user's regional decimal symbol comes from, read at start and whenever the
+    // system announces a change of the regional settings.
+    void setDecimalSymbolSource(std::function<char()> source);
 
     const TableState& state() const { return state_; }
     const RefreshCycle& cycle() const { return cycle_; }
-    view::CountryGrid* grid() const { return Grid; }
+    view::CountryGrid* grid() const { return grid_; }
+    view::CountryModel* model() const;
     TaboutForm* aboutForm() const { return aboutForm_; }
-    view::CountryModel* model() const { return model_; }
     QString statusText() const;
+    QString fileStatusText() const;
 
-    void btnOpenClick();
-    void btnRefreshClick();
-    void FormActivate();
-    void btnAboutClick();
-    // A press on the grid, in the grid's numbering (row 0 the header; -1, -1 for no cell).
-    void GridMouseDown(int column, int row);
+    // The window's outer size, frame included, when it is first shown.
+    static constexpr QSize kOuterSize{597, 393};
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -60,39 +64,62 @@ private:
     void FormCreate();
     void FormClose();
     void BuildWindow();
-    // Closes the window if the user asked to while a rebuild was running.
-    void FinishPendingClose();
+    // Once the window manager has framed the window: the outer size becomes kOuterSize and the
+    // window is centred on the screen again.
+    void FitFirstOuterSize();
+    QAction* AddToolAction(const char* objectName, const QIcon& icon, const QString& text,
+                           const QString& tip, const QKeySequence& shortcut);
 
-    // CycleView
-    bool AutoRefreshOn() const override;
+    // Handlers.
+    void btnOpenClick();
+    void btnRefreshClick();
+    void FormActivate();
+    void btnAboutClick();
+    void GridMouseDown(int column, int row, bool secondOfDoubleClick);
+
+    // Runs an open or refresh command: not inside another one (its dialogs and boxes
+    // included), not after the window closed; errors go to the error box. A close requested
+    // meanwhile is carried out at the end.
+    template <typename Command>
+    void RunCommand(Command&& command);
+    // Runs a piece of work and shows any error that escapes it in the error box.
+    template <typename Work>
+    void ShowErrors(Work&& work);
+    // Shows what a step of the cycle did.
+    void Show(RefreshCycle::Outcome outcome);
+
+    void FillGrid();
+    void SizeColumns();
+    void SetFileStatus(const QString& text);
+
+    // save::Progress: the scan's status texts and its yields to the event loop.
     void SetStatus(std::string_view text) override;
     void ProcessEvents() override;
-    void FillGrid() override;
-    void SizeColumns() override;
 
     Prompts& prompts_;
-    QToolBar* ToolBar = nullptr;
-    view::CountryGrid* Grid = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    view::CountryGrid* grid_ = nullptr;
     QLabel* statusPanel_ = nullptr;
-    QAction* btnOpen = nullptr;
-    QAction* btnRefresh = nullptr;
-    QAction* btnAutorefresh = nullptr;
-    QAction* ToolButton1 = nullptr;
-    QAction* btnAbout = nullptr;
-    view::CountryModel* model_ = nullptr;
+    QLabel* fileStatusPanel_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* refreshAction_ = nullptr;
+    QAction* autoRefreshAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
     TaboutForm* aboutForm_ = nullptr;
-    int ClickCol = 0;
-    int ClickRow = 0;
 
     QtCaseFold caseFold_;
     TableState state_;
-    std::unique_ptr<save::SettingsStore> RegIni;
+    std::unique_ptr<save::SettingsStore> regIni_;
     RefreshCycle cycle_;
-    QString AppDir;
+    order::GridPresses presses_;
+    std::function<char()> decimalSymbolSource_ = SystemDecimalSymbol;
     char decimalSymbol_ = '.';
 
     int eventIntervalMs_ = 10;
     QElapsedTimer sinceEvents_;
+    QString fileStatus_;  // the second panel's text after the last rebuild
+    bool outerSizeFitted_ = false;
+    bool commandRunning_ = false;
     bool closePending_ = false;
     bool closed_ = false;
 };

@@ -14,9 +14,4 @@ const TCountryRec& CountryList::Item(long long index) const {
     return const_cast<CountryList*>(this)->Item(index);
 }
 
-const TCountryRec* CountryList::Find(long long index) const {
-    if (index < 0 || static_cast<unsigned long long>(index) >= records_.size()) return nullptr;
-    return &records_[static_cast<std::size_t>(index)];
-}
-
 }  // namespace tovix::save

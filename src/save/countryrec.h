@@ -28,6 +28,38 @@ struct TCountryRec {
     friend bool operator==(const TCountryRec&, const TCountryRec&) = default;
 };
 
+// The twelve columns of the country table, in their order. Column c shows field c + 1 of
+// TCountryRec, so its sort key is c + 1.
+enum class Column : int {
+    Mark,
+    Tag,
+    Country,
+    BadBoy,
+    Treasury,
+    Income,
+    Inflation,
+    Land,
+    Naval,
+    Stability,
+    Trade,
+    Infra,
+};
+inline constexpr int kColumnCount = 12;
+// The leading columns (mark and tag) that stay in place while the table scrolls sideways.
+inline constexpr int kFixedColumns = 2;
+
+constexpr int ColumnIndex(Column column) {
+    return static_cast<int>(column);
+}
+// The sort key of a column: the number of the field it shows.
+constexpr int SortKeyOf(int column) {
+    return column + 1;
+}
+// The column that shows the field of a signed sort key.
+constexpr int ColumnOfKey(int key) {
+    return (key < 0 ? -key : key) - 1;
+}
+
 // The ordered list of country records. Records are held by value; sorting only reorders them.
 class CountryList {
 public:
@@ -38,9 +70,6 @@ public:
     // "List index out of bounds (%d)".
     TCountryRec& Item(long long index);
     const TCountryRec& Item(long long index) const;
-
-    // The record at `index`, or null when the list holds none there.
-    const TCountryRec* Find(long long index) const;
 
     void Append(const TCountryRec& rec) { records_.push_back(rec); }
     void Clear() { records_.clear(); }

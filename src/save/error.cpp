@@ -1,5 +1,7 @@
 #include "error.h"
 
+#include <new>
+
 namespace tovix {
 
 void ThrowRangeCheck() {
@@ -18,10 +20,27 @@ void ThrowListIndex(long long index) {
     throw Error("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+void ThrowInvalidDataType(std::string_view name) {
+    throw Error("Invalid data type for '" + std::string(name) + "'");
+}
+
+void ThrowFailedToSetData(std::string_view name) {
+    throw Error("Failed to set data for '" + std::string(name) + "'");
+}
+
+std::string ErrorMessage(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(kOutOfMemory);
+    return error.what();
+}
+
 std::string ErrorBoxText(std::string_view message) {
     std::string text(message);
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
     return text;
+}
+
+std::string ErrorBoxText(const std::exception& error) {
+    return ErrorBoxText(ErrorMessage(error));
 }
 
 }  // namespace tovix

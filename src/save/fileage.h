@@ -14,9 +14,4 @@ std::int32_t FileAge(const std::string& path);
 // Packs a broken-down local time as a DOS date and time; -1 outside the years 1980 to 2107.
 std::int32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second);
 
-// Reads the whole file at `path` into `out` (replacing its contents), opened for reading only and,
-// where the platform allows it, with other writers shut out. A path that cannot be opened, or
-// that is not a regular file, raises "Cannot open file %s"; `out` then holds unspecified bytes.
-void ReadWholeFile(const std::string& path, std::string& out);
-
 }  // namespace tovix::save

@@ -1,6 +1,7 @@
 #include "loadsavefile.h"
 
 #include "fileage.h"
+#include "readfile.h"
 
 namespace tovix::save {
 

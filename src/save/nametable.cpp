@@ -2,35 +2,35 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "error.h"
 #include "fileage.h"
+#include "readfile.h"
 #include "savetext.h"
 
 namespace tovix::save {
 
 namespace {
 
-// FNV-1a over the bytes, with A-Z taken as a-z when `lower` is set, folded to 32 bits.
-std::uint32_t Fnv1a(std::string_view text, bool lower) {
+// FNV-1a over the bytes, each mapped through `folding` when one is given, folded to 32 bits.
+std::uint32_t Fnv1a(std::string_view text, const ByteFolding* folding) {
     std::uint64_t hash = 14695981039346656037u;
-    for (char c : text) {
-        if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        hash = (hash ^ (folding ? (*folding)[byte] : byte)) * 1099511628211u;
     }
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+bool EqualUnderFolding(std::string_view a, std::string_view b, const ByteFolding& folding) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (folding[static_cast<unsigned char>(a[i])] != folding[static_cast<unsigned char>(b[i])]) {
+            return false;
+        }
     }
     return true;
 }
@@ -70,35 +70,54 @@ std::size_t CountLineEnds(std::string_view text) {
 }  // namespace
 
 CountryNames::CountryNames(const CaseFold& fold)
-    : fold_(&fold), asciiFold_(dynamic_cast<const AsciiCaseFold*>(&fold) != nullptr) {}
+    : fold_(&fold), byteFolding_(fold.SingleBytes()) {}
 
 void CountryNames::Clear() {
     entries_.clear();
     foldedKeys_.clear();
+    texts_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
     indexed_ = 0;
 }
 
 void CountryNames::Reserve(std::size_t count) {
     entries_.reserve(count);
-    if (!asciiFold_) foldedKeys_.reserve(count);
+    if (!byteFolding_) foldedKeys_.reserve(count);
     if (const std::size_t slots = SlotsFor(count); slots > slots_.size()) Rehash(slots);
 }
 
+std::string_view CountryNames::Keep(std::string text) {
+    return texts_.emplace_back(std::move(text));
+}
+
 void CountryNames::Append(std::string entry) {
+    const std::string_view text = Keep(std::move(entry));
+    const std::size_t key = KeyLength(text);
+    if (key == text.size()) {
+        AppendItem({text, {}, false});
+    } else {
+        AppendItem({text.substr(0, key), text.substr(key + 1), true});
+    }
+}
+
+void CountryNames::AppendParts(std::string_view tag, std::string_view name) {
+    AppendItem({tag, name, true});
+}
+
+void CountryNames::AppendItem(const Item& item) {
     if (entries_.size() >= kMaxEntries) throw std::length_error("CountryNames: too many entries");
     if (slots_.size() / 4 * 3 <= indexed_) Rehash(SlotsFor(indexed_ + 1));
-    const std::string_view key = KeyOf(entry);
+    const std::string_view key = KeyOf(item.head);
     std::string folded;
     const std::uint32_t hash = HashOf(key, folded);
     const std::size_t slot = Probe(key, folded, hash);
     // Nothing has changed so far; only the two appends below can fail, and the first is undone
     // when the second does.
-    if (!asciiFold_) foldedKeys_.push_back(std::move(folded));
+    if (!byteFolding_) foldedKeys_.push_back(std::move(folded));
     try {
-        entries_.push_back(std::move(entry));
+        entries_.push_back(item);
     } catch (...) {
-        if (!asciiFold_) foldedKeys_.pop_back();
+        if (!byteFolding_) foldedKeys_.pop_back();
         throw;
     }
     if (slots_[slot].entry == 0) {  // the first entry with this key
@@ -107,26 +126,38 @@ void CountryNames::Append(std::string entry) {
     }
 }
 
+std::string CountryNames::Entry(std::size_t i) const {
+    const Item& item = entries_.at(i);
+    std::string text(item.head);
+    if (item.joined) text.append(1, '=').append(item.tail);
+    return text;
+}
+
 std::string CountryNames::Lookup(std::string_view tag) const {
     if (slots_.empty()) return {};
     std::string folded;
     const std::uint32_t hash = HashOf(tag, folded);
     const Slot& slot = slots_[Probe(tag, folded, hash)];
     if (slot.entry == 0) return {};
-    const std::string& entry = entries_[slot.entry - 1];
-    const std::size_t key = KeyLength(entry);
-    return key < entry.size() ? entry.substr(key + 1) : std::string();
+    // The name part: all after the key and its "=". The key ends inside the head only when the
+    // head holds a "=" of its own.
+    const Item& item = entries_[slot.entry - 1];
+    const std::size_t key = KeyLength(item.head);
+    if (key == item.head.size()) return item.joined ? std::string(item.tail) : std::string();
+    std::string name(item.head.substr(key + 1));
+    if (item.joined) name.append(1, '=').append(item.tail);
+    return name;
 }
 
 std::uint32_t CountryNames::HashOf(std::string_view key, std::string& folded) const {
-    if (asciiFold_) return Fnv1a(key, true);
+    if (byteFolding_) return Fnv1a(key, byteFolding_);
     folded = fold_->Fold(key);
-    return Fnv1a(folded, false);
+    return Fnv1a(folded, nullptr);
 }
 
 bool CountryNames::KeyEquals(std::size_t entry, std::string_view key,
                              std::string_view folded) const {
-    if (asciiFold_) return EqualIgnoringAsciiCase(KeyOf(entries_[entry]), key);
+    if (byteFolding_) return EqualUnderFolding(KeyOf(entries_[entry].head), key, *byteFolding_);
     return foldedKeys_[entry] == folded;
 }
 
@@ -160,6 +191,24 @@ std::string NameTablePath(const std::string& appDir) {
 #endif
 }
 
+std::string FindNameTable(const std::string& appDir, const std::string& savePath) {
+    std::string beside = NameTablePath(appDir);
+    if (FileAge(beside) != -1) return beside;
+    if (savePath.empty()) return {};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path save = fs::absolute(fs::path(savePath), ec);
+    if (ec) save = fs::path(savePath);
+    for (fs::path dir = save.lexically_normal().parent_path(); !dir.empty();) {
+        std::string table = (dir / "config" / "text.csv").string();
+        if (FileAge(table) != -1) return table;
+        fs::path parent = dir.parent_path();
+        if (parent == dir) break;  // the root
+        dir = std::move(parent);
+    }
+    return {};
+}
+
 void LoadCountryNames(const std::string& path, CountryNames& names) {
     if (FileAge(path) == -1) return;
     names.Clear();
@@ -170,31 +219,37 @@ void LoadCountryNames(const std::string& path, CountryNames& names) {
 
 void ParseCountryNames(std::string bytes, CountryNames& names) {
     NormaliseLines(bytes);  // an empty text simply fails below
+    std::string_view text = names.Keep(std::move(bytes));
 
     // Reading starts at the first "MIN;", wherever it stands.
-    std::string_view text(bytes);
     if (const std::size_t min = text.find("MIN;"); min != std::string_view::npos) {
         text.remove_prefix(min);
     }
     // Each entry but the last takes at least one line end with it.
     names.Reserve(names.Count() + CountLineEnds(text) + 1);
+    // Where the next ";" stands, from where it was last looked for. Lines only ever begin further
+    // on, so a ";" found once serves every line that begins before it: a name that runs on over
+    // many lines is looked for once, not once per line.
+    const char* const end = text.data() + text.size();
+    const char* semicolon = nullptr;
     for (;;) {
         const std::string_view tag = text.substr(0, 3);
         // The fourth character ends the tag and is skipped unseen; the name runs from the fifth up
         // to the next ";", across line ends if need be.
-        std::size_t pos = 4;
-        while (pos < text.size() && text[pos] != ';') ++pos;
-        if (pos >= text.size()) ThrowRangeCheck();
-        const std::string_view name = text.substr(4, pos - 4);
-        std::string entry;
-        entry.reserve(tag.size() + 1 + name.size());
-        entry.append(tag).append("=").append(name);
+        if (text.size() <= 4) ThrowRangeCheck();
+        const char* const nameStart = text.data() + 4;
+        if (semicolon == nullptr || semicolon < nameStart) {
+            const void* found = std::memchr(nameStart, ';', static_cast<std::size_t>(end - nameStart));
+            if (found == nullptr) ThrowRangeCheck();
+            semicolon = static_cast<const char*>(found);
+        }
+        const std::string_view name(nameStart, static_cast<std::size_t>(semicolon - nameStart));
 
         // The next line is the one after the tag's own line, even when the name ran past it.
         const std::size_t lineEnd = text.find("\r\n");
         const bool isLast = tag == "REB";
         text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 2);
-        names.Append(std::move(entry));
+        names.AppendParts(tag, name);
         if (isLast) return;
     }
 }

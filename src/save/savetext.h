@@ -22,6 +22,21 @@ public:
     // Removes the first n characters, or all of them when n is at least the length.
     void Consume(std::size_t n) { start_ = n >= Length() ? text_.size() : start_ + n; }
 
+    // Consume(n), returning how many occurrences of `keyword` (memo slot `slot`, see Find) began
+    // in the text removed. The search for them also finds the next one beyond, which the memo
+    // keeps for the next Find of the keyword.
+    std::size_t ConsumeCounting(std::size_t n, std::string_view keyword, std::size_t slot) {
+        const std::size_t end = n >= Length() ? text_.size() : start_ + n;
+        Memo& memo = Refreshed(keyword, slot);
+        std::size_t count = 0;
+        while (memo.at != npos && memo.at < end) {
+            ++count;
+            memo = {true, memo.at + 1, FindKeyword(text_, keyword, memo.at + 1)};
+        }
+        start_ = end;
+        return count;
+    }
+
     // Makes `text` the whole save text; the previous buffer is kept for reuse.
     void Replace(std::string& text) {
         text_.swap(text);
@@ -44,10 +59,7 @@ public:
     // that is missing from the rest of the text is never searched for again. This keeps a save
     // whose blocks lack a keyword from costing a search to the end of the text per country.
     std::size_t Find(std::string_view keyword, std::size_t slot) const {
-        Memo& memo = memos_[slot];
-        if (!memo.valid || memo.from > start_ || (memo.at != npos && memo.at < start_)) {
-            memo = {true, start_, FindKeyword(text_, keyword, start_)};
-        }
+        const Memo& memo = Refreshed(keyword, slot);
         return memo.at == npos ? npos : memo.at - start_;
     }
 
@@ -58,6 +70,16 @@ private:
         std::size_t from = 0;  // where the search started, in the whole text
         std::size_t at = 0;    // where it found the keyword, in the whole text, or npos
     };
+
+    // The memo of `slot`, searched again unless it still tells the first occurrence of `keyword`
+    // in the remaining text.
+    Memo& Refreshed(std::string_view keyword, std::size_t slot) const {
+        Memo& memo = memos_[slot];
+        if (!memo.valid || memo.from > start_ || (memo.at != npos && memo.at < start_)) {
+            memo = {true, start_, FindKeyword(text_, keyword, start_)};
+        }
+        return memo;
+    }
 
     std::string text_;
     std::size_t start_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "countryrec.h"
@@ -31,18 +33,24 @@ struct ScanContext {
 // Takes the next country block out of `text` and fills `rec`. Returns false, leaving `rec` and
 // `text` as they were, when no "country = {" is left. Raises "'%s' is not a valid integer value",
 // "Range check error" or "Floating point overflow" on malformed figures.
-bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx);
+// When a keyword that the block lacks is taken from a later block, the text consumed on the way
+// may hold the "country = {" of later blocks, which are then skipped; when `skipped` is given,
+// their number is added to it.
+bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx,
+                     std::size_t* skipped = nullptr);
+
+struct ScanResult {
+    // The "country = {" that the scan passed over (see ScanNextCountry): countries the save
+    // holds that are missing from the list. 0 for a save in the expected order.
+    std::size_t skippedCountries = 0;
+};
 
 // The scan loop of a rebuild: clears `countries`, then appends one record per country found.
 // On an error the records appended before it stay in `countries`.
-void ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx);
+ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx);
 
-// The decimal conversion of the money figures: the value of `text`, or -1 when it is not a valid
-// decimal number. Raises "Floating point overflow" beyond the range of a double.
-double ParseReal(std::string_view text);
-
-// An optional "-" and one or more digits within the signed 32-bit range; anything else raises
-// "'%s' is not a valid integer value".
-std::int32_t StrToInt(std::string_view token);
+// The warning that tells the user of skipped country blocks: "N country blocks skipped: the save
+// is not in the expected order" ("1 country block skipped: ..." for one).
+std::string SkippedCountriesWarning(std::size_t skipped);
 
 }  // namespace tovix::save

@@ -4,6 +4,8 @@
 // the user's case folding, and the per-user settings store. The core works with the plain
 // implementations below; the viewer supplies its own.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,18 +27,25 @@ public:
     void ProcessEvents() override {}
 };
 
+// A folding that maps every byte to one byte, indexed by the byte's value.
+using ByteFolding = std::array<unsigned char, 256>;
+
 // Case folding for the case-insensitive look-ups of tags. Two texts are equal without regard to
 // case exactly when their folded forms are equal.
 class CaseFold {
 public:
     virtual ~CaseFold() = default;
     virtual std::string Fold(std::string_view text) const = 0;
+    // The byte-to-byte map of a folding that works on single bytes, so that look-ups can fold as
+    // they compare; null when a byte's folded form may be longer or depend on its neighbours.
+    virtual const ByteFolding* SingleBytes() const { return nullptr; }
 };
 
 // Folds the ASCII letters A-Z to a-z and leaves every other byte alone.
 class AsciiCaseFold final : public CaseFold {
 public:
     std::string Fold(std::string_view text) const override;
+    const ByteFolding* SingleBytes() const override;
     static const AsciiCaseFold& Instance();
 };
 
@@ -54,5 +63,7 @@ public:
 // Where the path of the last save file that loaded is stored.
 inline constexpr std::string_view kSettingsSection = "TOVIX";
 inline constexpr std::string_view kLoadPathName = "LoadPath";
+// The longest path a file system takes (Windows' long paths: 32,767 characters).
+inline constexpr std::size_t kLongestPath = 32767;
 
 }  // namespace tovix::save

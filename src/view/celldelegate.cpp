@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "view/countrygrid.h"
 #include "view/countrymodel.h"
 
 namespace tovix::view {
@@ -12,7 +11,7 @@ CellDelegate::CellDelegate(QIcon mark, QObject* parent)
 
 void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() < CountryGrid::kFixedColumns) {
+    if (index.column() < save::kFixedColumns) {
         option->backgroundBrush = option->palette.button();
         option->palette.setColor(QPalette::Text, option->palette.color(QPalette::ButtonText));
     }
@@ -21,7 +20,8 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() == CountryModel::Mark && index.data(CountryModel::MarkedRole).toBool()) {
+    if (index.column() == save::ColumnIndex(save::Column::Mark) &&
+        index.data(CountryModel::MarkedRole).toBool()) {
         // The 16-pixel tick sits one pixel inside the 18-pixel cell.
         mark_.paint(painter, QRect(option.rect.topLeft() + QPoint(1, 1), QSize(16, 16)));
     }

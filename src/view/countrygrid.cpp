@@ -3,91 +3,121 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <map>
+#include <vector>
 
+#include "view/celldelegate.h"
 #include "view/countrymodel.h"
+#include "view/gridheader.h"
 
 namespace tovix::view {
 
-CountryGrid::CountryGrid(QWidget* parent) : QTableView(parent), frozen_(new QTableView(this)) {
+CountryGrid::CountryGrid(const QIcon& mark, QWidget* parent)
+    : QTableView(parent),
+      model_(new CountryModel(this)),
+      header_(new GridHeader(this)),
+      frozen_(new QTableView(this)),
+      frozenHeader_(new GridHeader(frozen_)) {
+    setHorizontalHeader(header_);
+    setModel(model_);
+    SetUpLooks(this, header_);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
+    // The mark and tag columns are fixed: their width follows the texts, not the mouse.
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    for (int c = 0; c < kFixedColumns; ++c) header_->setSectionResizeMode(c, QHeaderView::Fixed);
+    setItemDelegate(new CellDelegate(mark, this));
+    SetUpFrozenView();
 
     copy_ = new QAction(tr("Copy"), this);
     copy_->setObjectName(QStringLiteral("actionCopy"));
     copy_->setShortcut(QKeySequence::Copy);
     copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy_, &QAction::triggered, this, [this] {
-        const QString text = SelectionText();
-        if (!text.isEmpty()) QApplication::clipboard()->setText(text);
-    });
+    connect(copy_, &QAction::triggered, this, [this] { CopySelection(false); });
     addAction(copy_);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    copyWithHeaders_ = new QAction(tr("Copy with headers"), this);
+    copyWithHeaders_->setObjectName(QStringLiteral("actionCopyWithHeaders"));
+    connect(copyWithHeaders_, &QAction::triggered, this, [this] { CopySelection(true); });
+    addAction(copyWithHeaders_);
 
-    for (QWidget* source : {viewport(), horizontalHeader()->viewport(), frozen_->viewport(),
-                            frozen_->horizontalHeader()->viewport()}) {
+    for (QWidget* source : {viewport(), header_->viewport(), frozen_->viewport(),
+                            frozenHeader_->viewport()}) {
         source->installEventFilter(this);
     }
 }
 
-void CountryGrid::setModel(QAbstractItemModel* model) {
-    QTableView::setModel(model);
-    SetUpFrozenView();
-}
-
-void CountryGrid::setItemDelegate(QAbstractItemDelegate* delegate) {
-    QTableView::setItemDelegate(delegate);
-    frozen_->setItemDelegate(delegate);
+void CountryGrid::SetUpLooks(QTableView* view, GridHeader* header) {
+    const QFont font = CountryModel::GridFont();
+    view->setFont(font);
+    view->setEditTriggers(NoEditTriggers);
+    view->setSelectionMode(ExtendedSelection);
+    view->setSelectionBehavior(SelectItems);
+    view->setWordWrap(false);
+    view->setShowGrid(true);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setMinimumSectionSize(kRowHeight + kGridLine);
+    view->verticalHeader()->setDefaultSectionSize(kRowHeight + kGridLine);
+    header->setFont(font);
+    // Room above the text for the sort chevron.
+    header->setFixedHeight(kRowHeight + kGridLine + 5);
 }
 
 void CountryGrid::SetUpFrozenView() {
     frozen_->setObjectName(QStringLiteral("FrozenColumns"));
-    frozen_->setModel(model());
+    frozen_->setHorizontalHeader(frozenHeader_);
+    frozen_->setModel(model_);
     frozen_->setSelectionModel(selectionModel());
+    SetUpLooks(frozen_, frozenHeader_);
+    frozen_->setItemDelegate(itemDelegate());
     frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->setEditTriggers(NoEditTriggers);
-    frozen_->setSelectionMode(selectionMode());
-    frozen_->setWordWrap(false);
-    frozen_->verticalHeader()->hide();
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollMode(ScrollPerPixel);
     frozen_->setFrameShape(QFrame::NoFrame);
     frozen_->setContextMenuPolicy(Qt::NoContextMenu);
-    QHeaderView* header = frozen_->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setMinimumSectionSize(1);
+    frozenHeader_->setSectionResizeMode(QHeaderView::Fixed);
     viewport()->stackUnder(frozen_);
 
-    const int columns = model() ? model()->columnCount() : 0;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < model_->columnCount(); ++c) {
         frozen_->setColumnHidden(c, c >= kFixedColumns);
         if (c < kFixedColumns) frozen_->setColumnWidth(c, columnWidth(c));
     }
 
-    // The two views move together: section sizes, vertical scrolling and the look of the rows.
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) {
-                if (logical < kFixedColumns) {
-                    frozen_->setColumnWidth(logical, size);
-                    UpdateFrozenGeometry();
-                }
-            });
-    connect(verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) { frozen_->setRowHeight(logical, size); });
+    // The two views move together: section sizes and vertical scrolling.
+    connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (logical < kFixedColumns) {
+            frozen_->setColumnWidth(logical, size);
+            UpdateFrozenGeometry();
+        }
+    });
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);
     frozen_->show();
     UpdateFrozenGeometry();
+}
+
+void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey) {
+    const bool firstFill = isHidden();
+    const bool wasEmpty = model_->rowCount() == 0;
+    show();
+    model_->Fill(countries, decimalSymbol);
+    const Qt::SortOrder direction = sortKey > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    header_->SetSortMark(save::ColumnOfKey(sortKey), direction);
+    frozenHeader_->SetSortMark(save::ColumnOfKey(sortKey), direction);
+    // When the table gains its first country row, the current cell moves to the first name.
+    if ((firstFill || wasEmpty) && model_->rowCount() > 0) {
+        setCurrentIndex(model_->index(0, save::ColumnIndex(save::Column::Country)));
+        scrollToTop();
+    }
 }
 
 int CountryGrid::FrozenWidth() const {
@@ -98,13 +128,6 @@ int CountryGrid::FrozenWidth() const {
 
 void CountryGrid::UpdateFrozenGeometry() {
     if (!frozen_) return;
-    // Fonts, grid and row heights follow the main view.
-    frozen_->setFont(font());
-    frozen_->horizontalHeader()->setFont(horizontalHeader()->font());
-    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    frozen_->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
-    frozen_->setShowGrid(showGrid());
     frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), FrozenWidth(),
                          viewport()->height() + horizontalHeader()->height());
 }
@@ -131,6 +154,7 @@ QModelIndex CountryGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
 }
 
 void CountryGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // The fixed columns are always in view; scrolling to them would only move the others.
     if (index.column() >= kFixedColumns) QTableView::scrollTo(index, hint);
 }
 
@@ -158,8 +182,7 @@ bool CountryGrid::OnResizeHandle(const QHeaderView* header, QPoint pos) const {
 }
 
 QPoint CountryGrid::HitTest(const QWidget* source, QPoint pos) const {
-    for (const QTableView* view :
-         {static_cast<const QTableView*>(this), static_cast<const QTableView*>(frozen_)}) {
+    for (const QTableView* view : {static_cast<const QTableView*>(this), static_cast<const QTableView*>(frozen_)}) {
         if (source == view->viewport()) {
             const QModelIndex index = view->indexAt(pos);
             if (!index.isValid()) return {-1, -1};
@@ -181,25 +204,44 @@ bool CountryGrid::eventFilter(QObject* watched, QEvent* event) {
     auto* source = static_cast<QWidget*>(watched);
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint pos = mouse->position().toPoint();
-    const bool onHeader = source == horizontalHeader()->viewport() ||
-                          source == frozen_->horizontalHeader()->viewport();
-    if (onHeader) {
-        const auto* header = static_cast<const QHeaderView*>(source->parentWidget());
-        if (mouse->button() == Qt::LeftButton && OnResizeHandle(header, pos)) {
-            return QTableView::eventFilter(watched, event);  // the header resizes the column
-        }
+    const bool onHeader = source == header_->viewport() || source == frozenHeader_->viewport();
+    if (onHeader && mouse->button() == Qt::LeftButton &&
+        OnResizeHandle(static_cast<const QHeaderView*>(source->parentWidget()), pos)) {
+        return QTableView::eventFilter(watched, event);  // the header resizes the column
     }
     const QPoint cell = HitTest(source, pos);
-    emit cellPressed(cell.x(), cell.y());
+    emit cellPressed(cell.x(), cell.y(), event->type() == QEvent::MouseButtonDblClick);
     // Header presses end here; presses on cells go on to move the selection.
     return onHeader;
 }
 
-QString CountryGrid::SelectionText() const {
+void CountryGrid::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu belongs to the cells: not to the header, nor to the room below the last row.
+    const QPoint global = event->globalPos();
+    for (const QWidget* source : {frozen_->viewport(), viewport()}) {
+        const QPoint pos = source->mapFromGlobal(global);
+        if (!source->rect().contains(pos)) continue;
+        if (HitTest(source, pos).y() < 1) break;
+        QMenu menu(this);
+        menu.addAction(copy_);
+        menu.addAction(copyWithHeaders_);
+        menu.exec(global);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void CountryGrid::CopySelection(bool headers) const {
+    const QString text = SelectionText(headers);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+QString CountryGrid::SelectionText(bool headers) const {
     const QModelIndexList selected =
         selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty()) return {};
-    int firstColumn = model()->columnCount();
+    int firstColumn = model_->columnCount();
     int lastColumn = 0;
     std::map<int, std::vector<int>> rows;
     for (const QModelIndex& index : selected) {
@@ -208,18 +250,27 @@ QString CountryGrid::SelectionText() const {
         lastColumn = std::max(lastColumn, index.column());
     }
     firstColumn = std::max(firstColumn, kFixedColumns);
-    QString text;
-    for (const auto& [row, columns] : rows) {
-        const QAbstractItemModel* m = model();
+    const auto line = [firstColumn, lastColumn](const auto& cellText) {
         QStringList fields;
-        fields << (m->index(row, 0).data(CountryModel::MarkedRole).toBool() ? QStringLiteral("*")
-                                                                            : QString());
-        fields << m->index(row, 1).data().toString();
-        for (int c = firstColumn; c <= lastColumn; ++c) {
-            const bool isSelected = std::find(columns.begin(), columns.end(), c) != columns.end();
-            fields << (isSelected ? m->index(row, c).data().toString() : QString());
-        }
-        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        for (int c = 0; c < kFixedColumns; ++c) fields << cellText(c);
+        for (int c = firstColumn; c <= lastColumn; ++c) fields << cellText(c);
+        return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    QString text;
+    if (headers) {
+        text += line([this](int c) { return model_->headerData(c, Qt::Horizontal).toString(); });
+    }
+    for (const auto& [row, columns] : rows) {
+        text += line([this, row = row, &columns = columns](int c) {
+            if (c == save::ColumnIndex(save::Column::Mark)) {
+                return model_->index(row, c).data(CountryModel::MarkedRole).toBool()
+                           ? QStringLiteral("*")
+                           : QString();
+            }
+            const bool isSelected = c < kFixedColumns ||
+                                    std::find(columns.begin(), columns.end(), c) != columns.end();
+            return isSelected ? model_->text(row, c) : QString();
+        });
     }
     return text;
 }

@@ -1,56 +1,81 @@
 #pragma once
 
+#include <QIcon>
 #include <QTableView>
+
+#include "save/countryrec.h"
 
 class QAction;
 
 namespace tovix::view {
 
-// The country grid: a table view whose first two columns (the mark and the tag) stay in place
-// while the rest scrolls sideways, drawn by an overlaid second view that shares the model and
-// the selection. Every mouse press on a cell or a header section, with any button, is reported
+class CountryModel;
+class GridHeader;
+
+// The country grid: a table view of its own CountryModel, whose first two columns (the mark and
+// the tag) stay in place while the rest scrolls sideways, drawn by an overlaid second view that
+// shares the model and the selection. It sets up its own looks: 18-pixel rows, the bold grid
+// font, the header with its sort chevron, fixed columns that the mouse cannot resize, and the
+// cell delegate. Every mouse press on a cell or a header section, with any button, is reported
 // in the grid's own numbering: row 0 is the header row, row r >= 1 the model's row r - 1, and
 // -1, -1 a press on no cell. A left press on a resizable header edge resizes instead.
 class CountryGrid final : public QTableView {
     Q_OBJECT
 
 public:
-    static constexpr int kFixedColumns = 2;
+    static constexpr int kFixedColumns = save::kFixedColumns;
+    // Rows are 18 pixels high; the view's sections also hold the 1-pixel grid line.
+    static constexpr int kRowHeight = 18;
+    static constexpr int kGridLine = 1;
 
-    explicit CountryGrid(QWidget* parent = nullptr);
+    // `mark` is the 16 x 16 tick drawn for marked countries.
+    explicit CountryGrid(const QIcon& mark, QWidget* parent = nullptr);
 
-    void setModel(QAbstractItemModel* model) override;
-    void setItemDelegate(QAbstractItemDelegate* delegate);
-
+    CountryModel* countryModel() const { return model_; }
     QTableView* frozenView() const { return frozen_; }
     QAction* copyAction() const { return copy_; }
+    QAction* copyWithHeadersAction() const { return copyWithHeaders_; }
+
+    // Shows `countries` in list order, with the chevron on the column of `sortKey` (the first
+    // level after the mark). The grid becomes visible; when the table gains its first country
+    // row, the current cell moves to the first country's name.
+    void ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey);
 
     // The grid's hit test for a point in the coordinates of `source` (one of the views'
     // viewports or headers): the column and row, or -1, -1 on no cell.
     QPoint HitTest(const QWidget* source, QPoint pos) const;
 
     // The selected cells as tab-separated text, one line per row, each line led by the row's
-    // fixed cells ("*" for a marked country, then the tag).
-    QString SelectionText() const;
+    // fixed cells ("*" for a marked country, then the tag); with `headers`, the header texts of
+    // the same columns come first.
+    QString SelectionText(bool headers = false) const;
 
 signals:
-    void cellPressed(int column, int row);
+    // A press on a cell; `secondOfDoubleClick` for the second press of a double click.
+    void cellPressed(int column, int row, bool secondOfDoubleClick);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
 
 private:
+    void SetUpLooks(QTableView* view, GridHeader* header);
     void SetUpFrozenView();
     void UpdateFrozenGeometry();
     int FrozenWidth() const;
-    bool OnResizeHandle(const class QHeaderView* header, QPoint pos) const;
+    bool OnResizeHandle(const QHeaderView* header, QPoint pos) const;
+    void CopySelection(bool headers) const;
 
+    CountryModel* model_ = nullptr;
+    GridHeader* header_ = nullptr;
     QTableView* frozen_ = nullptr;
+    GridHeader* frozenHeader_ = nullptr;
     QAction* copy_ = nullptr;
+    QAction* copyWithHeaders_ = nullptr;
 };
 
 }  // namespace tovix::view

@@ -69,7 +69,9 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
         case Qt::FontRole:
             return row.major ? boldFont_ : regularFont_;
         case Qt::TextAlignmentRole:
-            return index.column() == Country || index.column() == Mark
+            // Names start at the left; the mark column holds no text.
+            return index.column() == save::ColumnIndex(save::Column::Country) ||
+                           index.column() == save::ColumnIndex(save::Column::Mark)
                        ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                        : QVariant(Qt::AlignCenter);
         case MarkedRole:
@@ -99,8 +101,8 @@ QVariant CountryModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags CountryModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // The mark and tag columns are fixed columns: never selected, never edited.
-    if (index.column() <= Tag) return Qt::ItemIsEnabled;
+    // The fixed columns are never selected; no cell is ever edited.
+    if (index.column() < save::kFixedColumns) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

@@ -18,20 +18,6 @@ class CountryModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column {
-        Mark = 0,
-        Tag,
-        Country,
-        BB,
-        Treasury,
-        Income,
-        Inflation,
-        Land,
-        Naval,
-        Stability,
-        Trade,
-        Infra
-    };
     enum Role { MarkedRole = Qt::UserRole + 1, MajorRole };
 
     explicit CountryModel(QObject* parent = nullptr);

@@ -12,12 +12,16 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QMenu>
+#include <QWheelEvent>
+#include <chrono>
 #include <filesystem>
 
 #include "app/regini.h"
 #include "app/taboutform.h"
 #include "app/tmainform.h"
-#include "fakeprompts.h"
+#include "support/savebuilder.h"
+#include "windowtest.h"
 #include "support/tempdir.h"
 #include "view/celldelegate.h"
 #include "view/countrygrid.h"
@@ -27,53 +31,32 @@ namespace tovix::app {
 namespace {
 
 namespace fs = std::filesystem;
-using tovix::testing::FakePrompts;
-using tovix::testing::TempDir;
 
 struct Country {
     std::string tag, badboy, treasury, major;
 };
 
 std::string Save(const std::vector<Country>& countries) {
-    std::string text = "header = {\r\n}\r\n";
+    std::vector<testing::CountryLines> lines;
     for (const Country& c : countries) {
-        text += "country = {\r\n tag = " + c.tag + "\r\n badboy = " + c.badboy +
-                "\r\n major = " + c.major + "\r\n treasury = " + c.treasury +
-                "\r\n income = 2.25\r\n inflation = 0.1\r\n technology = {\r\n"
-                " land = { level = 1 }\r\n naval = { level = 2 }\r\n stability = { level = 3 }\r\n"
-                " trade = { level = 4 }\r\n infra = { level = 5 }\r\n }\r\n}\r\n";
+        lines.push_back({.tag = c.tag, .badboy = c.badboy, .treasury = c.treasury,
+                         .major = c.major, .income = "2.25", .inflation = "0.1"});
     }
-    return text;
+    return testing::SaveWith(lines);
 }
 
-// Presses go through the window system path, as a player's mouse would: a double click arrives
-// as press, release, double click, release.
-class GridTest : public ::testing::Test {
+// The window shown, with presses going through the window system path, as a player's mouse
+// would: a double click arrives as press, release, double click, release.
+class GridTest : public WindowTest {
 protected:
-    GridTest() {
-        dir.Write("config/text.csv", "AAA;Alpha;\r\nBBB;Beta;\r\nREB;Rebels;\r\n");
-        form = std::make_unique<TmainForm>(
-            prompts,
-            std::make_unique<RegIni>(QString::fromStdString((dir.path() / "tovix.ini").string())),
-            QString::fromStdString(dir.path().string()) + QLatin1Char('/'));
-        form->setEventInterval(0);
+    GridTest() : WindowTest("AAA;Alpha;\r\nBBB;Beta;\r\nREB;Rebels;\r\n") {
         form->resize(900, 500);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
     void Open(const std::string& bytes, const std::string& name = "a.eug") {
-        prompts.answers.push_back(QString::fromStdString(dir.Write(name, bytes)));
-        form->btnOpenClick();
-    }
-    QStringList Tags() const {
-        QStringList tags;
-        for (int r = 0; r < form->model()->rowCount(); ++r) {
-            const bool marked =
-                form->model()->index(r, 0).data(view::CountryModel::MarkedRole).toBool();
-            tags << (marked ? "*" : "") + form->model()->text(r, 1);
-        }
-        return tags;
+        WindowTest::Open(dir.Write(name, bytes));
     }
     // Where a cell or header section of the grid lies, in window coordinates. Columns 0 and 1
     // are answered by the overlaid fixed-column view, as on screen.
@@ -97,10 +80,6 @@ protected:
     void DoubleClick(QPoint at) {
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, at);
     }
-
-    TempDir dir;
-    FakePrompts prompts;
-    std::unique_ptr<TmainForm> form;
 };
 
 const std::vector<Country> kThree = {
@@ -143,9 +122,13 @@ TEST_F(GridTest, MarkCellPressesMarkAndUnmark) {
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
     EXPECT_EQ(form->state().MarkedTags.Count(), 0u);
 
-    // A double click marks and unmarks again (a country at the top stays in its row).
+    // A double click marks and unmarks again: on the top row, and on a row below it, whose
+    // country the first press moves to the top.
     DoubleClick(CellPoint(0, 1));
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    DoubleClick(CellPoint(0, 3));
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    EXPECT_EQ(form->state().MarkedTags.Count(), 0u);
 }
 
 TEST_F(GridTest, OtherPressesChangeNothing) {
@@ -195,7 +178,7 @@ TEST_F(GridTest, MarksCarryOverToOtherSavesAndRefreshes) {
     Click(CellPoint(0, 2));  // NOR
     Open(Save({{"nor", "3", "1", "no"}, {"FRA", "2", "1", "yes"}}), "b.eug");
     EXPECT_EQ(Tags(), (QStringList{"*nor", "FRA"})) << "tags compare without regard to case";
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(Tags(), (QStringList{"*nor", "FRA"}));
 }
 
@@ -327,6 +310,159 @@ TEST_F(GridTest, AboutBoxIsModalAndShowsTheSameTextsEachTime) {
     EXPECT_EQ(showings, 2);
     EXPECT_EQ(seen, (QStringList{"About Tovix", "Tovix v 1.03", "About Tovix", "Tovix v 1.03"}));
     EXPECT_TRUE(about->BitBtn1->isDefault());
+    // The credit line fits its label of 129 x 33 pixels without being cut.
+    EXPECT_LE(about->Label2->heightForWidth(about->Label2->width()), about->Label2->height());
+}
+
+// A save of `count` countries AAA, AAB, ... with badboy values counting down.
+std::vector<Country> Many(int count) {
+    std::vector<Country> countries;
+    for (int i = 0; i < count; ++i) {
+        const std::string tag = {'A', static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)};
+        countries.push_back({tag, std::to_string(count - i), "1", "no"});
+    }
+    return countries;
+}
+
+void Touch(const std::string& path, int seconds) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::seconds(seconds));
+}
+
+TEST_F(GridTest, ShortcutsOpenRefreshShowTheAboutBoxAndClose) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const std::string save = dir.Write("a.eug", Save(kThree));
+    prompts.answers.push_back(QString::fromStdString(save));
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+
+    dir.Write("a.eug", Save(Many(4)));
+    Touch(save, 10);
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(form->model()->rowCount(), 4);
+
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&] {
+        aboutShown = form->aboutForm()->isVisible();
+        form->aboutForm()->BitBtn1->click();
+    });
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_TRUE(aboutShown);
+
+    // The main window becomes active again, as a window manager makes it.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
+    QSignalSpy quit(Action("actionQuit"), &QAction::triggered);
+    QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(GridTest, TheFixedColumnsScrollUpAndDownWithTheRows) {
+    Open(Save(Many(60)));
+    form->resize(500, 300);
+    QApplication::processEvents();
+    QTableView* frozen = form->grid()->frozenView();
+    // A turn of the wheel over the cells, and the keyboard's way to the last row.
+    const QPoint over = form->grid()->viewport()->rect().center();
+    QWheelEvent wheel(over, form->grid()->viewport()->mapToGlobal(over), {}, {0, -360},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->grid()->viewport(), &wheel);
+    ASSERT_GT(form->grid()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->rowAt(1), form->grid()->rowAt(1));
+    Click(CellPoint(3, form->grid()->rowAt(1) + 1));
+    QTest::keyClick(form->grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(form->grid()->currentIndex().row(), 59);
+    EXPECT_EQ(frozen->rowAt(frozen->viewport()->height() - 2),
+              form->grid()->rowAt(form->grid()->viewport()->height() - 2));
+}
+
+TEST_F(GridTest, TheCursorNeverHidesUnderTheFixedColumns) {
+    Open(Save(kThree));
+    form->resize(260, 400);
+    QApplication::processEvents();
+    QScrollBar* bar = form->grid()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    // A press on a tag: the fixed columns are always in view, nothing scrolls.
+    Click(CellPoint(1, 2));
+    EXPECT_EQ(bar->value(), scrolled);
+    // From the last column leftwards: the cursor stays in view right of the fixed columns.
+    Click(CellPoint(11, 1));
+    for (int i = 0; i < 9; ++i) QTest::keyClick(form->grid(), Qt::Key_Left);
+    ASSERT_EQ(form->grid()->currentIndex().column(), 2);
+    const int fixedWidth = form->grid()->columnWidth(0) + form->grid()->columnWidth(1);
+    EXPECT_GE(form->grid()->visualRect(form->grid()->currentIndex()).left(), fixedWidth);
+}
+
+TEST_F(GridTest, AMarkMadeWhileASaveIsReadHoldsInTheNewTable) {
+    const std::string save = dir.Write("a.eug", Save(kThree));
+    WindowTest::Open(save);
+    ASSERT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    dir.Write("a.eug", Save({{"SWE", "6", "1", "no"}, {"DAN", "9", "1", "no"}}));
+    Touch(save, 10);
+    // The player marks SWE in the table on screen after its new block has been read.
+    bool pressed = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!pressed && form->statusText() == "Extracting DAN...") {
+            pressed = true;
+            Click(CellPoint(0, 3));
+        }
+    });
+    probe.start(0);
+    Trigger("btnRefresh");
+    probe.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN"}));
+}
+
+TEST_F(GridTest, AChangedDecimalSymbolShowsAtTheNextFill) {
+    char symbol = '.';
+    form->setDecimalSymbolSource([&symbol] { return symbol; });
+    Open(Save(kThree));
+    const int income = save::ColumnIndex(save::Column::Income);
+    ASSERT_EQ(Column(income).first(), "2.3");
+    symbol = ',';
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(form.get(), &change);
+    EXPECT_EQ(Column(income).first(), "2.3") << "texts change at the next fill";
+    Click(CellPoint(4, 0));
+    EXPECT_EQ(Column(income).first(), "2,3");
+}
+
+TEST_F(GridTest, TheContextMenuBelongsToTheCellsAndCopiesWithHeaders) {
+    Open(Save(kThree));
+    const auto menuAt = [&](QWidget* source, QPoint pos) {
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions()) entries << action->text();
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, source->mapToGlobal(pos));
+        QApplication::sendEvent(source, &event);
+        QApplication::processEvents();
+        return entries;
+    };
+    QHeaderView* header = form->grid()->horizontalHeader();
+    EXPECT_TRUE(menuAt(header->viewport(), header->viewport()->rect().center()).isEmpty());
+    QWidget* cells = form->grid()->viewport();
+    EXPECT_TRUE(menuAt(cells, QPoint(cells->width() / 2, cells->height() - 3)).isEmpty())
+        << "below the last row";
+    const QPoint cell = cells->mapFrom(form.get(), CellPoint(4, 2));
+    EXPECT_EQ(menuAt(cells, cell), (QStringList{"Copy", "Copy with headers"}));
+
+    Click(CellPoint(0, 3));  // mark SWE, now first
+    QAbstractItemModel* model = form->model();
+    form->grid()->selectionModel()->select(QItemSelection(model->index(0, 3), model->index(1, 4)),
+                                           QItemSelectionModel::ClearAndSelect);
+    form->grid()->copyWithHeadersAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "\tTag\tBB\tTreasury\n*\tSWE\t5\t100\n\tDAN\t9\t300\n");
 }
 
 }  // namespace

@@ -63,5 +63,17 @@ TEST_F(RegIniTest, StoringTheValueItHoldsLeavesTheFileAlone) {
     EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", ""), "/saves/b.eug");
 }
 
+#ifndef _WIN32
+TEST_F(RegIniTest, APathThatIsNotUtf8KeepsItsBytes) {
+    const std::string path = "/saves/s\xE9d\xFF.eug";
+    RegIni regIni(IniFile());
+    regIni.WriteString("TOVIX", "LoadPath", path);
+    EXPECT_EQ(RegIni(IniFile()).ReadString("TOVIX", "LoadPath", ""), path);
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/\xC3\xA9.eug");  // UTF-8: stored as text
+    EXPECT_EQ(QSettings(IniFile(), QSettings::IniFormat).value("TOVIX/LoadPath").toString(),
+              QString::fromUtf8("/saves/\u00E9.eug"));
+}
+#endif
+
 }  // namespace
 }  // namespace tovix::app

@@ -9,7 +9,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStringList>
 #include <QTableView>
@@ -20,8 +24,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/regini.h"
-#include "fakeprompts.h"
+#include "support/savebuilder.h"
+#include "windowtest.h"
+#include "support/scriptedprompts.h"
 #include "support/tempdir.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
@@ -31,8 +36,6 @@ namespace tovix::app {
 namespace {
 
 namespace fs = std::filesystem;
-using tovix::testing::FakePrompts;
-using tovix::testing::TempDir;
 
 const QString kInvalid = QStringLiteral("Invalid File Type or File do not Exist!");
 
@@ -43,17 +46,13 @@ std::string ReadBytes(const fs::path& path) {
     return out.str();
 }
 
-// A small save in the game's layout.
+// A small save in the game's layout: tags with their badboy values.
 std::string Save(const std::vector<std::pair<std::string, std::string>>& countries) {
-    std::string text = "header = {\r\n}\r\n";
+    std::vector<testing::CountryLines> lines;
     for (const auto& [tag, badboy] : countries) {
-        text += "country = {\r\n tag = " + tag + "\r\n badboy = " + badboy +
-                "\r\n major = no\r\n treasury = 10.5\r\n income = 2.25\r\n inflation = 0.1\r\n"
-                " technology = {\r\n land = { level = 1 }\r\n naval = { level = 2 }\r\n"
-                " stability = { level = 3 }\r\n trade = { level = 4 }\r\n"
-                " infra = { level = 5 }\r\n }\r\n}\r\n";
+        lines.push_back({.tag = tag, .badboy = badboy, .treasury = "10.5", .major = "no"});
     }
-    return text;
+    return testing::SaveWith(lines);
 }
 
 // Moves a file's last-write time by whole seconds, so that its age surely changes.
@@ -61,34 +60,9 @@ void Touch(const std::string& path, int seconds) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
 }
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public WindowTest {
 protected:
-    MainFormTest() {
-        dir.Write("app/config/text.csv", ReadBytes(fs::path(TOVIX_EXAMPLES) / "config/text.csv"));
-        iniFile = QString::fromStdString((dir.path() / "settings/tovix.ini").string());
-        form = std::make_unique<TmainForm>(
-            prompts, std::make_unique<RegIni>(iniFile),
-            QString::fromStdString((dir.path() / "app").string()) + QLatin1Char('/'));
-        form->setEventInterval(0);
-    }
-
-    void Open(const std::string& path) {
-        prompts.answers.push_back(QString::fromStdString(path));
-        form->btnOpenClick();
-    }
-    QString StoredPath() const {
-        return QSettings(iniFile, QSettings::IniFormat).value("TOVIX/LoadPath").toString();
-    }
-    QStringList Column(int column) const {
-        QStringList texts;
-        for (int r = 0; r < form->model()->rowCount(); ++r) texts << form->model()->text(r, column);
-        return texts;
-    }
-
-    TempDir dir;
-    QString iniFile;
-    FakePrompts prompts;
-    std::unique_ptr<TmainForm> form;
+    MainFormTest() : WindowTest(ReadBytes(fs::path(TOVIX_EXAMPLES) / "config/text.csv")) {}
 };
 
 TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
@@ -100,8 +74,9 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
         tips << action->toolTip();
     }
     EXPECT_EQ(names,
-              (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "ToolButton1", "btnAbout"}));
-    EXPECT_EQ(tips[0], "Open SaveGame");
+              (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "separator", "btnAbout"}));
+    EXPECT_EQ(tips[0], "Open SaveGame (Ctrl+O)");
+    EXPECT_EQ(tips[1], "Refresh (F5)");
     EXPECT_EQ(tips[2], "Autorefresh Toggle");
     EXPECT_TRUE(form->findChild<QAction*>("btnAutorefresh")->isChecked());
     EXPECT_EQ(form->state().CountryNames.Lookup("MIN"), "Ming");
@@ -115,7 +90,7 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     Open(save);
     ASSERT_EQ(prompts.requests.size(), 1u);
     const OpenFileRequest& request = prompts.requests[0];
-    EXPECT_EQ(request.initialFileName, "*.eug");
+    EXPECT_EQ(request.directory, "") << "the current folder";
     EXPECT_EQ(request.title, "Open Game");
     EXPECT_EQ(request.filters, (QStringList{"Europa Universalis Game (*.eug)", "All Files (*.*)"}));
     EXPECT_EQ(request.defaultSuffix, "eug");
@@ -129,7 +104,7 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
 
     // Every cell as the command-line table prints it (same core, decimal point aside).
     std::istringstream expected(
-        ReadBytes(fs::path(TOVIX_EXAMPLES).parent_path() / "tests/tools/sample_expected.tsv"));
+        ReadBytes(TOVIX_SAMPLE_TSV));
     std::string line;
     std::getline(expected, line);  // header
     const char point = SystemDecimalSymbol();
@@ -153,13 +128,12 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     EXPECT_EQ(row, form->model()->rowCount());
 
     // The next open starts in the folder of the save that loaded.
-    prompts.answers.push_back(std::nullopt);
-    form->btnOpenClick();
+    prompts.answers.push_back(QString());  // cancel
+    Trigger("btnOpen");
     ASSERT_EQ(prompts.requests.size(), 2u);
-    EXPECT_EQ(prompts.requests[1].initialFileName,
+    EXPECT_EQ(prompts.requests[1].directory,
               QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) +
-                                       "/") +
-                  "*.eug");
+                                       "/"));
 }
 
 TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
@@ -171,14 +145,14 @@ TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
     // Unchanged: no rebuild, but the path is stored again.
     QSettings(iniFile, QSettings::IniFormat).remove("TOVIX");
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(form->statusText(), "marker");
     EXPECT_EQ(StoredPath(), QString::fromStdString(save));
 
     // Rewritten with another age: rebuilt, also when the new age is older.
     dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}, {"NOR", "3"}}));
     Touch(save, -3600);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "NOR", "SWE"}));
     EXPECT_NE(form->cycle().LoadedFileAge(), age);
 
@@ -200,7 +174,7 @@ TEST_F(MainFormTest, ASaveWrittenDuringTheRebuildIsPickedUpByTheNextRefresh) {
     Open(save);
     ASSERT_TRUE(written);
     EXPECT_EQ(Column(1), (QStringList{"SWE"}));
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
 }
 
@@ -213,13 +187,13 @@ TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
     // Not a save: the plain message, nothing else changes.
     dir.Write("a.eug", "Header = {\r\n");
     Touch(save, 10);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, QStringList{kInvalid});
 
     // A malformed figure: the error box, the previous table, and the age not recorded.
     dir.Write("a.eug", Save({{"NOR", "1"}, {"SWE", "x"}}));
     Touch(save, 20);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.errors, QStringList{"'' is not a valid integer value."});
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
     EXPECT_EQ(form->state().Countries.Count(), 2u);
@@ -227,7 +201,7 @@ TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
 
     // Missing: the message again; the path is kept for later refreshes.
     fs::remove(save);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, (QStringList{kInvalid, kInvalid}));
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
     EXPECT_EQ(form->cycle().SaveFileName(), save);
@@ -237,15 +211,15 @@ TEST_F(MainFormTest, CancellingTheDialogChangesNothing) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}}));
     Open(save);
     const std::int32_t age = form->cycle().LoadedFileAge();
-    prompts.answers.push_back(std::nullopt);
-    form->btnOpenClick();
+    prompts.answers.push_back(QString());  // cancel
+    Trigger("btnOpen");
     EXPECT_EQ(form->cycle().SaveFileName(), save);
     EXPECT_EQ(form->cycle().LoadedFileAge(), age);
     EXPECT_EQ(form->model()->rowCount(), 1);
 }
 
 TEST_F(MainFormTest, RefreshWithoutAFileShowsTheMessage) {
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, QStringList{kInvalid});
 }
 
@@ -281,9 +255,9 @@ TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
     QTimer::singleShot(0, [&] {
         // Inside the running rebuild: none of these may start another one.
         EXPECT_TRUE(form->cycle().Rebuilding());
-        form->btnRefreshClick();
-        form->btnOpenClick();
-        form->FormActivate();
+        Trigger("btnRefresh");
+        Trigger("btnOpen");
+        Activate();
         nestedAnswers = static_cast<int>(prompts.requests.size());
     });
     Open(save);
@@ -295,10 +269,10 @@ TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
     int messagesWhileOpen = -1;
     prompts.onShow = [&] {
         prompts.onShow = nullptr;
-        form->FormActivate();
+        Activate();
         messagesWhileOpen = static_cast<int>(prompts.messages.size());
     };
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(messagesWhileOpen, 1);
     EXPECT_EQ(prompts.messages.size(), 1);
 }
@@ -330,15 +304,64 @@ TEST_F(MainFormTest, ClosingDuringARebuildStopsItAndThenCloses) {
     EXPECT_EQ(Column(1), (QStringList{"SWE"})) << "the table stays as it was";
     EXPECT_TRUE(prompts.errors.isEmpty());
     // A late activation after the close does nothing.
-    form->FormActivate();
+    Activate();
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
     QSettings(iniFile, QSettings::IniFormat).setValue("TOVIX/LoadPath", QStringList{"a", "b"});
-    form->btnOpenClick();
+    Trigger("btnOpen");
     EXPECT_TRUE(prompts.requests.empty());
     EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
+}
+
+// A program folder without a name table of its own.
+class WithoutNamesTest : public WindowTest {
+protected:
+    WithoutNamesTest() : WindowTest(std::nullopt) {}
+};
+
+TEST_F(WithoutNamesTest, NamesComeFromTheNearestTableAboveASaveThatLoads) {
+    ASSERT_TRUE(form->state().CountryNames.Lookup("SWE").empty());
+    // A save outside any game: no names. Then a save two levels below a game's folder: its
+    // table is read, and shown at once although that save's age is not new.
+    Open(dir.Write("elsewhere/a.eug", Save({{"SWE", "1"}})));
+    EXPECT_EQ(Column(2), QStringList{""});
+    dir.Write("game/config/text.csv", "SWE;Sweden;\r\nREB;Rebels;\r\n");
+    const std::string save = dir.Write("game/save games/old/b.eug", Save({{"SWE", "1"}}));
+    Open(save);
+    EXPECT_EQ(Column(2), QStringList{"Sweden"});
+    // Read once: a table nearer to a later save changes nothing.
+    dir.Write("game/save games/config/text.csv", "SWE;Svea;\r\nREB;Rebels;\r\n");
+    Open(save);
+    EXPECT_EQ(Column(2), QStringList{"Sweden"});
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(MainFormTest, CountryBlocksTheScanPassedOverAreReported) {
+    // SWE's block lacks its technology, which the scan then takes from DAN's block: DAN is lost.
+    std::string text = testing::SaveWith({{.tag = "SWE"}, {.tag = "DAN"}, {.tag = "NOR"}});
+    const std::size_t technology = text.find(" technology = {");
+    text.erase(technology, text.find(" }\r\n}\r\n", technology) + 3 - technology);
+    Open(dir.Write("a.eug", text));
+    EXPECT_EQ(Column(1), (QStringList{"NOR", "SWE"}));
+    EXPECT_EQ(form->statusText(), "Finished!");
+    EXPECT_TRUE(form->fileStatusText().startsWith(
+        "1 country block skipped: the save is not in the expected order; a.eug, read "))
+        << form->fileStatusText().toStdString();
+    Trigger("btnRefresh");
+    EXPECT_TRUE(form->fileStatusText().startsWith("1 country block skipped"))
+        << "the warning stays while the save is unchanged";
+}
+
+TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
+    QSettings(iniFile, QSettings::IniFormat)
+        .setValue("TOVIX/LoadPath", QString(2'000'000, QLatin1Char('a')) + "/a.eug");
+    prompts.answers.push_back(QString());  // cancel
+    Trigger("btnOpen");
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.requests[0].directory, "");
+    EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
@@ -359,7 +382,7 @@ TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     const int visible = form->grid()->viewport()->width();
     dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "123456789"}}));
     Touch(save, 10);
-    form->btnRefreshClick();
+    Trigger("btnRefresh");
     EXPECT_EQ(form->frameGeometry().width(), visible + 40);
 }
 
@@ -369,6 +392,53 @@ TEST_F(MainFormTest, ASaveWithoutCountriesShowsTheHeaderAlone) {
     EXPECT_EQ(form->model()->rowCount(), 0);
     EXPECT_EQ(form->statusText(), "Finished!");
     EXPECT_EQ(form->model()->headerData(2, Qt::Horizontal).toString(), "Country");
+}
+
+TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
+    const std::string save =
+        dir.Write("sample.eug", ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
+    form->show();
+    ASSERT_EQ(form->frameGeometry().size(), TmainForm::kOuterSize);
+    Open(save);
+    QApplication::processEvents();
+
+    // Each column is 8 pixels wider than its widest text in the bold grid font, header
+    // included, and nothing more: the sort chevron takes no width.
+    QFont bold = view::CountryModel::GridFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int sum = 0;
+    for (int c = 0; c < 12; ++c) {
+        int widest = metrics.horizontalAdvance(form->model()->headerData(c, Qt::Horizontal).toString());
+        for (const QString& text : Column(c)) widest = std::max(widest, metrics.horizontalAdvance(text));
+        const int want = c == 0 ? 18 : 8 + widest;
+        EXPECT_EQ(form->grid()->columnWidth(c), want + 1) << "column " << c;
+        sum += form->grid()->columnWidth(c);
+    }
+    // All twelve are in view without scrolling sideways, and the window is their sum plus 40.
+    EXPECT_EQ(form->grid()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form->frameGeometry().width(), sum + 40);
+
+    // Rebuilds of the same save leave the width as it is.
+    for (int i = 1; i <= 3; ++i) {
+        Touch(save, 10 * i);
+        Trigger("btnRefresh");
+        EXPECT_EQ(form->frameGeometry().width(), sum + 40) << "rebuild " << i;
+    }
+}
+
+TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
+    const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+    Open(save);
+    const QString read = form->fileStatusText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^a\\.eug, read \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(read)
+                    .hasMatch())
+        << read.toStdString();
+    Trigger("btnRefresh");
+    EXPECT_TRUE(form->fileStatusText().startsWith(read + ", unchanged at "))
+        << form->fileStatusText().toStdString();
+    EXPECT_EQ(form->statusText(), "Finished!") << "the first panel keeps its texts";
 }
 
 }  // namespace

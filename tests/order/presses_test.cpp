@@ -85,5 +85,28 @@ TEST_F(PressTest, TwoRecordsOfOneTagShareTheMarkOnlyFromTheNextScan) {
     EXPECT_EQ(marked.Count(), 0u);
 }
 
+TEST_F(PressTest, ADoubleClickOnAMarkCellMarksAndUnmarksTheSameCountry) {
+    GridPresses presses;
+    const auto press = [&](int col, int row, bool second) {
+        return presses.Press(col, row, second, countries, order, marked);
+    };
+    // NOR stands in row 2; the first press moves it to the top, the second follows it there.
+    EXPECT_TRUE(press(0, 2, false));
+    EXPECT_EQ(Order(), (Tags{"*NOR", "DAN", "SWE"}));
+    EXPECT_TRUE(press(0, 2, true));
+    EXPECT_EQ(Order(), (Tags{"DAN", "NOR", "SWE"}));
+    EXPECT_EQ(marked.Count(), 0u);
+
+    // Without a toggle before it (a header press, or a table replaced since), the second press
+    // acts on the cell under it.
+    press(3, 0, false);
+    EXPECT_EQ(Order(), (Tags{"NOR", "SWE", "DAN"}));
+    EXPECT_TRUE(press(0, 3, true));
+    EXPECT_EQ(Order(), (Tags{"*DAN", "NOR", "SWE"}));
+    presses.Reset();
+    EXPECT_TRUE(press(0, 3, true));
+    EXPECT_EQ(Order(), (Tags{"*SWE", "*DAN", "NOR"}));
+}
+
 }  // namespace
 }  // namespace tovix::order

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "support/throwmsg.h"
 
 namespace tovix {
@@ -29,6 +32,14 @@ TEST(Error, MessagesCarryTheirArguments) {
     EXPECT_THROW_MSG(ThrowListIndex(-1), "List index out of bounds (-1)");
     EXPECT_THROW_MSG(ThrowCannotOpen("C:\\a b.eug"), "Cannot open file C:\\a b.eug");
     EXPECT_THROW_MSG(ThrowRangeCheck(), "Range check error");
+}
+
+TEST(ErrorMessage, RunningOutOfMemoryReadsTheSameEverywhere) {
+    EXPECT_EQ(ErrorMessage(std::bad_alloc()), "Out of memory");
+    EXPECT_EQ(ErrorMessage(std::bad_array_new_length()), "Out of memory");
+    EXPECT_EQ(ErrorBoxText(ErrorMessage(std::bad_alloc())), "Out of memory.");
+    EXPECT_EQ(ErrorMessage(Error("Range check error")), "Range check error");
+    EXPECT_EQ(ErrorMessage(std::length_error("too long")), "too long");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "support/tempdir.h"
-#include "support/throwmsg.h"
 
 namespace tovix::save {
 namespace {
@@ -65,22 +64,6 @@ TEST(FileAge, IsMinusOneForNothingDirectoriesAndTimesBefore1980) {
     const std::string old = dir.Write("old.eug", "x");
     SetLocalWriteTime(old, 1975, 6, 1, 12, 0, 0);
     EXPECT_EQ(FileAge(old), -1);
-}
-
-TEST(ReadWholeFile, ReadsEveryByteAndReportsUnreadablePaths) {
-    tovix::testing::TempDir dir;
-    std::string bytes(300000, 'a');
-    bytes[1] = '\0';
-    bytes.back() = '\xFF';
-    const std::string file = dir.Write("big.bin", bytes);
-    std::string out = "previous contents";
-    ReadWholeFile(file, out);
-    EXPECT_EQ(out, bytes);
-
-    const std::string missing = (dir.path() / "missing").string();
-    EXPECT_THROW_MSG(ReadWholeFile(missing, out), "Cannot open file " + missing);
-    EXPECT_THROW_MSG(ReadWholeFile(dir.path().string(), out),
-                     "Cannot open file " + dir.path().string());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <string>
 #include <iostream>
 #include <string_view>
@@ -18,12 +19,14 @@
 #include "save/fileage.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/readfile.h"
 #include "save/scanner.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -135,10 +138,17 @@ TEST_F(HostileTest, EveryPrefixOfASaveGivesATableNotASaveOrAScannerError) {
     ASSERT_FALSE(full.failed) << full.message;
     ASSERT_EQ(full.records.size(), 3u);
 
+    // All written first: a file changed a moment ago is looked at again before it is taken as
+    // whole, and that pause is then paid once, not once per prefix.
+    std::vector<std::string> paths;
+    for (std::size_t n = 0; n <= save.size(); ++n) {
+        paths.push_back(dir.Write("prefix" + std::to_string(n) + ".eug", save.substr(0, n)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::size_t tables = 0, errors = 0, rejected = 0;
     for (std::size_t n = 0; n <= save.size(); ++n) {
         SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
-        const Outcome out = LoadAndScanBytes(std::string_view(save).substr(0, n));
+        const Outcome out = LoadAndScan(paths[n]);
         if (!out.loaded) {
             ++rejected;
             EXPECT_LT(n, kHeader.size()) << "only a cut header makes a prefix no save";
@@ -304,22 +314,63 @@ TEST_F(HostileTest, DevicesAreRefusedAndSizelessFilesReadWhole) {
 }
 #endif
 
+// Whether the save and the name table at the two paths fail to load with "Cannot open file".
+// Says what went wrong on stderr; a child process of the test runs it too.
+bool RefusesUnreadableFiles(const std::string& save, const std::string& table) {
+    SaveText text;
+    LoadBuffers buffers;
+    CountryNames names;
+    bool ok = true;
+    const auto expectCannotOpen = [&](auto load, const std::string& path) {
+        try {
+            load();
+            std::cerr << path << " was read\n";
+            ok = false;
+        } catch (const Error& e) {
+            if (std::string(e.what()) != "Cannot open file " + path) {
+                std::cerr << "unexpected message: " << e.what() << "\n";
+                ok = false;
+            }
+        }
+    };
+    expectCannotOpen([&] { LoadSaveFile(save, text, buffers); }, save);
+    if (!text.Empty()) ok = false;
+    names.Append("OLD=Gone");
+    expectCannotOpen([&] { LoadCountryNames(table, names); }, table);
+    if (names.Count() != 0) {
+        std::cerr << "the list was not cleared before the read failed\n";
+        ok = false;
+    }
+    return ok;
+}
+
 TEST_F(HostileTest, UnreadableFileCannotBeOpened) {
     const std::string path = dir.Write("locked.eug", kHeader + Block("SWE"));
     const std::string table = dir.Write("config/text.csv", "MIN;Ming;\r\nREB;Rebels;\r\n");
     fs::permissions(path, fs::perms::none);
     fs::permissions(table, fs::perms::none);
-    if (std::ifstream(path).is_open()) {
-        fs::permissions(path, fs::perms::owner_all);
-        fs::permissions(table, fs::perms::owner_all);
-        GTEST_SKIP() << "this user may read a file without read permission (root?)";
+    if (!std::ifstream(path).is_open()) {
+        EXPECT_TRUE(RefusesUnreadableFiles(path, table));
+    } else {
+#ifdef _WIN32
+        ADD_FAILURE() << "a file without read permission could be read";
+#else
+        // Root may read every file (and CI runs as root), so the case runs in a child process
+        // that has given up root for the unprivileged user nobody.
+        ASSERT_EQ(::geteuid(), 0u) << "this user may read a file without read permission";
+        constexpr uid_t kNobody = 65534;
+        EXPECT_EXIT(
+            {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                    ::setuid(kNobody) != 0) {
+                    std::cerr << "cannot become nobody\n";
+                    ::_exit(2);
+                }
+                ::_exit(RefusesUnreadableFiles(path, table) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+#endif
     }
-    EXPECT_THROW_MSG(LoadSaveFile(path, text, buffers), "Cannot open file " + path);
-    EXPECT_TRUE(text.Empty());
-
-    names.Append("OLD=Gone");
-    EXPECT_THROW_MSG(LoadCountryNames(table, names), "Cannot open file " + table);
-    EXPECT_EQ(names.Count(), 0u) << "the list was cleared before the read failed";
     fs::permissions(path, fs::perms::owner_all);
     fs::permissions(table, fs::perms::owner_all);
 }

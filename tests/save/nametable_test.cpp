@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "save/cp1252.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
 
@@ -111,6 +112,34 @@ TEST(CountryNames, LookupUsesTheGivenFoldingThroughEveryGrowthOfTheIndex) {
     EXPECT_EQ(ascii.Lookup("\xC4la"), "\xC5land");
 }
 
+TEST(CountryNames, TheWindows1252FoldingMatchesAccentedCapitalsAsTheViewerDoes) {
+    CountryNames names(Cp1252CaseFold::Instance());
+    ParseCountryNames("MIN;Ming;\r\n\xC4LA;\xC5land;\r\n\x8A" "AB;Schab;\r\nREB;Rebels;\r\n", names);
+    EXPECT_EQ(names.Lookup("\xE4la"), "\xC5land");
+    EXPECT_EQ(names.Lookup("\x9A" "ab"), "Schab");
+    EXPECT_EQ(names.Lookup("min"), "Ming");
+    EXPECT_EQ(names.Lookup("\xC4LB"), "");
+}
+
+// A name without a closing ";" runs on to the next ";" anywhere in the table, and so do the names
+// of all the lines it runs over. Each entry still reads as the rules make it, but the list holds
+// the table's text once: 40,000 such lines would otherwise hold some 10 GB of copies.
+TEST(ParseCountryNames, RunOnNamesShareTheTablesText) {
+    constexpr std::size_t kLines = 40000;
+    std::string table = "MIN;";
+    for (std::size_t i = 0; i < kLines; ++i) table += "abcdefghijklmnopqrstuvwxy\r\n";
+    table += "REB;Rebels;\r\nlater;\r\n";
+    CountryNames names;
+    ParseCountryNames(table, names);
+    // MIN's line holds the first run-on line; every name ends at the ";" after "REB".
+    ASSERT_EQ(names.Count(), kLines + 1);
+    const std::size_t semicolon = table.find(';', 4);
+    EXPECT_EQ(names.Lookup("MIN"), table.substr(4, semicolon - 4));
+    EXPECT_EQ(names.Entry(1), "abc=" + table.substr(31 + 4, semicolon - 31 - 4));
+    EXPECT_EQ(names.Entry(kLines - 1), "abc=efghijklmnopqrstuvwxy\r\nREB");
+    EXPECT_EQ(names.Entry(kLines), "REB=Rebels");
+}
+
 TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
     tovix::testing::TempDir dir;
     CountryNames names;
@@ -124,6 +153,71 @@ TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
               std::filesystem::path(path).lexically_normal());
     LoadCountryNames(path, names);
     EXPECT_EQ(Entries(names), (Lines{"MIN=Ming", "REB=Rebels"}));
+}
+
+// A fake installation: the program in prog/ without a table, the game in game/ with its table,
+// and a save two levels below the game's folder.
+class FindNameTableTest : public ::testing::Test {
+protected:
+    using path = std::filesystem::path;
+
+    path Root() const { return dir_.path(); }
+    std::string AppDir() const { return (Root() / "prog").string() + "/"; }
+    std::string Save() const { return (Root() / "game" / "scenarios" / "save" / "x.eug").string(); }
+    std::string Put(const std::string& name) const { return dir_.Write(name, "MIN;Ming;\r\n"); }
+    path Find(const std::string& savePath) const { return FindNameTable(AppDir(), savePath); }
+
+    tovix::testing::TempDir dir_;
+};
+
+TEST_F(FindNameTableTest, TakesTheNearestTableInTheSaveFolderOrAboveIt) {
+    std::filesystem::create_directories(Root() / "prog");
+    dir_.Write("game/scenarios/save/x.eug", "");
+    const path game = Put("game/config/text.csv");
+    EXPECT_EQ(Find(Save()), game) << "two levels above the save";
+
+    // A directory of that name is no table; nearer tables win over farther ones.
+    std::filesystem::create_directories(Root() / "game/scenarios/save/config/text.csv");
+    EXPECT_EQ(Find(Save()), game);
+    const path scenarios = Put("game/scenarios/config/text.csv");
+    EXPECT_EQ(Find(Save()), scenarios);
+    const path own = Put("game/scenarios/save/alt/config/text.csv");
+    EXPECT_EQ(Find((Root() / "game/scenarios/save/alt/x.eug").string()), own);
+}
+
+TEST_F(FindNameTableTest, ATableBesideTheProgramWinsOverEveryOther) {
+    const path game = Put("game/config/text.csv");
+    const path beside = Put("prog/config/text.csv");
+    EXPECT_EQ(Find(Save()), beside);
+    EXPECT_EQ(Find(""), beside);
+    std::filesystem::remove(beside);
+    EXPECT_EQ(Find(Save()), game);
+    EXPECT_EQ(Find(""), path()) << "without a save only the program's folder is looked at";
+}
+
+TEST_F(FindNameTableTest, NoTableAnywhereGivesNothing) {
+    for (path up = Root(); !up.empty(); up = up.parent_path()) {
+        if (std::filesystem::exists(up / "config" / "text.csv")) {
+            GTEST_SKIP() << "this machine has a table above the temporary folder, in " << up;
+        }
+        if (up == up.parent_path()) break;
+    }
+    dir_.Write("game/scenarios/save/x.eug", "");
+    EXPECT_EQ(Find(Save()), path());
+}
+
+TEST_F(FindNameTableTest, ARelativeSavePathCountsFromTheCurrentFolderAsWritten) {
+    const path game = Put("game/config/text.csv");
+    // Left again by "..", this folder is not above the save and its table is not taken.
+    Put("game/scenarios/other/config/text.csv");
+    std::filesystem::create_directories(Root() / "game/scenarios/save");
+    const path before = std::filesystem::current_path();
+    std::filesystem::current_path(Root() / "game" / "scenarios" / "other");
+    const path found = Find("../save/x.eug");
+    const path foundPlain = Find("x.eug");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(found, game);
+    EXPECT_EQ(foundPlain, Root() / "game/scenarios/other/config/text.csv");
 }
 
 }  // namespace

@@ -56,11 +56,12 @@ protected:
     }
     std::vector<TCountryRec> ScanAll() {
         CountryList list;
-        ScanAllCountries(text, list, ctx);
+        skipped = ScanAllCountries(text, list, ctx).skippedCountries;
         return list.Records();
     }
 
     SaveText text;
+    std::size_t skipped = 0;  // as the last ScanAll counted them
     CountryNames names;
     TagList marked{{"Swe"}};
     RecordingProgress progress;
@@ -234,6 +235,53 @@ TEST_F(ScannerTest, KeywordsMayComeFromLaterBlocks) {
     EXPECT_EQ(recs[1].Tag, "NOR");
 }
 
+// The table stays as the keyword rules make it, but the blocks that a consuming step passed over
+// are counted, so that the user can be told that countries are missing.
+TEST_F(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
+    std::string noTechnology = Block("SWE");
+    noTechnology.erase(noTechnology.find(" technology"));
+    std::string navalFirst = Block("SWE");
+    const std::string naval = " naval = { level = 4 }\r\n";
+    navalFirst.erase(navalFirst.find(naval), naval.size());
+    navalFirst.insert(navalFirst.find(" land"), naval);
+    std::string noTreasury = Block("SWE");
+    noTreasury.erase(noTreasury.find(" treasury"), noTreasury.find(" income") - noTreasury.find(" treasury"));
+
+    struct Case {
+        std::string name, save;
+        std::vector<std::string> tags;
+        std::size_t skipped;
+    } const cases[] = {
+        {"in order", Block("SWE") + Block("DAN") + Block("NOR"), {"SWE", "DAN", "NOR"}, 0},
+        {"no technology", noTechnology + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
+        {"naval before land", navalFirst + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
+        {"twice no technology", noTechnology + noTechnology + Block("DAN") + Block("NOR"),
+         {"SWE", "NOR"}, 2},
+        {"no treasury", noTreasury + Block("DAN") + Block("NOR"), {"SWE", "NOR"}, 1},
+    };
+    for (const Case& c : cases) {
+        Load(c.save);
+        std::vector<std::string> tags;
+        for (const TCountryRec& rec : ScanAll()) tags.push_back(rec.Tag);
+        EXPECT_EQ(tags, c.tags) << c.name;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+    }
+
+    // ScanNextCountry adds its own count to the caller's.
+    Load(noTechnology + noTechnology + Block("DAN"));
+    TCountryRec rec;
+    std::size_t count = 5;
+    ASSERT_TRUE(ScanNextCountry(text, rec, ctx, &count));
+    EXPECT_EQ(count, 7u);
+    EXPECT_FALSE(ScanNextCountry(text, rec, ctx, &count));
+    EXPECT_EQ(count, 7u);
+
+    EXPECT_EQ(SkippedCountriesWarning(3),
+              "3 country blocks skipped: the save is not in the expected order");
+    EXPECT_EQ(SkippedCountriesWarning(1),
+              "1 country block skipped: the save is not in the expected order");
+}
+
 TEST_F(ScannerTest, TextEndingEarlyIsARangeError) {
     Load("country = {\r\n tag = SWE\r\n badboy = 3\r\n");
     CountryList list;
@@ -243,46 +291,6 @@ TEST_F(ScannerTest, TextEndingEarlyIsARangeError) {
     // A number running to the very end of the text.
     Load("country = {\r\n tag = SWE\r\n badboy = 3");
     EXPECT_THROW_MSG(ScanAllCountries(text, list, ctx), "Range check error");
-}
-
-TEST(ParseReal, FollowsTheDecimalGrammar) {
-    struct Case {
-        std::string_view text;
-        double value;
-    } const cases[] = {
-        {"120.5", 120.5}, {"-0.025", -0.025}, {".", 0},     {"-.", 0},     {"5.", 5},
-        {".5", 0.5},      {"+2", 2},          {"  7", 7},   {"7 ", -1},    {"", -1},
-        {"   ", -1},      {"-", -1},          {"+", -1},    {"1.2.3", -1}, {"1e3", 1000},
-        {"1E-2", 0.01},   {"1e", -1},         {"1e+", -1},  {"e5", 0},     {"--1", -1},
-        {"0001.50", 1.5}, {"1e-400", 0},      {"0.1", 0.1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseReal(c.text), c.value) << c.text;
-    EXPECT_TRUE(std::signbit(ParseReal("-0")));
-}
-
-// Short numbers take a quicker path than long ones; both must give the nearest double, as the
-// C library's strtod does in the "C" locale.
-TEST(ParseReal, GivesTheNearestDoubleOnBothSidesOfTheQuickPath) {
-    const char* const numbers[] = {
-        "288.714",          "0.1343",           "-21.829",           "999999999999999",
-        "9999999999999999", "123456789012345e22", "123456789012345e23", "1e22",
-        "1e23",             "1e-22",            "1e-23",             "0.0000000000000000000001",
-        "4.35",             "0.3",              "8.589973e9",        "9007199254740993",
-        "900719925474099.3", "1.00000000000000011", "0.000123456789012345", "120.50000000000000",
-        "2.2250738585072014e-308", "5e-324", "1797693134862315e293",
-    };
-    for (const char* number : numbers) {
-        EXPECT_EQ(ParseReal(number), std::strtod(number, nullptr)) << number;
-    }
-}
-
-TEST(ParseReal, BeyondTheRangeOfADoubleIsAnOverflow) {
-    EXPECT_EQ(ParseReal("179769313486231570" + std::string(291, '0')),
-              std::numeric_limits<double>::max());
-    EXPECT_THROW_MSG(ParseReal("2" + std::string(308, '0')), "Floating point overflow");
-    EXPECT_THROW_MSG(ParseReal("-1e309"), "Floating point overflow");
-    EXPECT_THROW_MSG(ParseReal("0.001e99999999999999"), "Floating point overflow");
-    EXPECT_EQ(ParseReal("0." + std::string(5000, '0') + "1"), 0);
 }
 
 }  // namespace

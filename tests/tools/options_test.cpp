@@ -37,9 +37,26 @@ TEST(ParseOptionsTest, CsvAndARepeatedFormatAreAccepted) {
     EXPECT_EQ(ParseOptions({"--csv", "s.eug", "--csv"}).format, Format::Csv);
 }
 
-TEST(ParseOptionsTest, HelpWinsOverEverythingElse) {
+TEST(ParseOptionsTest, HelpWinsOverEverythingElseButNotAsAValue) {
     EXPECT_TRUE(ParseOptions({"--help"}).help);
     EXPECT_TRUE(ParseOptions({"--bogus", "-h", "a", "b"}).help);
+    EXPECT_TRUE(ParseOptions({"--mark", "SWE", "-h"}).help);
+    // The value of an option is taken whatever it reads.
+    const Options marked = ParseOptions({"--mark", "-h", "--names", "--help", "s.eug"});
+    EXPECT_FALSE(marked.help);
+    EXPECT_EQ(marked.marks, (Args{"-h"}));
+    EXPECT_EQ(marked.namesPath, "--help");
+    EXPECT_EQ(marked.savePath, "s.eug");
+    EXPECT_FALSE(ParseOptions({"--mark=-h", "s.eug"}).help);
+}
+
+TEST(ParseOptionsTest, Utf8IsAFlagForEveryFormat) {
+    EXPECT_FALSE(ParseOptions({"s.eug"}).utf8);
+    EXPECT_TRUE(ParseOptions({"--utf8", "s.eug"}).utf8);
+    const Options csv = ParseOptions({"--csv", "s.eug", "--utf8"});
+    EXPECT_TRUE(csv.utf8);
+    EXPECT_EQ(csv.format, Format::Csv);
+    EXPECT_THROW(ParseOptions({"--utf8=yes", "s.eug"}), UsageError);
 }
 
 TEST(ParseOptionsTest, DoubleDashEndsTheOptions) {

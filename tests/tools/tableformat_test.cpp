@@ -148,7 +148,7 @@ TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {
     std::string out;
     WriteAligned(List({Rec("SWE", "Sweden", 3, 120.5, 15.25, 0.025, true, true),
                        Rec("AB\r", "", -12, -1500, 0, 0)}),
-                 '.', out);
+                 '.', TextEncoding::SaveBytes, out);
     EXPECT_EQ(out,
               "   Tag   Country   BB  Treasury  Income  Inflation  Land  Naval  Stability  Trade  "
               "Infra  Major\n"
@@ -160,9 +160,48 @@ TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {
               "    3  no\n");
 }
 
+// Names with letters beyond ASCII: in UTF-8 each takes two bytes but one place in the column.
+TEST(WriteAlignedTest, InUtf8ColumnsLineUpByCharacters) {
+    const CountryList list = List({Rec("B\xD6" "B", "B\xF6" "burg", 1, 1, 1, 0),
+                                   Rec("SWE", "Sweden \x80", 2, 2, 2, 0)});
+    std::string utf8;
+    WriteAligned(list, '.', TextEncoding::Utf8, utf8);
+    EXPECT_EQ(utf8,
+              "   Tag  Country   BB  Treasury  Income  Inflation  Land  Naval  Stability  Trade  "
+              "Infra  Major\n"
+              "   ---  --------  --  --------  ------  ---------  ----  -----  ---------  -----  "
+              "-----  -----\n"
+              "   B\xC3\x96" "B  B\xC3\xB6" "burg     1         1     1.0     0.00 %     5      4 "
+              "        -1      2      3  no\n"
+              "   SWE  Sweden \xE2\x82\xAC   2         2     2.0     0.00 %     5      4         -1"
+              "      2      3  no\n");
+    // The save's own bytes line up by bytes, which are its characters.
+    std::string bytes;
+    WriteAligned(list, '.', TextEncoding::SaveBytes, bytes);
+    EXPECT_NE(bytes.find("   B\xD6" "B  B\xF6" "burg     1 "), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("   SWE  Sweden \x80   2 "), std::string::npos) << bytes;
+}
+
+TEST(WriteAlignedTest, ControlCharactersCannotReachTheTerminal) {
+    struct Case {
+        std::string_view field, saveBytes, utf8;
+    } const cases[] = {
+        {"A\x1B[2J", "A\\x1B[2J", "A\\x1B[2J"},  // escape: a terminal command
+        {"tab\tcr\rlf\n\\", "tab\\tcr\\rlf\\n\\\\", "tab\\tcr\\rlf\\n\\\\"},
+        {std::string_view("nul\0del\x7F", 8), "nul\\x00del\\x7F", "nul\\x00del\\x7F"},
+        // Unassigned in Windows-1252: decoded they are control characters (0x9D is OSC).
+        {"\x9D" "0;x\x81", "\x9D" "0;x\x81", "\\x9D0;x\\x81"},
+        {"\x9B\xE9", "\x9B\xE9", "\xE2\x80\xBA\xC3\xA9"},  // single quote and e acute
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadableField(c.field, TextEncoding::SaveBytes), c.saveBytes) << c.field;
+        EXPECT_EQ(ReadableField(c.field, TextEncoding::Utf8), c.utf8) << c.field;
+    }
+}
+
 TEST(WriteAlignedTest, AnEmptyListGivesTheHeaderAndRule) {
     std::string out;
-    WriteAligned(CountryList{}, '.', out);
+    WriteAligned(CountryList{}, '.', TextEncoding::Utf8, out);
     EXPECT_EQ(out,
               "   Tag  Country  BB  Treasury  Income  Inflation  Land  Naval  Stability  Trade  "
               "Infra  Major\n"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/tempdir.h"
 
 namespace tovix::table {
 namespace {
@@ -29,6 +33,15 @@ Result RunTool(const Args& args, char localeDecimal = '.') {
     result.status =
         RunCommandLine(args, Environment{kFixtures, localeDecimal}, result.out, result.err);
     return result;
+}
+
+// A country block in the game's layout, every line preceded by a blank and ended by CR LF.
+std::string Block(const std::string& tag) {
+    return "country = {\r\n tag = " + tag +
+           "\r\n badboy = 3\r\n major = yes\r\n treasury = 120.5\r\n income = 15.25\r\n"
+           " inflation = 0.025\r\n technology = {\r\n land = { level = 5 }\r\n"
+           " naval = { level = 4 }\r\n stability = { level = -1 }\r\n trade = { level = 2 }\r\n"
+           " infra = { level = 3 }\r\n }\r\n}\r\n";
 }
 
 // The mark and tag of each record line of a TSV table, e.g. "*CCC".
@@ -82,7 +95,7 @@ TEST(RunTableTest, MarksComeFirstAndSortPressesApplyInTheOrderGiven) {
         args.push_back(kSmall);
         const Result r = RunTool(args);
         ASSERT_EQ(r.status, kExitOk) << r.err;
-        EXPECT_EQ(MarkAndTagPerLine(r.out), c.rows) << testing::PrintToString(c.options);
+        EXPECT_EQ(MarkAndTagPerLine(r.out), c.rows) << ::testing::PrintToString(c.options);
     }
 }
 
@@ -99,6 +112,36 @@ TEST(RunTableTest, AMissingNameTableLeavesTheNamesEmptyWithoutAMessage) {
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\tAAA\t\t5\t"), std::string::npos) << r.out;
+}
+
+TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveIsRead) {
+    // The program in prog/ and a save two levels below the game's folder.
+    tovix::testing::TempDir dir;
+    std::ifstream in(kSmall, std::ios::binary);
+    const std::string save = dir.Write(
+        "game/scenarios/save/small.eug",
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const Environment env{(dir.path() / "prog").string() + "/", '.'};
+    auto aaaName = [&](const Args& options) {
+        Args args = options;
+        args.push_back("--tsv");
+        args.push_back(save);
+        Result r;
+        r.status = RunCommandLine(args, env, r.out, r.err);
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+        const auto at = r.out.find("\tAAA\t");
+        if (at == std::string::npos) return std::string("(no AAA)");
+        const auto start = at + 5;
+        return r.out.substr(start, r.out.find('\t', start) - start);
+    };
+
+    EXPECT_EQ(aaaName({}), "") << "no table anywhere";
+    dir.Write("game/config/text.csv", "MIN;Ming;\r\nAAA;From the game;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(aaaName({}), "From the game");
+    dir.Write("prog/config/text.csv", "AAA;Beside the program;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(aaaName({}), "Beside the program");
+    const std::string other = dir.Write("other.csv", "AAA;Named;\r\nREB;Rebels;\r\n");
+    EXPECT_EQ(aaaName({"--names", other}), "Named");
 }
 
 TEST(RunTableTest, ASaveWithoutCountriesGivesTheHeaderAlone) {
@@ -149,9 +192,107 @@ TEST(RunTableTest, TheDecimalSymbolIsTheOptionsOrTheFormatsDefault) {
         const Result r = RunTool(args, c.localeDecimal);
         ASSERT_EQ(r.status, kExitOk) << r.err;
         EXPECT_NE(r.out.find(c.income), std::string::npos)
-            << testing::PrintToString(c.options) << "\n"
+            << ::testing::PrintToString(c.options) << "\n"
             << r.out;
     }
+}
+
+// Tags and names beyond ASCII: the save holds ÄLA, the table äla.
+class CodePageTest : public ::testing::Test {
+protected:
+    CodePageTest() {
+        dir.Write("config/text.csv", "MIN;Ming;\r\n\xE4la;B\xF6" "burg;\r\nREB;Rebels;\r\n");
+        save = dir.Write("accents.eug", "header = {\r\n}\r\n" + Block("SWE") + Block("\xC4LA"));
+    }
+    Result Run(Args args, TerminalText terminal = TerminalText::SaveBytes) {
+        args.push_back(save);
+        Environment env{dir.path().string() + "/", '.', terminal};
+        Result result;
+        result.status = RunCommandLine(args, env, result.out, result.err);
+        return result;
+    }
+
+    tovix::testing::TempDir dir;
+    std::string save;
+};
+
+TEST_F(CodePageTest, NamesAndMarksFoldLettersOfTheSavesCodePage) {
+    const Result r = Run({"--tsv", "--mark", "\xE4La"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(MarkAndTagPerLine(r.out), (std::vector<std::string>{"*\xC4LA", "SWE"}));
+    EXPECT_NE(r.out.find("\t\xC4LA\tB\xF6" "burg\t"), std::string::npos) << r.out;
+}
+
+TEST_F(CodePageTest, AMarkTypedInAUtf8TerminalFindsItsTag) {
+    struct Case {
+        TerminalText terminal;
+        std::string mark;
+        bool marked;
+    } const cases[] = {
+        {TerminalText::Utf8, "\xC3\xA4la", true},       // äla typed in UTF-8
+        {TerminalText::Utf8, "\xE4la", true},           // the save's own bytes
+        {TerminalText::SaveBytes, "\xC3\xA4la", false},  // in an 8-bit terminal: other letters
+    };
+    for (const Case& c : cases) {
+        const Result r = Run({"--tsv", "--mark", c.mark}, c.terminal);
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_EQ(MarkAndTagPerLine(r.out)[0], c.marked ? "*\xC4LA" : "SWE") << c.mark;
+    }
+}
+
+TEST_F(CodePageTest, SeparatedFormatsKeepTheSavesBytesUnlessAskedForUtf8) {
+    struct Case {
+        Args options;
+        std::string row;
+    } const cases[] = {
+        {{"--tsv"}, "\t\xC4LA\tB\xF6" "burg\t"},
+        {{"--csv"}, ",\xC4LA,B\xF6" "burg,"},
+        {{"--tsv", "--utf8"}, "\t\xC3\x84LA\tB\xC3\xB6" "burg\t"},
+        {{"--csv", "--utf8", "--decimal", "\xB7"}, ",\xC3\x84LA,B\xC3\xB6" "burg,3,121,15\xC2\xB7" "3,"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.options, TerminalText::Utf8);
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_NE(r.out.find(c.row), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(CodePageTest, TheAlignedTableIsInTheTerminalsCharacterSet) {
+    const std::string utf8Row = "   \xC3\x84LA  B\xC3\xB6" "burg    3 ";
+    const std::string bytesRow = "   \xC4LA  B\xF6" "burg    3 ";
+    struct Case {
+        TerminalText terminal;
+        Args options;
+        std::string row;
+    } const cases[] = {
+        {TerminalText::Utf8, {}, utf8Row},
+        {TerminalText::SaveBytes, {}, bytesRow},
+        {TerminalText::SaveBytes, {"--utf8"}, utf8Row},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.options, c.terminal);
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_NE(r.out.find(c.row), std::string::npos) << r.out;
+    }
+}
+
+// The table stays as the keyword rules make it; stderr tells that countries are missing.
+TEST(RunTableTest, SkippedCountryBlocksAreReportedAndTheTableStillPrinted) {
+    tovix::testing::TempDir dir;
+    std::string navalFirst = Block("SWE");
+    const std::string naval = " naval = { level = 4 }\r\n";
+    navalFirst.erase(navalFirst.find(naval), naval.size());
+    navalFirst.insert(navalFirst.find(" land"), naval);
+    std::string noTechnology = Block("DAN");
+    noTechnology.erase(noTechnology.find(" technology"));
+    const std::string save = dir.Write("odd.eug", "header = {\r\n}\r\n" + navalFirst +
+                                                      Block("NOR") + noTechnology + Block("FIN") +
+                                                      Block("ICE") + Block("GOT"));
+    const Result r = RunTool({"--tsv", save});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.err, "2 country blocks skipped: the save is not in the expected order\n");
+    EXPECT_EQ(MarkAndTagPerLine(r.out), (std::vector<std::string>{"DAN", "GOT", "ICE", "SWE"}))
+        << "NOR and FIN are passed over";
 }
 
 TEST(RunCommandLineTest, ABadCommandLineShowsTheUsageOnStderr) {

@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <cstdio>
 
-#include "app/fakeprompts.h"
 #include "app/prompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
 #include "view/countrygrid.h"
+#include "support/scriptedprompts.h"
 #include "view/countrymodel.h"
 
 namespace {
@@ -32,7 +32,6 @@ void Check(bool ok, const QString& what) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovix"));
-    QApplication::setApplicationDisplayName(tovix::app::ApplicationTitle());
     if (argc < 2) {
         std::fputs("usage: tovix_viewer_check SAVE [HOLD_SECONDS]\n", stderr);
         return 64;
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
     const QString save = QDir::fromNativeSeparators(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     const int holdSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
 
-    tovix::testing::FakePrompts prompts;
+    tovix::testing::ScriptedPrompts prompts;
     prompts.answers.push_back(save);
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(),
                                QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
 
     Check(prompts.requests.size() == 1, QStringLiteral("the open dialog was shown once"));
     Check(prompts.messages.isEmpty() && prompts.errors.isEmpty(),
-          QStringLiteral("no message or error box: %1").arg((prompts.messages + prompts.errors).join(" | ")));
+          QStringLiteral("no message or error box: %1").arg((prompts.messages + prompts.errors).join(QStringLiteral(" | "))));
     Check(!form.grid()->isHidden(), QStringLiteral("the table is shown"));
     Check(form.statusText() == QStringLiteral("Finished!"),
           QStringLiteral("status \"%1\"").arg(form.statusText()));
@@ -72,8 +71,9 @@ int main(int argc, char** argv) {
     Check(model->rowCount() == 40, QStringLiteral("%1 countries").arg(model->rowCount()));
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row) {
-        names << model->text(row, tovix::view::CountryModel::Tag) + QLatin1Char('=') +
-                     model->text(row, tovix::view::CountryModel::Country);
+        names << model->text(row, tovix::save::ColumnIndex(tovix::save::Column::Tag)) +
+                     QLatin1Char('=') +
+                     model->text(row, tovix::save::ColumnIndex(tovix::save::Column::Country));
     }
     // The sample's names as the game's code page (Windows-1252) reads them.
     Check(names.contains(QStringLiteral("ALH=Alheim")) &&

@@ -33,6 +33,8 @@ const QColor kGreen(0x2e, 0xa8, 0x3a);
 const QColor kDarkGreen(0x15, 0x62, 0x1c);
 const QColor kYellow(0xff, 0xd2, 0x1a);
 const QColor kAmber(0xc0, 0x78, 0x00);
+const QColor kBlue(0x2a, 0x6f, 0xd0);
+const QColor kDarkBlue(0x14, 0x3c, 0x80);
 
 using Painter = std::function<void(QPainter &)>;
 
@@ -119,22 +121,22 @@ void drawRefresh(QPainter &p)
   p.drawPath(shape);
 }
 
-// A yellow burst with a dark exclamation mark in the middle.
+// Information: a blue disc with a white "i", the usual sign for "about".
 void drawAbout(QPainter &p)
 {
   const QPointF c(8.0, 8.0);
-  p.setPen(QPen(kAmber, 0.9, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-  QRadialGradient glow(c, 7.5);
-  glow.setColorAt(0.0, kYellow.lighter(125));
-  glow.setColorAt(1.0, kYellow);
-  p.setBrush(glow);
-  p.drawPolygon(star(c, 10, 7.5, 5.3));
+  QRadialGradient fill(QPointF(6.5, 5.5), 8.0);
+  fill.setColorAt(0.0, kBlue.lighter(135));
+  fill.setColorAt(1.0, kBlue);
+  p.setPen(QPen(kDarkBlue, 0.9));
+  p.setBrush(fill);
+  p.drawEllipse(c, 7.0, 7.0);
 
-  // Two units wide on whole units, so the mark stays sharp at 16 px.
+  // Two units wide on whole units, so the letter stays sharp at 16 px.
   p.setPen(Qt::NoPen);
-  p.setBrush(kInk);
-  p.drawRoundedRect(QRectF(7.0, 3.0, 2.0, 6.5), 0.5, 0.5);
-  p.drawRoundedRect(QRectF(7.0, 10.5, 2.0, 2.0), 0.6, 0.6);
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(7.0, 3.0, 2.0, 2.0), 0.6, 0.6);
+  p.drawRoundedRect(QRectF(7.0, 6.5, 2.0, 6.5), 0.5, 0.5);
 }
 
 // A clock face: white dial, dark rim, hour marks and two hands at three o'clock.

@@ -5,6 +5,7 @@
 //
 // tools/screenshot.sh runs it under Xvfb with the sample.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,34 +16,15 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/prompts.h"
+#include "support/scriptedprompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
 
-namespace {
-
-class ScriptedPrompts final : public tovix::app::Prompts {
-public:
-    explicit ScriptedPrompts(QString file) : file_(std::move(file)) {}
-    std::optional<QString> AskOpenFile(const tovix::app::OpenFileRequest&) override {
-        return file_;
-    }
-    void ShowMessage(const QString& text) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    void ShowError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-
-private:
-    QString file_;
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(tovix::app::ApplicationTitle());
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
         std::fprintf(
@@ -53,33 +35,35 @@ int main(int argc, char* argv[]) {
     const QString save = QFileInfo(args[1]).absoluteFilePath();
     const QString output = args[2];
 
-    ScriptedPrompts prompts(save);
+    tovix::testing::ScriptedPrompts prompts;
+    prompts.answers.push_back(save);
+    prompts.onShow = [&prompts] {
+        std::fprintf(stderr, "%s\n", qPrintable((prompts.errors + prompts.messages).join(u' ')));
+    };
     // A settings file of its own, so that taking a screenshot never changes the user's.
     const QString ini = QDir::temp().filePath(QStringLiteral("tovix-screenshot.ini"));
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(ini),
                                QFileInfo(save).absolutePath() + QLatin1Char('/'));
     form.show();
-    form.btnOpenClick();
+    form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
     QFile::remove(ini);
 
     // The presses a player would make: on header cells and on the mark cells of countries.
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--press-header")) {
-            emit form.grid()->cellPressed(args[i + 1].toInt(), 0);
+            emit form.grid()->cellPressed(args[i + 1].toInt(), 0, false);
         } else if (args[i] == QLatin1String("--mark")) {
             for (int row = 0; row < form.model()->rowCount(); ++row) {
                 if (form.model()->text(row, 1) == args[i + 1]) {
-                    emit form.grid()->cellPressed(0, row + 1);
+                    emit form.grid()->cellPressed(0, row + 1, false);
                     break;
                 }
             }
         }
     }
 
-    // Wide enough for every column, tall enough for a good part of the table.
-    int width = 0;
-    for (int c = 0; c < form.model()->columnCount(); ++c) width += form.grid()->columnWidth(c);
-    form.resize(width + 40, 460);
+    // The width the window took for its columns; tall enough for a good part of the table.
+    form.resize(form.width(), 460);
 
     QTimer::singleShot(500, [&] {
         const QPixmap shot = form.grab();

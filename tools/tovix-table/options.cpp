@@ -49,14 +49,32 @@ std::optional<int> ColumnFromText(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// The options that take a value, as the next argument or after "=".
+bool TakesValue(std::string_view name) {
+    return name == "--names" || name == "--mark" || name == "--sort" || name == "--decimal";
+}
+
+// Whether the command line asks for help: "--help" or "-h" as an option of its own, not as the
+// value of another one, and before any "--".
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") return false;
+        if (arg == "--help" || arg == "-h") return true;
+        if (TakesValue(arg)) ++i;  // its value is the next argument, whatever it reads
+    }
+    return false;
+}
+
+}  // namespace
+
 Options ParseOptions(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--") break;
-        if (arg == "--help" || arg == "-h") {
-            Options help;
-            help.help = true;
-            return help;
-        }
+    if (AsksForHelp(args)) {
+        Options help;
+        help.help = true;
+        return help;
     }
 
     Options options;
@@ -112,6 +130,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
             setFormat(Format::Tsv);
         } else if (arg.name == "--csv") {
             setFormat(Format::Csv);
+        } else if (arg.name == "--utf8") {
+            if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
+            options.utf8 = true;
         } else {
             throw UsageError("unknown option " + std::string(arg.name));
         }
@@ -131,8 +152,12 @@ std::string UsageText() {
            "\n"
            "Options:\n"
            "  --names FILE   country-name table to read (default: config/text.csv in the\n"
-           "                 program's folder; a missing table leaves the names empty)\n"
-           "  --mark TAG     mark the country TAG; marked countries come first (repeatable)\n"
+           "                 program's folder, else in the save's folder or the nearest\n"
+           "                 folder above it that has one; without a table the names\n"
+           "                 stay empty)\n"
+           "  --mark TAG     mark the country TAG; marked countries come first (repeatable;\n"
+           "                 letters compare without regard to case, a tag typed in UTF-8\n"
+           "                 as the save's Windows-1252)\n"
            "  --sort COL     press the header of column COL: 0 to 11 or a header text such as\n"
            "                 Tag, Country, BB, Treasury, Income, Inflation, Land, Naval,\n"
            "                 Stability, Trade, Infra; pressing a column again reverses it\n"
@@ -142,13 +167,19 @@ std::string UsageText() {
            "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
            "                 written as \\\\, \\t, \\n and \\r\n"
            "  --csv          comma-separated output (RFC 4180)\n"
+           "  --utf8         write tags and names as UTF-8 (converted from the save's\n"
+           "                 code page, Windows-1252), also with --tsv and --csv\n"
            "  -h, --help     show this text\n"
            "\n"
-           "Without --tsv or --csv the table is aligned for reading.\n"
-           "Texts are written as the save's bytes, without conversion.\n"
+           "Without --tsv or --csv the table is aligned for reading: texts are converted\n"
+           "to the terminal's character set (the console's code page on Windows; UTF-8\n"
+           "elsewhere, or the save's bytes under a locale of another 8-bit character\n"
+           "set), and control characters are shown as \\xHH. With --tsv and --csv texts\n"
+           "are the save's bytes, unconverted, unless --utf8 is given.\n"
            "\n"
-           "Exit status: 0 table printed, 1 error in the save (message on stderr),\n"
-           "2 missing file or not a save, 64 bad command line.\n";
+           "Exit status: 0 table printed (a warning on stderr when the save skips\n"
+           "countries), 1 error in the save (message on stderr), 2 missing file or not\n"
+           "a save, 64 bad command line, 74 the table could not be written.\n";
 }
 
 }  // namespace tovix::table

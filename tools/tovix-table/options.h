@@ -12,11 +12,12 @@ enum class Format { Aligned, Tsv, Csv };
 
 struct Options {
     bool help = false;
-    std::optional<std::string> namesPath;  // unset: the table beside the executable
+    std::optional<std::string> namesPath;  // unset: found by save::FindNameTable
     std::vector<std::string> marks;        // in the order given
     std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
     std::optional<char> decimal;           // unset: the format's default
     Format format = Format::Aligned;
+    bool utf8 = false;                     // texts as UTF-8 in every format
     std::string savePath;
 };
 
@@ -26,7 +27,8 @@ public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Reads the arguments after the program name. "--help" anywhere wins over everything else.
+// Reads the arguments after the program name. "--help" or "-h" anywhere wins over everything
+// else, except as the value of an option ("--mark -h" marks the tag "-h") or after "--".
 // Raises UsageError for an unknown option, a missing or bad value, both --tsv and --csv, or
 // other than exactly one SAVE.
 Options ParseOptions(const std::vector<std::string>& args);

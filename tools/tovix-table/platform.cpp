@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +19,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#elif defined(__APPLE__)
-#include <mach-o/dyld.h>
 #else
+#include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
 #endif
 
 namespace tovix::table {
@@ -101,6 +105,88 @@ char UserDecimalSymbol() {
     std::setlocale(LC_NUMERIC, previous.c_str());
     return symbol;
 #endif
+}
+
+#ifdef _WIN32
+
+namespace {
+
+UINT g_consoleCodePage = 0;
+
+std::string Utf8ToConsole(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), wide);
+    // Characters the code page lacks become its default character ("?").
+    const int narrow = WideCharToMultiByte(g_consoleCodePage, 0, text.data(), wide, nullptr, 0,
+                                           nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(narrow), '\0');
+    WideCharToMultiByte(g_consoleCodePage, 0, text.data(), wide, out.data(), narrow, nullptr,
+                        nullptr);
+    return out;
+}
+
+}  // namespace
+
+void SetTerminalText(Environment& env) {
+    UINT codePage = GetConsoleOutputCP();  // 0 without a console
+    if (codePage == 0) codePage = GetACP();
+    if (codePage == CP_UTF8) {
+        env.terminal = TerminalText::Utf8;
+    } else if (codePage == 1252) {
+        env.terminal = TerminalText::SaveBytes;
+    } else {
+        g_consoleCodePage = codePage;
+        env.terminal = TerminalText::CodePage;
+        env.utf8ToTerminal = Utf8ToConsole;
+    }
+}
+
+void GuardStandardStreams() {}
+
+#else
+
+void SetTerminalText(Environment& env) {
+    // As for the decimal symbol, the locale is switched only for this look-up.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    std::string codeset;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const char* name = nl_langinfo(CODESET);
+        if (name != nullptr) codeset = name;
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+    // The C locale names plain ASCII, but the terminals of today read UTF-8; an 8-bit set such as
+    // ISO-8859-1 shows the save's bytes much as the game does.
+    const bool ascii = codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "US-ASCII";
+    env.terminal = ascii || codeset == "UTF-8" || codeset == "utf8" ? TerminalText::Utf8
+                                                                    : TerminalText::SaveBytes;
+}
+
+void GuardStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open gives the lowest free descriptor: this one. Read-only, so writes fail with EBADF.
+        const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (placeholder >= 0 && placeholder != fd) ::close(placeholder);
+    }
+}
+
+#endif
+
+int WriteStdout(const std::string& bytes) {
+    int cause = 0;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+        cause = errno != 0 ? errno : EIO;
+    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
+    return cause;
 }
 
 }  // namespace tovix::table

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tablerun.h"
+
 // The few things tovix-table needs of the operating system.
 namespace tovix::table {
 
@@ -14,5 +16,17 @@ void SetBinaryStdout();
 
 // The first character of the user's regional decimal symbol, "." when it cannot be read.
 char UserDecimalSymbol();
+
+// The terminal's character set as the user's locale (or the Windows console) names it, and the
+// conversion to it where it is neither UTF-8 nor an 8-bit set the save's bytes serve.
+void SetTerminalText(Environment& env);
+
+// Gives a standard stream that the caller left closed a descriptor that cannot be written, so
+// that no file the program opens takes its place and writing to it fails as it should.
+void GuardStandardStreams();
+
+// Writes `bytes` to stdout and closes it. Returns 0, or the error number of the write, flush or
+// close that failed.
+int WriteStdout(const std::string& bytes);
 
 }  // namespace tovix::table

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "save/cp1252.h"
 #include "view/celltext.h"
 
 namespace tovix::table {
@@ -176,7 +177,34 @@ void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::strin
     WriteSeparated<CsvFormat>(countries, decimalSymbol, out);
 }
 
-void WriteAligned(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+std::string ReadableField(std::string_view field, TextEncoding encoding) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(field.size());
+    EscapeTsv(field, [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char32_t character = save::Cp1252ToUnicode(byte);
+        const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+        if (control && (encoding == TextEncoding::Utf8 || byte < 0x80)) {
+            escaped += "\\x";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    });
+    return encoding == TextEncoding::Utf8 ? save::Cp1252ToUtf8(escaped) : escaped;
+}
+
+void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
+                  std::string& out) {
+    // Characters, not bytes: in UTF-8 the bytes that continue a character do not count.
+    const auto width = [encoding](std::string_view text) {
+        if (encoding == TextEncoding::SaveBytes) return text.size();
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
     std::vector<Fields> rows;
     rows.reserve(countries.Count() + 1);
     rows.push_back(HeaderFields());
@@ -184,22 +212,21 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, std::s
     rows.front()[kMarkedField].clear();
     for (const save::TCountryRec& rec : countries.Records()) {
         Fields fields = RowFields(rec, decimalSymbol);
-        // A raw CR or TAB in a tag would break the columns on a terminal.
-        for (std::string& field : fields) field = TsvField(field);
+        for (std::string& field : fields) field = ReadableField(field, encoding);
         rows.push_back(std::move(fields));
     }
 
     std::array<std::size_t, kFieldCount> widths{};
     widths[kMarkedField] = 1;
     for (const Fields& row : rows) {
-        for (int i = 0; i < kFieldCount; ++i) widths[i] = std::max(widths[i], row[i].size());
+        for (int i = 0; i < kFieldCount; ++i) widths[i] = std::max(widths[i], width(row[i]));
     }
 
     auto writeLine = [&](const Fields& fields) {
         std::string line;
         for (int i = 0; i < kFieldCount; ++i) {
             if (i > 0) line += "  ";
-            const std::size_t pad = widths[i] - fields[i].size();
+            const std::size_t pad = widths[i] - width(fields[i]);
             if (!IsLeftAligned(i)) line.append(pad, ' ');
             line += fields[i];
             if (IsLeftAligned(i)) line.append(pad, ' ');

@@ -32,9 +32,19 @@ std::string CsvField(std::string_view field);
 void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out);
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out);
 
-// A table for people: columns padded to their widest text (counted in bytes, as the texts are
-// single-byte), names and words left-aligned, figures right-aligned, a rule under the header.
-// Control characters are escaped as in TSV so that they cannot break the layout.
-void WriteAligned(const save::CountryList& countries, char decimalSymbol, std::string& out);
+// How the texts of a table are written: as the save's own bytes (Windows-1252), or as UTF-8.
+enum class TextEncoding { SaveBytes, Utf8 };
+
+// A field for the aligned table in `encoding`. Backslash, TAB, LF and CR are escaped as in TSV,
+// every other control character as \xHH (the byte), so that no text can break the layout or
+// drive the terminal; with Utf8 that includes the five bytes Windows-1252 leaves unassigned,
+// which decode to control characters.
+std::string ReadableField(std::string_view field, TextEncoding encoding);
+
+// A table for people: columns padded to their widest text, counted in characters, names and
+// words left-aligned, figures right-aligned, a rule under the header; fields as ReadableField
+// writes them.
+void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
+                  std::string& out);
 
 }  // namespace tovix::table

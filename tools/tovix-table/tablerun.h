@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options.h"
@@ -12,11 +13,21 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;     // an error ended the load or the scan
 inline constexpr int kExitNotASave = 2;  // the file is missing or is not a save
 inline constexpr int kExitUsage = 64;    // the command line cannot be followed
+inline constexpr int kExitOutput = 74;   // the table could not be written
+
+// The character set of the terminal, which the aligned table is written in.
+enum class TerminalText {
+    SaveBytes,  // the save's own bytes serve (a terminal of an 8-bit character set)
+    Utf8,
+    CodePage,   // another character set, reached from UTF-8 by Environment::utf8ToTerminal
+};
 
 // What the run takes from its surroundings rather than from the command line.
 struct Environment {
     std::string appDir;              // the program's folder, ending in a separator
     char localeDecimalSymbol = '.';  // the user's decimal symbol, for the aligned table
+    TerminalText terminal = TerminalText::SaveBytes;
+    std::string (*utf8ToTerminal)(std::string_view utf8) = nullptr;  // for CodePage
 };
 
 // Reads the save as the viewer's refresh does (without storing its path) and appends the table

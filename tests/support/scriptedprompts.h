@@ -4,19 +4,22 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/prompts.h"
 
 namespace tovix::testing {
 
-// Prompts that answer from a script and record what the program showed.
-class FakePrompts final : public app::Prompts {
+// Prompts that answer from a script and record what the program showed, so that no test (nor
+// benchmark, nor screenshot) ever waits on a modal window.
+class ScriptedPrompts final : public app::Prompts {
 public:
     std::optional<QString> AskOpenFile(const app::OpenFileRequest& request) override {
         requests.push_back(request);
         if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer.isNull()) return std::nullopt;
         return answer;
     }
     void ShowMessage(const QString& text) override {
@@ -28,7 +31,7 @@ public:
         if (onShow) onShow();
     }
 
-    std::deque<std::optional<QString>> answers;  // nullopt: the user cancels
+    std::deque<QString> answers;  // the open dialog's answers; a null text cancels
     std::vector<app::OpenFileRequest> requests;
     QStringList messages;
     QStringList errors;

@@ -1,0 +1,119 @@
+#include "cp1252.h"
+
+#include <array>
+#include <cstddef>
+
+namespace tovix::save {
+
+namespace {
+
+// 0x80-0x9F are where Windows-1252 differs from Latin-1; every other byte is its own code point.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr ByteFolding kLower = [] {
+    ByteFolding map{};
+    for (std::size_t b = 0; b < map.size(); ++b) map[b] = static_cast<unsigned char>(b);
+    for (std::size_t b = 'A'; b <= 'Z'; ++b) map[b] = static_cast<unsigned char>(b + 32);
+    for (std::size_t b = 0xC0; b <= 0xDE; ++b) {
+        if (b != 0xD7) map[b] = static_cast<unsigned char>(b + 32);  // not the sign x
+    }
+    map[0x8A] = 0x9A;  // Š š
+    map[0x8C] = 0x9C;  // Œ œ
+    map[0x8E] = 0x9E;  // Ž ž
+    map[0x9F] = 0xFF;  // Ÿ ÿ
+    return map;
+}();
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The byte of `c` in the code page, or -1.
+int Cp1252Byte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == c) return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+char32_t Cp1252ToUnicode(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char32_t{byte};
+}
+
+unsigned char Cp1252ToLower(unsigned char byte) {
+    return kLower[byte];
+}
+
+void AppendCp1252AsUtf8(std::string_view bytes, std::string& out) {
+    for (const char b : bytes) AppendUtf8(Cp1252ToUnicode(static_cast<unsigned char>(b)), out);
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    AppendCp1252AsUtf8(bytes, out);
+    return out;
+}
+
+bool Utf8ToCp1252(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        char32_t c = lead;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0Fu;
+        } else if (lead >= 0x80) {
+            return false;  // a continuation byte, an overlong lead or a character beyond 0xFFFF
+        }
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) return false;
+        const int byte = Cp1252Byte(c);
+        if (byte < 0) return false;
+        out += static_cast<char>(byte);
+        i += length;
+    }
+    return true;
+}
+
+std::string Cp1252CaseFold::Fold(std::string_view text) const {
+    std::string folded(text);
+    for (char& c : folded) c = static_cast<char>(kLower[static_cast<unsigned char>(c)]);
+    return folded;
+}
+
+const ByteFolding* Cp1252CaseFold::SingleBytes() const {
+    return &kLower;
+}
+
+const Cp1252CaseFold& Cp1252CaseFold::Instance() {
+    static const Cp1252CaseFold instance;
+    return instance;
+}
+
+}  // namespace tovix::save

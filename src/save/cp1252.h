@@ -1,0 +1,40 @@
+#pragma once
+
+// Windows-1252, the code page of the game's saves and name tables: its characters, its letter
+// cases and its UTF-8 form, without any library. The viewer's own decoding could use the same
+// table (Cp1252ToUnicode).
+
+#include <string>
+#include <string_view>
+
+#include "services.h"
+
+namespace tovix::save {
+
+// The Unicode character of a Windows-1252 byte. The five bytes that the code page leaves
+// unassigned (0x81, 0x8D, 0x8F, 0x90 and 0x9D) stand for the control characters of the same
+// number, as Windows decodes them.
+char32_t Cp1252ToUnicode(unsigned char byte);
+
+// The byte of the lower-case letter for an upper-case letter of the code page (A-Z, the accented
+// capitals 0xC0-0xDE but the multiplication sign, Š, Œ, Ž and Ÿ); every other byte as it is.
+unsigned char Cp1252ToLower(unsigned char byte);
+
+// Appends the UTF-8 form of the Windows-1252 text `bytes` to `out`.
+void AppendCp1252AsUtf8(std::string_view bytes, std::string& out);
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// The Windows-1252 bytes of the UTF-8 text `text`, or false (leaving `out` unspecified) when
+// `text` is not UTF-8 or holds a character the code page lacks.
+bool Utf8ToCp1252(std::string_view text, std::string& out);
+
+// Case folding by the letter cases of Windows-1252 (see Cp1252ToLower): the look-ups of tags
+// and names ignore case as the viewer does for the game's texts.
+class Cp1252CaseFold final : public CaseFold {
+public:
+    std::string Fold(std::string_view text) const override;
+    const ByteFolding* SingleBytes() const override;
+    static const Cp1252CaseFold& Instance();
+};
+
+}  // namespace tovix::save

@@ -1,0 +1,129 @@
+#include "app/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/regini.h"
+#include "app/tmainform.h"
+#include "support/savebuilder.h"
+#include "support/tempdir.h"
+#include "view/countrymodel.h"
+
+namespace tovix::app {
+namespace {
+
+// The program's own dialogs and boxes, answered by a timer the way a player would answer them.
+// A modal window still open after half a second is one no answer expected: it is closed and
+// counted, so that no test ever waits on one.
+class QtPromptsTest : public ::testing::Test {
+protected:
+    QtPromptsTest() {
+        prompts.setParent(&form);  // as the program does
+        form.show();
+        QApplication::processEvents();
+        form.move(0, 0);  // the player put the window in a corner
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal == seen_) {
+                ++unexpected;
+                modal->close();
+            }
+            seen_ = modal;
+        });
+        watchdog_.start(500);
+    }
+
+    // Answers the modal window that the next action shows.
+    static void WhenShown(std::function<void(QWidget*)> answer) {
+        QTimer::singleShot(0, [answer = std::move(answer)] {
+            if (QWidget* modal = QApplication::activeModalWidget()) answer(modal);
+        });
+    }
+
+    testing::TempDir dir;
+    QtPrompts prompts;
+    TmainForm form{prompts, std::make_unique<RegIni>(),
+                   QString::fromStdString(dir.path().string()) + QLatin1Char('/')};
+    int unexpected = 0;
+
+private:
+    QPointer<QWidget> seen_;
+    QTimer watchdog_;
+};
+
+#ifndef _WIN32
+// Elsewhere than on Windows the store is a settings file beside Qt's own settings file, which
+// the file dialog would write; on Windows both are registry keys.
+TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
+    const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QFile::remove(config.filePath(QStringLiteral("QtProject.conf")));
+    QFile::remove(config.filePath(QStringLiteral("Tovix/tovix.ini")));
+    const QString save = QString::fromStdString(
+        dir.Write("a.eug", testing::SaveWith({{.tag = "SWE"}})));
+
+    QString title;
+    WhenShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        title = dialog->windowTitle();
+        // The player types the save's full path and presses Enter.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            modal->close();
+            return;
+        }
+        name->setText(save);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
+    form.close();
+
+    EXPECT_EQ(title, "Open Game");
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_EQ(form.model()->rowCount(), 1);
+    EXPECT_FALSE(config.exists(QStringLiteral("QtProject.conf")));
+    EXPECT_EQ(QDir(config.filePath(QStringLiteral("Tovix"))).entryList(QDir::Files),
+              QStringList{"tovix.ini"});
+    EXPECT_EQ(QSettings(config.filePath(QStringLiteral("Tovix/tovix.ini")), QSettings::IniFormat)
+                  .allKeys(),
+              QStringList{"TOVIX/LoadPath"});
+}
+
+#endif
+
+TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
+    QPoint centre;
+    QString caption;
+    WhenShown([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        centre = modal->frameGeometry().center();
+        modal->close();
+    });
+    form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();  // no save chosen yet
+    EXPECT_EQ(caption, "Ulmar's Tovix 1.03");
+    const QPoint screenCentre = form.screen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 4)
+        << centre.x() << "," << centre.y() << " against " << screenCentre.x() << ","
+        << screenCentre.y();
+}
+
+}  // namespace
+}  // namespace tovix::app

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/regini.h"
+#include "app/tmainform.h"
+#include "support/scriptedprompts.h"
+#include "support/tempdir.h"
+#include "view/countrymodel.h"
+
+namespace tovix::app {
+
+// The real main window, with scripted prompts, a name table beside a program folder of its own
+// and a settings file in a temporary folder. Tests drive it as a user does: they trigger the
+// tool bar's actions by name, switch to the program, and press with the mouse.
+class WindowTest : public ::testing::Test {
+protected:
+    // Without `nameTable`, the program's folder holds no name table.
+    explicit WindowTest(std::optional<std::string_view> nameTable) {
+        if (nameTable) dir.Write("app/config/text.csv", *nameTable);
+        iniFile = QString::fromStdString((dir.path() / "settings/tovix.ini").string());
+        form = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.path() / "app").string()) + QLatin1Char('/'));
+        form->setEventInterval(0);
+    }
+
+    QAction* Action(const char* objectName) const {
+        QAction* action = form->findChild<QAction*>(QString::fromLatin1(objectName));
+        EXPECT_NE(action, nullptr) << objectName;
+        return action;
+    }
+    void Trigger(const char* objectName) const { Action(objectName)->trigger(); }
+    // The user switches to the program from another one.
+    static void Activate() {
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QCoreApplication::processEvents();
+    }
+    // The user picks `path` in the open dialog.
+    void Open(const std::string& path) {
+        prompts.answers.push_back(QString::fromStdString(path));
+        Trigger("btnOpen");
+    }
+    QString StoredPath() const {
+        return QSettings(iniFile, QSettings::IniFormat).value(QStringLiteral("TOVIX/LoadPath"))
+            .toString();
+    }
+    QStringList Column(int column) const {
+        QStringList texts;
+        for (int r = 0; r < form->model()->rowCount(); ++r) texts << form->model()->text(r, column);
+        return texts;
+    }
+    // The tags in table order, each marked one with a leading "*".
+    QStringList Tags() const {
+        QStringList tags;
+        for (int r = 0; r < form->model()->rowCount(); ++r) {
+            const bool marked =
+                form->model()->index(r, 0).data(view::CountryModel::MarkedRole).toBool();
+            tags << (marked ? QStringLiteral("*") : QString()) + form->model()->text(r, 1);
+        }
+        return tags;
+    }
+
+    testing::TempDir dir;
+    QString iniFile;
+    testing::ScriptedPrompts prompts;
+    std::unique_ptr<TmainForm> form;
+};
+
+}  // namespace tovix::app

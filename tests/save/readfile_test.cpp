@@ -1,0 +1,121 @@
+#include "save/readfile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "save/error.h"
+
+#include "support/tempdir.h"
+#include "support/throwmsg.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tovix::save {
+namespace {
+
+TEST(ReadWholeFile, ReadsEveryByteUpToTheFirstNulAndReportsUnreadablePaths) {
+    tovix::testing::TempDir dir;
+    std::string bytes(300000, 'a');
+    bytes[1] = '\x01';
+    bytes.back() = '\xFF';
+    const std::string file = dir.Write("big.bin", bytes);
+    std::string out = "previous contents";
+    ReadWholeFile(file, out);
+    EXPECT_EQ(out, bytes);
+
+    // Within the first chunk read, and beyond it.
+    for (const std::size_t nul : {std::size_t{1}, std::size_t{200000}}) {
+        std::string withNul = bytes;
+        withNul[nul] = '\0';
+        ReadWholeFile(dir.Write("nul.bin", withNul), out);
+        EXPECT_EQ(out, bytes.substr(0, nul));
+    }
+
+    const std::string missing = (dir.path() / "missing").string();
+    EXPECT_THROW_MSG(ReadWholeFile(missing, out), "Cannot open file " + missing);
+    EXPECT_THROW_MSG(ReadWholeFile(dir.path().string(), out),
+                     "Cannot open file " + dir.path().string());
+}
+
+// The text ends at the first NUL, and so does the read: a save padded with NULs costs what its
+// text costs. 8 GiB of them (a sparse file, taking no room on the disk) would otherwise be read
+// into memory whole.
+TEST(ReadWholeFile, AFilePaddedWithNulsCostsNoMoreThanItsText) {
+    tovix::testing::TempDir dir;
+    for (const std::size_t textSize : {std::size_t{1000}, std::size_t{300000}}) {
+        const std::string text(textSize, 'x');
+        const std::string file = dir.Write("padded.eug", text);
+        std::filesystem::resize_file(file, std::uintmax_t{8} << 30);
+        std::string out;
+        ReadWholeFile(file, out);
+        EXPECT_EQ(out, text);
+        EXPECT_LT(out.capacity(), 2 * textSize + (std::size_t{64} << 10));
+    }
+}
+
+#ifndef _WIN32
+// Where no writer is shut out, a save that the game rewrites while it is read must never come out
+// as a mix of two versions, nor cut short. A writer rewrites a file of two versions that differ in
+// every byte, in place or truncating first, while it is read again and again: every read gives one
+// version whole or fails with "Cannot open file" (still being written); the empty file that a
+// truncating writer leaves for a moment is read as such (and refused as no save). A fixed number of
+// rounds; whether a read meets a write is left to chance, but a mixed text is always a failure.
+TEST(ReadWholeFile, AFileRewrittenWhileItIsReadIsNeverMixed) {
+    tovix::testing::TempDir dir;
+    constexpr std::size_t kSize = std::size_t{2} << 20;  // 32 chunks of the read
+    const std::string versions[2] = {std::string(kSize, 'a'), std::string(kSize, 'b')};
+    const std::string path = dir.Write("save.eug", versions[0]);
+
+    for (const bool truncating : {false, true}) {
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int round = 0; round < 200; ++round) {
+                const std::string& text = versions[round % 2];
+                const int fd = ::open(path.c_str(), O_WRONLY | (truncating ? O_TRUNC : 0));
+                if (fd < 0) continue;
+                const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+                ::close(fd);
+                if (written != static_cast<ssize_t>(text.size())) ADD_FAILURE() << "write failed";
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            done = true;
+        });
+        int whole = 0;
+        int refused = 0;
+        std::string out;
+        while (!done) {
+            try {
+                ReadWholeFile(path, out);
+                const bool emptied = truncating && out.empty();
+                if (out != versions[0] && out != versions[1] && !emptied) {
+                    ADD_FAILURE() << "a text of " << out.size() << " bytes that is neither version"
+                                  << (truncating ? " (truncating writer)" : "");
+                    break;
+                }
+                ++whole;
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+                ++refused;
+            }
+        }
+        writer.join();
+        ReadWholeFile(path, out);
+        EXPECT_EQ(out, versions[1]) << "once the writer is done, the last version reads whole";
+        std::cout << (truncating ? "truncating" : "in place") << ": " << whole << " whole reads, "
+                  << refused << " refused\n";
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace tovix::save

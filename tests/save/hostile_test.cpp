@@ -353,7 +353,10 @@ TEST_F(HostileTest, UnreadableFileCannotBeOpened) {
         EXPECT_TRUE(RefusesUnreadableFiles(path, table));
     } else {
 #ifdef _WIN32
-        ADD_FAILURE() << "a file without read permission could be read";
+        // Windows has no read permission that std::filesystem can take away (it sets the
+        // read-only attribute); a file that cannot be opened is tested with another program
+        // holding it open for writing (tests/windows).
+        GTEST_SKIP() << "no read permission to take away on Windows";
 #else
         // Root may read every file (and CI runs as root), so the case runs in a child process
         // that has given up root for the unprivileged user nobody.

@@ -354,9 +354,10 @@ TEST_F(HostileTest, UnreadableFileCannotBeOpened) {
         EXPECT_TRUE(RefusesUnreadableFiles(path, table));
     } else {
 #ifdef _WIN32
-        // Windows takes no read permission away this way (only the write permission); the
-        // read that other writers shut out has its own test there.
-        GTEST_SKIP() << "a file's read permission cannot be taken away here";
+        // Windows has no read permission that std::filesystem can take away (it sets the
+        // read-only attribute); a file that cannot be opened is tested with another program
+        // holding it open for writing (tests/windows).
+        GTEST_SKIP() << "no read permission to take away on Windows";
 #else
         // Root may read every file (and CI runs as root), so the case runs in a child process
         // that has given up root for the unprivileged user nobody.

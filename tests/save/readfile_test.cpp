@@ -38,7 +38,7 @@ TEST(ReadWholeFile, ReadsEveryByteUpToTheFirstNulAndReportsUnreadablePaths) {
     for (const std::size_t nul : {std::size_t{1}, std::size_t{200000}}) {
         std::string withNul = bytes;
         withNul[nul] = '\0';
-        ReadWholeFile(dir.Write("with-nul.bin", withNul), out);
+        ReadWholeFile(dir.Write("with-nul.bin", withNul), out);  // "nul.*" is a device on Windows
         EXPECT_EQ(out, bytes.substr(0, nul));
     }
 

@@ -54,11 +54,14 @@ fi
 cache=${TOVIX_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovix-windows}
 is_qt() { [ -n "$1" ] && [ -f "$1/lib/cmake/Qt6/Qt6Config.cmake" ] && [ -f "$1/bin/Qt6Widgets.dll" ]; }
 qt=""
-for candidate in "${TOVIX_QT_MINGW:-}" "$root/../shared/qt6-mingw64" "$cache/qt6-mingw64"; do
-  if is_qt "$candidate"; then qt=$(cd "$candidate" && pwd); break; fi
+if [ -n "${TOVIX_QT_MINGW:-}" ]; then
+  is_qt "$TOVIX_QT_MINGW" || cannot_run "TOVIX_QT_MINGW=$TOVIX_QT_MINGW holds no Qt for MinGW-w64"
+  qt=$(cd "$TOVIX_QT_MINGW" && pwd)
+fi
+for candidate in "$root/../shared/qt6-mingw64" "$cache/qt6-mingw64"; do
+  if [ -z "$qt" ] && is_qt "$candidate"; then qt=$(cd "$candidate" && pwd); fi
 done
 if [ -z "$qt" ]; then
-  if [ -n "${TOVIX_QT_MINGW:-}" ]; then cannot_run "TOVIX_QT_MINGW=$TOVIX_QT_MINGW holds no Qt for MinGW-w64"; fi
   if [ "${TOVIX_QT_BUILD:-yes}" = no ]; then cannot_run "no Qt for MinGW-w64 (TOVIX_QT_MINGW, ../shared/qt6-mingw64, $cache) and TOVIX_QT_BUILD=no"; fi
   say "building Qt for MinGW-w64 into $cache/qt6-mingw64 (about an hour)"
   mkdir -p "$cache"
@@ -97,6 +100,10 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   runtime_dirs="$runtime_dirs;$(winpath "$(dirname "$(realpath "$file")")")"
 done
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win64
+# Wine in a time zone with daylight saving, so that local time is not UTC for the tests of the
+# file age. Set for the whole stage: the first program started under another zone than the
+# prefix's waits while Wine updates the zone, longer than ctest lets a program list its tests.
+export TZ="${TOVIX_WIN_TZ:-Europe/Berlin}"
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 wine_run="$build/wine-run"
 cat >"$wine_run" <<EOF
@@ -116,6 +123,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+DISPLAY="$display" xwininfo -root >/dev/null 2>&1 && fail "the X display $display is in use (TOVIX_WIN_DISPLAY picks another)"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$build/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
@@ -125,16 +133,19 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 
-# The prefix's server stays up for the whole stage, started with no pipe of ours open, so that
-# the programs that ctest runs end when they end (a server that a test started would keep the
-# test's output open). A fresh prefix is made once.
-mkdir -p "$WINEPREFIX"  # a new build folder has none yet
+# A fresh prefix is made once, and Wine is let finish setting it up (which goes on in the
+# background after wineboot returns). Then the prefix's server stays up for the whole stage,
+# started with no pipe of ours open, so that the programs that ctest runs end when they end (a
+# server that a test started would keep the test's output open).
+mkdir -p "$WINEPREFIX"
 wineserver -k </dev/null >/dev/null 2>&1 || true
-wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver"
+wineserver -w </dev/null >/dev/null 2>&1 || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "making the Wine prefix $WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot"
+  wineserver -w </dev/null >/dev/null 2>&1 || true
 fi
+wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver"
 wine cmd /c exit </dev/null >/dev/null 2>&1 || fail "wine cannot start a program"
 # Windows has Arial; Wine draws it with the metric-compatible Liberation Sans.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f \
@@ -151,17 +162,20 @@ cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
   fail "configure, see $build/configure.log"
 cmake --build "$build" -j 2 || fail "build"
 
-# 6. Every test under Wine, in a time zone with daylight saving so that local time is not UTC.
-# Left out under Wine, where the offscreen platform has no real fonts (text drawn into an image
-# comes out as empty boxes for every font, and measures far wider than Arial; on screen, in the
-# viewer check below, it is right): the tests that look at drawn text or hold pixel widths of
-# texts. GridTest.CellsShowBoldMajorsLeftNamesAndTheMark renders cells; the column-width tests
-# measured 873 pixels of columns where Linux measures 490, so nothing fits 597 pixels; the
-# about box's credit line needed 50 pixels of height for its 33.
-wine_left_out='^(GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark|GridTest\.AboutBoxIsModalAndShowsTheSameTextsEachTime|MainFormTest\.SizeColumnsFitsTheTextsAndTheWindow|MainFormTest\.EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth)$'
+# 6. Every test under Wine.
+# Left out: the GUI tests that measure text in pixels. Under Wine, Qt draws text rendered into an
+# image as empty boxes and measures it wider than on Linux (on screen it is right), so the bold
+# cell, the fitted window width and the about box's credit line differ.
+wine_pixel_tests='GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark|GridTest\.AboutBoxIsModalAndShowsTheSameTextsEachTime'
+wine_pixel_tests="$wine_pixel_tests"'|MainFormTest\.SizeColumnsFitsTheTextsAndTheWindow|MainFormTest\.EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth'
 say "tests under Wine"
-TZ=${TOVIX_WIN_TZ:-Europe/Berlin} ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 \
-  -E "$wine_left_out" || fail "tests under Wine"
+# ctest gives each program 5 s to list its tests, and the first start of a program in a fresh
+# prefix (Wine loading its DLLs and plugins) can take about as long: each is started once here.
+find "$build/tests" -name '*_test.exe' | while read -r program; do
+  "$wine_run" "$program" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
+done
+ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 \
+  -E "^($wine_pixel_tests)\$" || fail "tests under Wine"
 
 # 7. The viewer: the real main window opens the sample through its open dialog and stores its
 # Windows path in the registry.

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include "support/savebuilder.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ std::string Numbered(std::string_view prefix, int number) {
 }
 
 std::string Block(const std::string& tag, const std::string& badboy, const std::string& treasury) {
-    return "country = {\r\n tag = " + tag + "\r\n badboy = " + badboy +
-           "\r\n major = yes\r\n treasury = " + treasury +
-           "\r\n income = 15.25\r\n inflation = 0.025\r\n technology = {\r\n"
-           " land = { level = 5 }\r\n naval = { level = 4 }\r\n stability = { level = -1 }\r\n"
-           " trade = { level = 2 }\r\n infra = { level = 3 }\r\n }\r\n}\r\n";
+    return tovix::testing::CountryBlock({.tag = tag, .badboy = badboy, .treasury = treasury});
 }
 
 void Scanner(const fs::path& dir) {

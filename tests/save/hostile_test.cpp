@@ -23,6 +23,7 @@
 #include "save/readfile.h"
 #include "save/scanner.h"
 #include "support/tempdir.h"
+#include "support/savebuilder.h"
 #include "support/throwmsg.h"
 
 #ifndef _WIN32
@@ -40,13 +41,9 @@ namespace fs = std::filesystem;
 // A country block in the game's layout, each line ended by `eol`.
 std::string Block(std::string_view tag, std::string_view badboy = "3",
                   std::string_view treasury = "120.5", std::string_view eol = "\r\n") {
-    const std::string e(eol);
-    return "country = {" + e + " tag = " + std::string(tag) + e +
-           " badboy = " + std::string(badboy) + e + " major = yes" + e +
-           " treasury = " + std::string(treasury) + e + " income = 15.25" + e +
-           " inflation = 0.025" + e + " technology = {" + e + "  land = { level = 5 }" + e +
-           "  naval = { level = 4 }" + e + "  stability = { level = -1 }" + e +
-           "  trade = { level = 2 }" + e + "  infra = { level = 3 }" + e + " }" + e + "}" + e;
+    return testing::CountryBlock(
+        {.tag = std::string(tag), .badboy = std::string(badboy), .treasury = std::string(treasury)},
+        eol);
 }
 
 const std::string kHeader = "header = {\r\n}\r\n";

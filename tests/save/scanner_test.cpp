@@ -10,18 +10,16 @@
 #include <vector>
 
 #include "support/throwmsg.h"
+#include "support/savebuilder.h"
 
 namespace tovix::save {
 namespace {
 
-// A country block in the game's layout, every line preceded by a blank and ended by CR LF.
+// A country block in the game's layout, ended by CR LF (the shared builder's figures).
 std::string Block(const std::string& tag, const std::string& badboy = "3",
                   const std::string& treasury = "120.5", const std::string& major = "yes") {
-    return "country = {\r\n tag = " + tag + "\r\n badboy = " + badboy + "\r\n major = " + major +
-           "\r\n treasury = " + treasury +
-           "\r\n income = 15.25\r\n inflation = 0.025\r\n technology = {\r\n"
-           " land = { level = 5 }\r\n naval = { level = 4 }\r\n stability = { level = -1 }\r\n"
-           " trade = { level = 2 }\r\n infra = { level = 3 }\r\n }\r\n}\r\n";
+    return testing::CountryBlock(
+        {.tag = tag, .badboy = badboy, .treasury = treasury, .major = major});
 }
 
 class TagList final : public TagSet {

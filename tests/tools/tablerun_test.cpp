@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/tempdir.h"
+#include "support/savebuilder.h"
 
 namespace tovix::table {
 namespace {
@@ -36,13 +37,9 @@ Result RunTool(const Args& args, char localeDecimal = '.') {
     return result;
 }
 
-// A country block in the game's layout, every line preceded by a blank and ended by CR LF.
+// A country block in the game's layout, ended by CR LF (the shared builder's figures).
 std::string Block(const std::string& tag) {
-    return "country = {\r\n tag = " + tag +
-           "\r\n badboy = 3\r\n major = yes\r\n treasury = 120.5\r\n income = 15.25\r\n"
-           " inflation = 0.025\r\n technology = {\r\n land = { level = 5 }\r\n"
-           " naval = { level = 4 }\r\n stability = { level = -1 }\r\n trade = { level = 2 }\r\n"
-           " infra = { level = 3 }\r\n }\r\n}\r\n";
+    return tovix::testing::CountryBlock({.tag = tag});
 }
 
 // The mark and tag of each record line of a TSV table, e.g. "*CCC".

@@ -182,7 +182,7 @@ ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 \
 say "viewer under Wine"
 sample=$(winpath "$root/examples/sample.eug")
 wine reg delete 'HKCU\TOVIX' /f </dev/null >/dev/null 2>&1 || true
-"$wine_run" "$build/tovix_viewer_check.exe" "$sample" </dev/null || fail "the viewer check"
+"$wine_run" "$build/tests/windows/tovix_viewer_check.exe" "$sample" </dev/null || fail "the viewer check"
 stored=$(wine reg query 'HKCU\TOVIX' /v LoadPath </dev/null 2>/dev/null | tr -d '\r')
 printf "%s\n" "$stored"
 printf "%s\n" "$stored" | grep -Fqx "    LoadPath    REG_SZ    $sample" ||
@@ -195,7 +195,7 @@ stage="$build/zip"
 rm -rf "$stage" "$zip"
 mkdir -p "$stage/platforms" "$stage/styles"
 x86_64-w64-mingw32-strip -o "$stage/tovix.exe" "$build/bin/tovix.exe"
-x86_64-w64-mingw32-strip -o "$stage/tovix-table.exe" "$build/tovix-table.exe"
+x86_64-w64-mingw32-strip -o "$stage/tovix-table.exe" "$build/tools/tovix-table/tovix-table.exe"
 for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt/bin/$dll.dll" "$stage/"; done
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"

@@ -102,15 +102,7 @@ bool Utf8ToCp1252(std::string_view text, std::string& out) {
     return true;
 }
 
-std::string Cp1252CaseFold::Fold(std::string_view text) const {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(kLower[static_cast<unsigned char>(c)]);
-    return folded;
-}
-
-const ByteFolding* Cp1252CaseFold::SingleBytes() const {
-    return &kLower;
-}
+Cp1252CaseFold::Cp1252CaseFold() : ByteCaseFold(kLower) {}
 
 const Cp1252CaseFold& Cp1252CaseFold::Instance() {
     static const Cp1252CaseFold instance;

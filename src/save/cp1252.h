@@ -31,10 +31,9 @@ bool Utf8ToCp1252(std::string_view text, std::string& out);
 
 // Case folding by the letter cases of Windows-1252 (see Cp1252ToLower): the look-ups of tags
 // and names ignore case as the viewer does for the game's texts.
-class Cp1252CaseFold final : public CaseFold {
+class Cp1252CaseFold final : public ByteCaseFold {
 public:
-    std::string Fold(std::string_view text) const override;
-    const ByteFolding* SingleBytes() const override;
+    Cp1252CaseFold();
     static const Cp1252CaseFold& Instance();
 };
 

@@ -16,15 +16,13 @@ constexpr ByteFolding kAsciiLower = [] {
 
 }  // namespace
 
-std::string AsciiCaseFold::Fold(std::string_view text) const {
+std::string ByteCaseFold::Fold(std::string_view text) const {
     std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(kAsciiLower[static_cast<unsigned char>(c)]);
+    for (char& c : folded) c = static_cast<char>(table_[static_cast<unsigned char>(c)]);
     return folded;
 }
 
-const ByteFolding* AsciiCaseFold::SingleBytes() const {
-    return &kAsciiLower;
-}
+AsciiCaseFold::AsciiCaseFold() : ByteCaseFold(kAsciiLower) {}
 
 const AsciiCaseFold& AsciiCaseFold::Instance() {
     static const AsciiCaseFold instance;

@@ -42,11 +42,23 @@ public:
     virtual const ByteFolding* SingleBytes() const { return nullptr; }
 };
 
-// Folds the ASCII letters A-Z to a-z and leaves every other byte alone.
-class AsciiCaseFold final : public CaseFold {
+// A folding that maps every byte on its own, by a table.
+class ByteCaseFold : public CaseFold {
 public:
-    std::string Fold(std::string_view text) const override;
-    const ByteFolding* SingleBytes() const override;
+    std::string Fold(std::string_view text) const final;
+    const ByteFolding* SingleBytes() const final { return &table_; }
+
+protected:
+    explicit ByteCaseFold(const ByteFolding& table) : table_(table) {}
+
+private:
+    const ByteFolding& table_;
+};
+
+// Folds the ASCII letters A-Z to a-z and leaves every other byte alone.
+class AsciiCaseFold final : public ByteCaseFold {
+public:
+    AsciiCaseFold();
     static const AsciiCaseFold& Instance();
 };
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "refreshcycle.h"
 
-#include "save/fileage.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
@@ -46,15 +45,15 @@ RefreshCycle::RefreshCycle(TableState& state, save::SettingsStore& regIni, save:
     : state_(state), regIni_(regIni), progress_(progress), appDir_(std::move(appDir)) {}
 
 void RefreshCycle::LoadNamesBesideProgram() {
-    const std::string beside = save::NameTablePath(appDir_);
-    if (save::FileAge(beside) == -1) return;
-    namesRead_ = true;
-    save::LoadCountryNames(beside, state_.CountryNames);
+    ReadNames("");  // no save yet: the table beside the program, if any
 }
 
 bool RefreshCycle::ReadNamesNearSave() {
-    if (namesRead_) return false;
-    const std::string table = save::FindNameTable(appDir_, saveFileName_);
+    return !namesRead_ && ReadNames(saveFileName_);
+}
+
+bool RefreshCycle::ReadNames(const std::string& savePath) {
+    const std::string table = save::FindNameTable(appDir_, savePath);
     if (table.empty()) return false;
     // Read once, also when the table turns out malformed: the error is shown once, and the
     // entries before the fault give names.

@@ -70,6 +70,9 @@ private:
     // Until a name table has been read: reads the one nearest to the save, if any; true when
     // it did.
     bool ReadNamesNearSave();
+    // Reads the table FindNameTable gives for `savePath` (empty: beside the program only);
+    // true when there was one.
+    bool ReadNames(const std::string& savePath);
 
     TableState& state_;
     save::SettingsStore& regIni_;

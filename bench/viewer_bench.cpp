@@ -19,6 +19,7 @@
 //   reread_ms           the median of RUNS reads of the whole file into memory read into before
 //   rows                the countries in the grid
 //   marked              the countries marked at the end (the mark presses toggle marks)
+//   widths              the grid's column widths in pixels, grid lines included
 //   status_changes      how often a changed status text was painted while the first open ran
 //   status_seen         the texts seen then, each with the milliseconds since the open began
 //
@@ -219,6 +220,10 @@ int main(int argc, char** argv) {
     std::printf("reread_ms %.1f\n", Median(reread));
     std::printf("rows %d\n", form.model()->rowCount());
     std::printf("marked %zu\n", form.state().MarkedTags.Count());
+    QStringList widths;
+    for (int c = 0; c < form.model()->columnCount(); ++c)
+        widths << QString::number(grid->columnWidth(c));
+    std::printf("widths %s\n", qPrintable(widths.join(QLatin1Char(' '))));
     std::printf("status_changes %lld\n", static_cast<long long>(seen.size()));
     std::printf("status_seen %s\n", qPrintable(seen.join(QStringLiteral(" | "))));
     return 0;

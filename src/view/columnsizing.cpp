@@ -68,11 +68,11 @@ std::optional<double> TextWidths::Estimate(const QString& text) {
     return sum;
 }
 
-int TextWidths::Widest(const std::vector<std::string>& texts, const QFont& font) {
+int TextWidths::Widest(const std::vector<std::string_view>& texts, const QFont& font) {
     UseFont(font);
     int widest = 0;
     std::vector<std::string_view> fresh;
-    for (const std::string& text : texts) {
+    for (const std::string_view text : texts) {
         if (text.empty()) continue;
         if (const auto it = known_.find(text); it != known_.end()) {
             widest = std::max(widest, it->second);
@@ -108,33 +108,38 @@ void TextWidths::Trim(std::size_t limit) {
 
 namespace {
 
-// The distinct texts of `column` in the whole table. Each figure is written once however often
-// it stands in the column, and each text is listed once.
-std::vector<std::string> DistinctTexts(const CountryModel& model, int column) {
-    const int rows = model.tableRowCount();
-    std::vector<std::string> texts;
-    if (IsFigureColumn(column)) {
+// The distinct texts of `column` in the whole table, each listed once. Tags and names are looked
+// at where they stand; each figure is written once however often it stands in the column.
+struct DistinctTexts {
+    DistinctTexts(const CountryModel& model, int column) {
+        const int rows = model.tableRowCount();
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(static_cast<std::size_t>(rows));
+        const auto add = [this, &seen](std::string_view text) {
+            if (seen.insert(text).second) texts.push_back(text);
+        };
+        if (!IsFigureColumn(column)) {
+            const bool tag = column == save::ColumnIndex(save::Column::Tag);
+            for (int r = 0; r < rows; ++r) {
+                const save::TCountryRec& rec = model.tableRecord(r);
+                add(tag ? std::string_view(rec.Tag) : std::string_view(rec.Name));
+            }
+            return;
+        }
         std::unordered_set<std::uint64_t> figures;
+        figures.reserve(static_cast<std::size_t>(rows));
+        written.reserve(static_cast<std::size_t>(rows));  // the views into it stay valid
         for (int r = 0; r < rows; ++r) {
             const save::TCountryRec& rec = model.tableRecord(r);
             if (figures.insert(std::bit_cast<std::uint64_t>(FigureOf(rec, column))).second) {
-                texts.push_back(CellText(rec, column, model.decimalSymbol()));
+                written.push_back(CellText(rec, column, model.decimalSymbol()));
+                add(written.back());
             }
         }
-    } else {
-        std::unordered_set<std::string_view> seen;
-        for (int r = 0; r < rows; ++r) {
-            const save::TCountryRec& rec = model.tableRecord(r);
-            const std::string_view text = column == save::ColumnIndex(save::Column::Tag)
-                                              ? std::string_view(rec.Tag)
-                                              : std::string_view(rec.Name);
-            if (seen.insert(text).second) texts.emplace_back(text);
-        }
     }
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    return texts;
-}
+    std::vector<std::string> written;
+    std::vector<std::string_view> texts;
+};
 
 }  // namespace
 
@@ -153,7 +158,7 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font, TextWidths& w
         // Every country of the table, also those that a filter hides: the columns stay as
         // wide when the filter changes.
         const int widest = std::max(widths.Width(HeaderText(c), font),
-                                    widths.Widest(DistinctTexts(model, c), font));
+                                    widths.Widest(DistinctTexts(model, c).texts, font));
         result[static_cast<std::size_t>(c)] = 8 + widest;
     }
     return result;

@@ -37,7 +37,7 @@ public:
     // each pair of them, comes within kSlack pixels of the widest measured; the others are
     // narrower by more than that sum can be off (its rounding, half a pixel, and shaping beyond
     // pairs of Latin letters, which Latin fonts do not do).
-    int Widest(const std::vector<std::string>& texts, const QFont& font);
+    int Widest(const std::vector<std::string_view>& texts, const QFont& font);
     // Forgets the widths when more than `limit` are known, so that a long session of refreshes,
     // each bringing new figures, does not keep every text it ever showed.
     void Trim(std::size_t limit);

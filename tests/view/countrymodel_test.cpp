@@ -93,9 +93,10 @@ TEST(TextWidths, TheWidestIsTheOneMeasuringEveryTextFinds) {
             for (const std::string& text : texts) {
                 measured = std::max(measured, metrics.horizontalAdvance(DecodeSystemText(text)));
             }
-            EXPECT_EQ(widths.Widest(texts, font), measured) << texts.front();
+            const std::vector<std::string_view> views(texts.begin(), texts.end());
+            EXPECT_EQ(widths.Widest(views, font), measured) << texts.front();
             // Again, with the widths measured the first time known.
-            EXPECT_EQ(widths.Widest(texts, font), measured) << texts.front();
+            EXPECT_EQ(widths.Widest(views, font), measured) << texts.front();
         }
     }
 }

@@ -36,7 +36,7 @@ SAVES = [
     ("200 MB", "s200", ["--target-mb", "200", "--country-kb", "24"]),
     ("20,000 countries", "many", ["--countries", "20000"]),
 ]
-VIEWER_SAVES = ["s5", "s50", "s200"]
+VIEWER_SAVES = ["s5", "s50", "s200", "many"]
 BEGIN = "<!-- results begin: written by bench/run.sh -->"
 END = "<!-- results end -->"
 MIB = 1024 * 1024
@@ -47,6 +47,8 @@ PEER_RATIO_MIN = 10.0  # peer / ours on every save
 MEMORY_FACTOR, MEMORY_EXTRA_MIB = 1.3, 16  # peak <= factor x file size + extra
 LINEAR_SPREAD_MAX = 1.3  # MB/s of 5, 50 and 200 MB (and 20,000 countries vs 5 MB)
 VIEWER_OPEN_MAX = 2.0  # grid filled / tovix-table
+VIEWER_PRESS_MAX_MS = 50.0  # a header or mark press on the 20,000-country save
+VIEWER_MEMORY_MAX = 3.0  # the viewer's peak after the open / tovix-table's peak, 20,000 countries
 REFRESH_MAX = 1.5  # unchanged refresh / one read of the file
 
 SETTLE_SECONDS = 20  # the pause before each group of timed runs (see settle())
@@ -168,10 +170,81 @@ def viewer(build: str, save: str, names: str, processes: int = 3) -> dict:
         table_times += hyperfine_times([ours_cmd(build, save, names)], 1, 3)[0]
     samples.sort(key=lambda s: float(s["open_ms"]))
     result = dict(samples[len(samples) // 2])
-    for key in ("open_ms", "reopen_ms", "refresh_ms", "read_ms", "reread_ms"):
-        result[key] = statistics.median(float(s[key]) for s in samples)
+    for key in ("open_ms", "reopen_ms", "refresh_ms", "read_ms", "reread_ms", "header_press_ms",
+                "mark_press_ms", "open_peak_mib"):
+        if all(key in s for s in samples):
+            result[key] = statistics.median(float(s[key]) for s in samples)
     result["table_ms"] = statistics.median(table_times) * 1000
     return result
+
+
+def viewer_table(rows: list[dict], views: dict) -> list[str]:
+    """The viewer's lines of the report; sets each viewed row's ratios for viewer_targets."""
+    if not views:
+        return []
+    out = ["The viewer (tovix-viewer-bench: the real main window, offscreen; medians of 3 "
+           "processes, each timing its first open and 5 refreshes and reads; tovix-table timed "
+           "3 times on the same save after each of them):", ""]
+    out.append("| Save | Open until the grid is filled | tovix-table | Ratio | Refresh of "
+               "the unchanged file | One read into new memory | Ratio | One read into "
+               "reused memory | Ratio | Status texts painted during the open |")
+    out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |")
+    for r in rows:
+        v = views.get(r["stem"])
+        if not v:
+            continue
+        r["open_ratio"] = v["open_ms"] / v["table_ms"]
+        r["refresh_ratio"] = v["refresh_ms"] / v["read_ms"]
+        out.append(
+            f"| {r['label']} | {fmt(v['open_ms'])} ms | {fmt(v['table_ms'])} ms "
+            f"| {r['open_ratio']:.2f} | {fmt(v['refresh_ms'], 1)} ms "
+            f"| {fmt(v['read_ms'], 1)} ms | {r['refresh_ratio']:.2f} "
+            f"| {fmt(v['reread_ms'], 1)} ms | {v['refresh_ms'] / v['reread_ms']:.2f} "
+            f"| {v['status_seen'].strip().replace(' | ', '; ')} |")
+    out.append("")
+    out.append("Presses in the same processes (a header section of a figure column, each press "
+               "on another one, and the mark cell of a row in view; 5 each, from the click "
+               "until the grid is painted again), and the viewer's peak memory right after its "
+               "first open against tovix-table's peak on the same save:")
+    out.append("")
+    out.append("| Save | Rows | Header press | Mark press | Viewer peak memory | tovix-table "
+               "peak memory | Ratio |")
+    out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for r in rows:
+        v = views.get(r["stem"])
+        if not v or "header_press_ms" not in v:
+            continue
+        r["header_press"], r["mark_press"] = v["header_press_ms"], v["mark_press_ms"]
+        r["viewer_mem_ratio"] = v["open_peak_mib"] / r["ours_mem"]
+        out.append(f"| {r['label']} | {fmt(float(v['rows']))} | {v['header_press_ms']:.1f} ms "
+                   f"| {v['mark_press_ms']:.1f} ms | {fmt(v['open_peak_mib'])} MiB "
+                   f"| {fmt(r['ours_mem'])} MiB | {r['viewer_mem_ratio']:.2f} |")
+    out.append("")
+    return out
+
+
+def viewer_targets(rows: list[dict]) -> list[tuple[str, str, bool]]:
+    """The viewer's targets, from the ratios that viewer_table set."""
+    targets = []
+    viewed = [r for r in rows if "open_ratio" in r]
+    if viewed:
+        targets.append((f"viewer: grid filled within {VIEWER_OPEN_MAX}x tovix-table",
+                        ", ".join(f"{r['open_ratio']:.2f}" for r in viewed),
+                        all(r["open_ratio"] <= VIEWER_OPEN_MAX for r in viewed)))
+        targets.append((f"viewer: unchanged refresh within {REFRESH_MAX}x one read (into new "
+                        "memory, as a first load reads)",
+                        ", ".join(f"{r['refresh_ratio']:.2f}" for r in viewed),
+                        all(r["refresh_ratio"] <= REFRESH_MAX for r in viewed)))
+    many = [r for r in rows if r["stem"] == "many" and "header_press" in r]
+    for r in many:
+        targets.append((f"viewer: a header or mark press on {r['label']} at most "
+                        f"{VIEWER_PRESS_MAX_MS:.0f} ms",
+                        f"{r['header_press']:.1f} ms, {r['mark_press']:.1f} ms",
+                        max(r["header_press"], r["mark_press"]) <= VIEWER_PRESS_MAX_MS))
+        targets.append((f"viewer: peak memory on {r['label']} at most {VIEWER_MEMORY_MAX:.0f}x "
+                        "tovix-table's", f"{r['viewer_mem_ratio']:.2f}x",
+                        r["viewer_mem_ratio"] <= VIEWER_MEMORY_MAX))
+    return targets
 
 
 def machine() -> str:
@@ -300,28 +373,7 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
                "start of a process); \"MB/s after start\" leaves that time out.")
     out.append("")
 
-    if views:
-        out.append("The viewer (tovix-viewer-bench: the real main window, offscreen; medians of "
-                   "3 processes, each timing its first open and 5 refreshes and reads; "
-                   "tovix-table timed 3 times on the same save after each of them):")
-        out.append("")
-        out.append("| Save | Open until the grid is filled | tovix-table | Ratio | Refresh of "
-                   "the unchanged file | One read into new memory | Ratio | One read into "
-                   "reused memory | Ratio | Status texts painted during the open |")
-        out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |")
-        for r in rows:
-            v = views.get(r["stem"])
-            if not v:
-                continue
-            r["open_ratio"] = v["open_ms"] / v["table_ms"]
-            r["refresh_ratio"] = v["refresh_ms"] / v["read_ms"]
-            out.append(
-                f"| {r['label']} | {fmt(v['open_ms'])} ms | {fmt(v['table_ms'])} ms "
-                f"| {r['open_ratio']:.2f} | {fmt(v['refresh_ms'], 1)} ms "
-                f"| {fmt(v['read_ms'], 1)} ms | {r['refresh_ratio']:.2f} "
-                f"| {fmt(v['reread_ms'], 1)} ms | {v['refresh_ms'] / v['reread_ms']:.2f} "
-                f"| {v['status_seen'].strip().replace(' | ', '; ')} |")
-        out.append("")
+    out += viewer_table(rows, views)
 
     by = {r["stem"]: r for r in rows}
     big = [by[s] for s in ("s50", "s200") if s in by]
@@ -352,15 +404,7 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
                         f"within {LINEAR_SPREAD_MAX}x, after the start",
                         f"{by['many']['net_mbs']:.0f} vs {by['s5']['net_mbs']:.0f} MB/s",
                         spread("net_mbs", pair) <= LINEAR_SPREAD_MAX))
-    viewed = [r for r in rows if "open_ratio" in r]
-    if viewed:
-        targets.append((f"viewer: grid filled within {VIEWER_OPEN_MAX}x tovix-table",
-                        ", ".join(f"{r['open_ratio']:.2f}" for r in viewed),
-                        all(r["open_ratio"] <= VIEWER_OPEN_MAX for r in viewed)))
-        targets.append((f"viewer: unchanged refresh within {REFRESH_MAX}x one read (into new "
-                        "memory, as a first load reads)",
-                        ", ".join(f"{r['refresh_ratio']:.2f}" for r in viewed),
-                        all(r["refresh_ratio"] <= REFRESH_MAX for r in viewed)))
+    targets += viewer_targets(rows)
     out.append("| Target | Measured | |")
     out.append("| --- | --- | --- |")
     for name, measured, ok in targets:

@@ -8,11 +8,18 @@
 // Printed, one "key value" per line, times in milliseconds:
 //
 //   open_ms             the first open in this process, until the grid is filled and painted
+//   open_peak_mib       the process's peak resident memory right after that first open
+//   header_press_ms     the median of RUNS presses on a column header (re-sort, refill, paint),
+//                       each on another figure column, so that every press sorts anew
+//   mark_press_ms       the median of RUNS presses on the mark cell of a row in view (toggle,
+//                       re-sort, refill, paint)
 //   reopen_ms           the median of RUNS further opens of the same file (buffers reused)
 //   refresh_ms          the median of RUNS refreshes of the unchanged file (no rebuild)
 //   read_ms             the median of RUNS reads of the whole file into new memory
 //   reread_ms           the median of RUNS reads of the whole file into memory read into before
 //   rows                the countries in the grid
+//   marked              the countries marked at the end (the mark presses toggle marks)
+//   widths              the grid's column widths in pixels, grid lines included
 //   status_changes      how often a changed status text was painted while the first open ran
 //   status_seen         the texts seen then, each with the milliseconds since the open began
 //
@@ -26,10 +33,16 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QStringList>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #if __has_include(<malloc.h>)
 #include <malloc.h>
+#endif
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
 #endif
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +56,7 @@
 #include "app/regini.h"
 #include "app/tmainform.h"
 #include "save/readfile.h"
+#include "view/countrygrid.h"
 #include "view/countrymodel.h"
 
 namespace {
@@ -74,6 +88,22 @@ double TimeMs(Work&& work) {
     timer.start();
     work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The peak resident memory of this process so far in MiB, or -1 where the system does not say.
+double PeakMib() {
+#if __has_include(<sys/resource.h>)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) / 1024;
+#endif
+    return -1;
+}
+
+// A left click of the mouse at `pos` of `widget`'s coordinates, delivered to the window as the
+// window system delivers it, then the events it caused, the painting included.
+void ClickAndPaint(QWidget* window, QWidget* widget, QPoint pos) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, pos));
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -138,6 +168,26 @@ int main(int argc, char** argv) {
     sinceOpen.start();
     const double openMs = TimeMs(openAndPaint);
     sinceOpen.invalidate();
+    const double openPeakMib = PeakMib();
+
+    // Presses as a player makes them: on the header sections of the figure columns in turn, then
+    // on the mark cell of a row in the middle of the view (the fixed columns' own view lies over
+    // the grid there).
+    tovix::view::CountryGrid* grid = form.grid();
+    std::vector<double> headerPress, markPress;
+    for (int i = 0; i < runs; ++i) {
+        QHeaderView* header = grid->horizontalHeader();
+        const int column = 3 + i % 9;
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        headerPress.push_back(TimeMs([&] { ClickAndPaint(&form, header->viewport(), at); }));
+    }
+    QTableView* fixed = grid->frozenView();
+    const int middleRow = std::max(0, fixed->rowAt(fixed->viewport()->height() / 2));
+    for (int i = 0; i < runs; ++i) {
+        const QPoint at = fixed->visualRect(form.model()->index(middleRow, 0)).center();
+        markPress.push_back(TimeMs([&] { ClickAndPaint(&form, fixed->viewport(), at); }));
+    }
 
     std::vector<double> reopen, refresh, read, reread;
     for (int i = 0; i < runs; ++i) reopen.push_back(TimeMs(openAndPaint));
@@ -161,11 +211,19 @@ int main(int argc, char** argv) {
     }
 
     std::printf("open_ms %.1f\n", openMs);
+    std::printf("open_peak_mib %.1f\n", openPeakMib);
+    std::printf("header_press_ms %.1f\n", Median(headerPress));
+    std::printf("mark_press_ms %.1f\n", Median(markPress));
     std::printf("reopen_ms %.1f\n", Median(reopen));
     std::printf("refresh_ms %.1f\n", Median(refresh));
     std::printf("read_ms %.1f\n", Median(read));
     std::printf("reread_ms %.1f\n", Median(reread));
     std::printf("rows %d\n", form.model()->rowCount());
+    std::printf("marked %zu\n", form.state().MarkedTags.Count());
+    QStringList widths;
+    for (int c = 0; c < form.model()->columnCount(); ++c)
+        widths << QString::number(grid->columnWidth(c));
+    std::printf("widths %s\n", qPrintable(widths.join(QLatin1Char(' '))));
     std::printf("status_changes %lld\n", static_cast<long long>(seen.size()));
     std::printf("status_seen %s\n", qPrintable(seen.join(QStringLiteral(" | "))));
     return 0;

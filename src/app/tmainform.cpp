@@ -285,6 +285,7 @@ void TmainForm::ShowErrors(Work&& work) {
     try {
         work();
     } catch (const std::exception& e) {
+        ShowPendingStatus();
         prompts_.ShowError(Local(ErrorBoxText(e)));
     }
 }
@@ -294,6 +295,7 @@ void TmainForm::RunCommand(Command&& command) {
     if (commandRunning_ || closed_) return;
     commandRunning_ = true;
     ShowErrors(command);
+    ShowPendingStatus();
     commandRunning_ = false;
     if (closePending_) {
         closePending_ = false;
@@ -330,6 +332,7 @@ void TmainForm::btnAboutClick() {
 
 void TmainForm::Show(RefreshCycle::Outcome outcome) {
     using Outcome = RefreshCycle::Outcome;
+    ShowPendingStatus();
     const QString fileName =
         QFileInfo(QFile::decodeName(QByteArray::fromStdString(cycle_.SaveFileName()))).fileName();
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
@@ -470,13 +473,23 @@ QString TmainForm::fileStatusText() const {
 }
 
 void TmainForm::SetStatus(std::string_view text) {
-    statusPanel_->setText(view::DecodeSystemText(text));
+    // The scan sets two texts per country, and the panel is painted only when events run: the
+    // latest text goes to the panel then, or when the step ends.
+    pendingStatus_.assign(text);
+    statusPending_ = true;
+}
+
+void TmainForm::ShowPendingStatus() {
+    if (!statusPending_) return;
+    statusPending_ = false;
+    statusPanel_->setText(view::DecodeSystemText(pendingStatus_));
 }
 
 void TmainForm::ProcessEvents() {
     // Often enough for the status texts to show and the window to stay responsive, not so often
     // that a large save spends its time in the event loop.
     if (sinceEvents_.isValid() && sinceEvents_.elapsed() < eventIntervalMs_) return;
+    ShowPendingStatus();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     sinceEvents_.start();
 }

@@ -113,6 +113,8 @@ private:
     // save::Progress: the scan's status texts and its yields to the event loop.
     void SetStatus(std::string_view text) override;
     void ProcessEvents() override;
+    // Puts the latest status text on the panel, before events run or a box is shown.
+    void ShowPendingStatus();
 
     Prompts& prompts_;
     QToolBar* toolBar_ = nullptr;
@@ -144,7 +146,9 @@ private:
 
     int eventIntervalMs_ = 10;
     QElapsedTimer sinceEvents_;
-    QString fileStatus_;  // the second panel's text after the last rebuild
+    QString fileStatus_;         // the second panel's text after the last rebuild
+    std::string pendingStatus_;  // the latest status text, not yet on the panel
+    bool statusPending_ = false;
     bool outerSizeFitted_ = false;
     bool commandRunning_ = false;
     bool closePending_ = false;

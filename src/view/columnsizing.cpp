@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "columnsizing.h"
 
-#include <QFontMetrics>
-#include <QHash>
 #include <algorithm>
+#include <bit>
+#include <unordered_set>
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -11,39 +11,157 @@
 
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
+#include "view/tablechanges.h"
+#include "view/textcodec.h"
 
 namespace tovix::view {
 
-ColumnWidths MeasureColumns(const CountryModel& model, QFont font) {
+void TextWidths::UseFont(const QFont& font) {
+    if (metrics_ && font == font_) return;
+    known_.clear();
+    advances_.clear();
+    kerning_.clear();
+    font_ = font;
+    metrics_.emplace(font_);
+    exact_.emplace(font_);
+}
+
+int TextWidths::Measure(std::string_view bytes) {
+    if (const auto it = known_.find(bytes); it != known_.end()) return it->second;
+    const int width = metrics_->horizontalAdvance(DecodeSystemText(bytes));
+    known_.emplace(bytes, width);
+    return width;
+}
+
+int TextWidths::Width(std::string_view bytes, const QFont& font) {
+    if (bytes.empty()) return 0;
+    UseFont(font);
+    return Measure(bytes);
+}
+
+std::optional<double> TextWidths::Estimate(const QString& text) {
+    double sum = 0;
+    char16_t before = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // Latin letters, figures and signs: no marks that attach to a letter, no other scripts.
+        if (c < 0x20 || c >= 0x300) return std::nullopt;
+        auto advance = advances_.find(c);
+        if (advance == advances_.end()) {
+            advance = advances_.emplace(c, exact_->horizontalAdvance(QChar(c))).first;
+        }
+        sum += advance->second;
+        if (before) {
+            const std::uint32_t pair = static_cast<std::uint32_t>(before) << 16 | c;
+            auto kern = kerning_.find(pair);
+            if (kern == kerning_.end()) {
+                const QChar both[] = {QChar(before), QChar(c)};
+                kern = kerning_
+                           .emplace(pair, exact_->horizontalAdvance(QString(both, 2)) -
+                                              advances_.at(before) - advance->second)
+                           .first;
+            }
+            sum += kern->second;
+        }
+        before = c;
+    }
+    return sum;
+}
+
+int TextWidths::Widest(const std::vector<std::string_view>& texts, const QFont& font) {
+    UseFont(font);
+    int widest = 0;
+    std::vector<std::string_view> fresh;
+    for (const std::string_view text : texts) {
+        if (text.empty()) continue;
+        if (const auto it = known_.find(text); it != known_.end()) {
+            widest = std::max(widest, it->second);
+        } else {
+            fresh.push_back(text);
+        }
+    }
+    if (fresh.size() <= kMeasureAll) {
+        for (const std::string_view text : fresh) widest = std::max(widest, Measure(text));
+        return widest;
+    }
+    // The text of the largest sum first; then every text whose sum, with room for what the sum
+    // may miss, could still pass the widest measured.
+    std::vector<std::optional<double>> estimates;
+    estimates.reserve(fresh.size());
+    std::size_t top = fresh.size();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        estimates.push_back(Estimate(DecodeSystemText(fresh[i])));
+        if (estimates[i] && (top == fresh.size() || *estimates[i] > *estimates[top])) top = i;
+    }
+    if (top < fresh.size()) widest = std::max(widest, Measure(fresh[top]));
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (!estimates[i] || *estimates[i] + kSlack > widest) {
+            widest = std::max(widest, Measure(fresh[i]));
+        }
+    }
+    return widest;
+}
+
+void TextWidths::Trim(std::size_t limit) {
+    if (known_.size() > limit) known_.clear();
+}
+
+namespace {
+
+// The distinct texts of `column` in the whole table, each listed once. Tags and names are looked
+// at where they stand; each figure is written once however often it stands in the column.
+struct DistinctTexts {
+    DistinctTexts(const CountryModel& model, int column) {
+        const int rows = model.tableRowCount();
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(static_cast<std::size_t>(rows));
+        const auto add = [this, &seen](std::string_view text) {
+            if (seen.insert(text).second) texts.push_back(text);
+        };
+        if (!IsFigureColumn(column)) {
+            const bool tag = column == save::ColumnIndex(save::Column::Tag);
+            for (int r = 0; r < rows; ++r) {
+                const save::TCountryRec& rec = model.tableRecord(r);
+                add(tag ? std::string_view(rec.Tag) : std::string_view(rec.Name));
+            }
+            return;
+        }
+        std::unordered_set<std::uint64_t> figures;
+        figures.reserve(static_cast<std::size_t>(rows));
+        written.reserve(static_cast<std::size_t>(rows));  // the views into it stay valid
+        for (int r = 0; r < rows; ++r) {
+            const save::TCountryRec& rec = model.tableRecord(r);
+            if (figures.insert(std::bit_cast<std::uint64_t>(FigureOf(rec, column))).second) {
+                written.push_back(CellText(rec, column, model.decimalSymbol()));
+                add(written.back());
+            }
+        }
+    }
+    std::vector<std::string> written;
+    std::vector<std::string_view> texts;
+};
+
+}  // namespace
+
+ColumnWidths MeasureColumns(const CountryModel& model, QFont font, TextWidths& widths) {
     // Bold and nothing else, whatever style the rows are drawn in.
     font.setBold(true);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    const QFontMetrics metrics(font);
-    // Each distinct text is measured once: a large save repeats most of its figures (the
-    // technology levels above all), and measuring is the costly part, some thousands of texts
-    // per millisecond, of every table rebuilt.
-    QHash<QString, int> known;
-    const auto measure = [&metrics, &known](const QString& text) {
-        if (text.isEmpty()) return 0;
-        if (const auto it = known.constFind(text); it != known.cend()) return *it;
-        const int width = metrics.horizontalAdvance(text);
-        known.insert(text, width);
-        return width;
-    };
+    // Room for every text of this table and the one before it; beyond that, the older texts go.
+    widths.Trim(2 * static_cast<std::size_t>(model.tableRowCount()) * kColumnCount + 1024);
 
-    ColumnWidths widths{};
-    widths[0] = 18;
+    ColumnWidths result{};
+    result[0] = 18;
     for (int c = 1; c < kColumnCount; ++c) {
-        int widest = measure(model.headerData(c, Qt::Horizontal).toString());
         // Every country of the table, also those that a filter hides: the columns stay as
         // wide when the filter changes.
-        for (int r = 0; r < model.tableRowCount(); ++r)
-            widest = std::max(widest, measure(model.tableText(r, c)));
-        widths[static_cast<std::size_t>(c)] = 8 + widest;
+        const int widest = std::max(widths.Width(HeaderText(c), font),
+                                    widths.Widest(DistinctTexts(model, c).texts, font));
+        result[static_cast<std::size_t>(c)] = 8 + widest;
     }
-    return widths;
+    return result;
 }
 
 int GridWidth(const ColumnWidths& widths, int clientWidth, int firstScrollable) {
@@ -57,7 +175,8 @@ int GridWidth(const ColumnWidths& widths, int clientWidth, int firstScrollable) 
 }
 
 int FitColumns(CountryGrid& grid) {
-    const ColumnWidths widths = MeasureColumns(*grid.countryModel(), CountryModel::GridFont());
+    const ColumnWidths widths =
+        MeasureColumns(*grid.countryModel(), CountryModel::GridFont(), grid.textWidths());
     int total = 0;
     for (int c = 0; c < kColumnCount; ++c) {
         grid.setColumnWidth(c, widths[static_cast<std::size_t>(c)] + CountryGrid::kGridLine);

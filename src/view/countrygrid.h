@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "save/countryrec.h"
+#include "view/columnsizing.h"
 #include "view/countrymodel.h"
 
 class QAction;
@@ -37,6 +38,8 @@ public:
     QTableView* frozenView() const { return frozen_; }
     QAction* copyAction() const { return copy_; }
     QAction* copyWithHeadersAction() const { return copyWithHeaders_; }
+    // The widths of the texts measured for the columns so far (see FitColumns).
+    TextWidths& textWidths() { return textWidths_; }
 
     // Shows `countries` in list order, with the chevron on the column of `sortKey` (the first
     // level after the mark), and with `extras` a filtered table or the changes since the
@@ -82,6 +85,7 @@ private:
     GridHeader* frozenHeader_ = nullptr;
     QAction* copy_ = nullptr;
     QAction* copyWithHeaders_ = nullptr;
+    TextWidths textWidths_;
 };
 
 }  // namespace tovix::view

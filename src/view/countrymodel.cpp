@@ -37,38 +37,42 @@ QString GoneTip(const TableChanges& changes) {
     return QStringLiteral("Gone since the previous table: ") + names.join(QStringLiteral(", "));
 }
 
+// True when one of the figures differs between the two records.
+bool FiguresMoved(const save::TCountryRec& was, const save::TCountryRec& now) {
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (IsFigureColumn(c) && FigureOf(was, c) != FigureOf(now, c)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
                         TableExtras extras) {
     const TableChanges* changes =
         extras.changes && extras.changes->Known() ? extras.changes : nullptr;
-    std::vector<Row> table(countries.Count());
+    const std::vector<save::TCountryRec>& records = countries.Records();
+    // The new rows are written into the memory of the table before the previous one, and take
+    // its place only once they are complete: a failure leaves the model as it was.
+    std::vector<Row> table = std::move(spareTable_);
+    std::vector<save::TCountryRec> previous = std::move(sparePrevious_);
+    table.resize(records.size());
+    previous.clear();
     std::vector<std::size_t> shown;
-    shown.reserve(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const save::TCountryRec& rec = countries.Records()[i];
+    shown.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const save::TCountryRec& rec = records[i];
         Row& row = table[i];
-        for (int c = 0; c < kColumnCount; ++c) {
-            row.texts[c] = DecodeSystemText(CellText(rec, c, decimalSymbol));
-        }
-        row.major = rec.Major;
-        row.marked = rec.Marked;
+        row.rec = rec;
+        row.previous = kSame;
         if (!extras.filter || extras.filter->Shows(rec)) shown.push_back(i);
         if (!changes) continue;
         const save::TCountryRec* was = changes->Previous(rec);
         if (!was) {
-            const int tag = save::ColumnIndex(save::Column::Tag);
-            row.trends[tag] = Trend::Rise;
-            row.tips[tag] = QStringLiteral("New since the previous table");
-            continue;
-        }
-        for (int c = 0; c < kColumnCount; ++c) {
-            // Most figures stay as they were: only those that moved are formatted twice.
-            if (!IsFigureColumn(c) || FigureOf(*was, c) == FigureOf(rec, c)) continue;
-            const FigureChange change = ChangeOf(*was, rec, c, decimalSymbol);
-            row.trends[c] = change.trend;
-            row.tips[c] = DecodeSystemText(ChangeText(change));
+            row.previous = kNew;
+        } else if (FiguresMoved(*was, rec)) {
+            row.previous = static_cast<std::int32_t>(previous.size());
+            previous.push_back(*was);
         }
     }
     const QString tagHeaderTip = changes ? GoneTip(*changes) : QString();
@@ -77,7 +81,9 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
     const int after = static_cast<int>(shown.size());
     const auto replace = [&] {
         table_.swap(table);
+        previous_.swap(previous);
         rows_.swap(shown);
+        decimalSymbol_ = decimalSymbol;
     };
     if (after > before) {
         beginInsertRows({}, before, after - 1);
@@ -90,6 +96,8 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
     } else {
         replace();
     }
+    spareTable_ = std::move(table);
+    sparePrevious_ = std::move(previous);
     // Every row that a fill writes is repainted, also where its text did not change.
     if (after > 0) emit dataChanged(index(0, 0), index(after - 1, kColumnCount - 1));
     if (tagHeaderTip != tagHeaderTip_) {
@@ -99,11 +107,19 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
     }
 }
 
+FigureChange CountryModel::ChangeIn(const Row& row, int column) const {
+    if (row.previous < 0 || !IsFigureColumn(column)) return {};
+    const save::TCountryRec& was = previous_[static_cast<std::size_t>(row.previous)];
+    // Most figures stay as they were: only those that moved are formatted twice.
+    if (FigureOf(was, column) == FigureOf(row.rec, column)) return {};
+    return ChangeOf(was, row.rec, column, decimalSymbol_);
+}
+
 QString CountryModel::tableText(int tableRow, int column) const {
     if (tableRow < 0 || tableRow >= tableRowCount() || column < 0 || column >= kColumnCount) {
         return {};
     }
-    return table_[static_cast<std::size_t>(tableRow)].texts[static_cast<std::size_t>(column)];
+    return DecodeSystemText(CellText(tableRecord(tableRow), column, decimalSymbol_));
 }
 
 long long CountryModel::sourceRow(int row) const {
@@ -130,18 +146,29 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
     }
     const std::size_t source = rows_[static_cast<std::size_t>(index.row())];
     const Row& row = table_[source];
-    const auto column = static_cast<std::size_t>(index.column());
+    const int column = index.column();
+    const int tag = save::ColumnIndex(save::Column::Tag);
     switch (role) {
         case Qt::DisplayRole:
-            return row.texts[column];
-        case Qt::ToolTipRole:
-            return row.tips[column].isEmpty() ? QVariant() : QVariant(row.tips[column]);
+            return DecodeSystemText(CellText(row.rec, column, decimalSymbol_));
+        case Qt::ToolTipRole: {
+            if (column == tag) {
+                return row.previous == kNew
+                           ? QVariant(QStringLiteral("New since the previous table"))
+                           : QVariant();
+            }
+            const std::string tip = ChangeText(ChangeIn(row, column));
+            return tip.empty() ? QVariant() : QVariant(DecodeSystemText(tip));
+        }
         case ChangeRole:
-            return static_cast<int>(row.trends[column]);
+            if (column == tag) {
+                return static_cast<int>(row.previous == kNew ? Trend::Rise : Trend::Same);
+            }
+            return static_cast<int>(ChangeIn(row, column).trend);
         case SourceRole:
             return static_cast<qlonglong>(source);
         case Qt::FontRole:
-            return row.major ? boldFont_ : regularFont_;
+            return row.rec.Major ? boldFont_ : regularFont_;
         case Qt::TextAlignmentRole:
             // Names start at the left; the mark column holds no text.
             return index.column() == save::ColumnIndex(save::Column::Country) ||
@@ -149,9 +176,9 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
                        ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                        : QVariant(Qt::AlignCenter);
         case MarkedRole:
-            return row.marked;
+            return row.rec.Marked;
         case MajorRole:
-            return row.major;
+            return row.rec.Major;
         default:
             return {};
     }

@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QString>
-#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "order/countryfilter.h"
@@ -22,8 +22,10 @@ struct TableExtras {
 };
 
 // The country table as the grid shows it: one row per record of the country list, in list order,
-// twelve columns of texts written by Fill. The model keeps what a fill wrote (texts, the bold of
-// major powers, the marks), so painting never reaches into a list that may be changing.
+// twelve columns of texts. A fill keeps a copy of the records (and of the previous figures of
+// those that changed), so painting never reaches into a list that may be changing; the texts are
+// written from that copy when they are asked for, so a fill costs the same whatever its texts,
+// and only the rows in view are ever written out.
 class CountryModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -42,6 +44,12 @@ public:
     // The countries of the whole table, shown or not, and the text of one of their cells.
     int tableRowCount() const { return static_cast<int>(table_.size()); }
     QString tableText(int tableRow, int column) const;
+    // The record behind a country of the whole table (valid until the next fill), and the
+    // decimal symbol that its texts are written with.
+    const save::TCountryRec& tableRecord(int tableRow) const {
+        return table_[static_cast<std::size_t>(tableRow)].rec;
+    }
+    char decimalSymbol() const { return decimalSymbol_; }
     // The position in the country list of the country in `row`, or -1 for no row.
     long long sourceRow(int row) const;
 
@@ -59,16 +67,25 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // What a row knows of the previous table: nothing (no comparison, or the same figures),
+    // that the country is new, or the position of its previous figures in previous_.
+    static constexpr std::int32_t kSame = -1;
+    static constexpr std::int32_t kNew = -2;
     struct Row {
-        std::array<QString, kColumnCount> texts;
-        std::array<Trend, kColumnCount> trends{};
-        std::array<QString, kColumnCount> tips;
-        bool major = false;
-        bool marked = false;
+        save::TCountryRec rec;
+        std::int32_t previous = kSame;
     };
-    std::vector<Row> table_;         // every country, in list order
-    std::vector<std::size_t> rows_;  // the rows shown: positions in table_
-    QString tagHeaderTip_;           // the countries gone since the previous table
+    // How `column` of `row` moved since the previous table.
+    FigureChange ChangeIn(const Row& row, int column) const;
+
+    std::vector<Row> table_;                   // every country, in list order
+    std::vector<save::TCountryRec> previous_;  // the previous figures of the changed rows
+    std::vector<std::size_t> rows_;            // the rows shown: positions in table_
+    // The memory of the rows before the last fill, which the next fill writes into.
+    std::vector<Row> spareTable_;
+    std::vector<save::TCountryRec> sparePrevious_;
+    char decimalSymbol_ = '.';
+    QString tagHeaderTip_;  // the countries gone since the previous table
     QFont boldFont_;
     QFont regularFont_;
 };

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFontMetrics>
 #include <QSignalSpy>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "view/columnsizing.h"
 #include "view/textcodec.h"
@@ -51,6 +57,72 @@ TEST(CountryModel, FillKeepsRowPositionsAndServesEveryRole) {
     model.Fill(List({}), '.');
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(resets.count(), 0) << "rows are inserted and removed, never reset";
+}
+
+// The widest text found with most texts only added up from their characters is the one that
+// measuring every text finds: tags of every three letters, names with accents, apostrophes and
+// letters that some fonts join, and figures; in the grid font and in a larger one.
+TEST(TextWidths, TheWidestIsTheOneMeasuringEveryTextFinds) {
+    std::vector<std::vector<std::string>> columns(3);
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b)
+            for (char c = 'A'; c <= 'Z'; ++c) columns[0].push_back({a, b, c});
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz fiflffWAVTy'.-\xE9\xE8\xF6\xC5\xDF\xE6";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 5000; ++i) {
+        std::string name(1, static_cast<char>('A' + next() % 26));
+        for (std::uint32_t n = 2 + next() % 12; n > 0; --n)
+            name += letters[next() % letters.size()];
+        columns[1].push_back(name);
+    }
+    for (int i = 0; i < 5000; ++i) {
+        const std::int32_t value = static_cast<std::int32_t>(next() % 2000001) - 1000000;
+        columns[2].push_back(std::to_string(value / 100) + "." +
+                             std::to_string(std::abs(value % 100)) + " %");
+    }
+    QFont large = CountryModel::GridFont();
+    large.setPixelSize(23);
+    for (const QFont& font : {CountryModel::GridFont(), large}) {
+        const QFontMetrics metrics(font);
+        TextWidths widths;
+        for (std::vector<std::string>& texts : columns) {
+            std::sort(texts.begin(), texts.end());
+            texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+            int measured = 0;
+            for (const std::string& text : texts) {
+                measured = std::max(measured, metrics.horizontalAdvance(DecodeSystemText(text)));
+            }
+            const std::vector<std::string_view> views(texts.begin(), texts.end());
+            EXPECT_EQ(widths.Widest(views, font), measured) << texts.front();
+            // Again, with the widths measured the first time known.
+            EXPECT_EQ(widths.Widest(views, font), measured) << texts.front();
+        }
+    }
+}
+
+// Column widths follow the table and the font: a wider text in a later table widens its column,
+// a larger font widens every column, and a table of the first font again gives its widths.
+TEST(TextWidths, ColumnsFollowTheTableAndTheFont) {
+    CountryModel model;
+    TextWidths widths;
+    model.Fill(List({"SWE", "DAN"}), '.');
+    const ColumnWidths first = MeasureColumns(model, CountryModel::GridFont(), widths);
+    save::CountryList wider = List({"SWE", "DAN"});
+    wider.Item(1).Name = "Name of a much longer country";
+    model.Fill(wider, '.');
+    const ColumnWidths second = MeasureColumns(model, CountryModel::GridFont(), widths);
+    const int name = save::ColumnIndex(save::Column::Country);
+    EXPECT_GT(second[name], first[name]);
+    const QFontMetrics metrics(CountryModel::GridFont());
+    EXPECT_EQ(second[name],
+              8 + metrics.horizontalAdvance(QStringLiteral("Name of a much longer country")));
+    QFont large = CountryModel::GridFont();
+    large.setPixelSize(23);
+    const ColumnWidths big = MeasureColumns(model, large, widths);
+    for (int c = 1; c < kColumnCount; ++c) EXPECT_GT(big[c], second[c]) << c;
+    model.Fill(List({"SWE", "DAN"}), '.');
+    EXPECT_EQ(MeasureColumns(model, CountryModel::GridFont(), widths), first);
 }
 
 TEST(TextCodec, DecodesTheGamesCodePageAndBack) {

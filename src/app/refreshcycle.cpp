@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "refreshcycle.h"
 
+#include <utility>
+
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
@@ -116,10 +118,11 @@ RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     }
     // Only a table of the same save is compared; another save starts afresh.
     if (!tablePath_.empty() && tablePath_ == saveFileName_) {
-        state_.Changes.Compare(state_.Countries, scanned);
+        state_.Changes.Compare(std::move(savedOrder_), scanned);
     } else {
         state_.Changes.Clear();
     }
+    savedOrder_ = scanned;
     tablePath_ = saveFileName_;
     state_.Countries.Swap(scanned);
     order::SortCountries(state_.Countries, state_.SortOrder);

@@ -84,6 +84,10 @@ private:
     std::int32_t loadedFileAge_ = -1;
     std::size_t skippedCountries_ = 0;
     std::string tablePath_;  // the save that the country list was read from
+    // The last table in the order the save lists its countries, for the next comparison: two
+    // countries of one tag are matched by their places in the save, whatever order the table
+    // was sorted in meanwhile.
+    save::CountryList savedOrder_;
     save::SaveText saveText_;
     save::LoadBuffers buffers_;  // kept from refresh to refresh: each read reuses its memory
 

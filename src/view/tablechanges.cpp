@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "view/celltext.h"
 
@@ -154,10 +155,10 @@ void TableChanges::Clear() {
     disappeared_.clear();
 }
 
-void TableChanges::Compare(const save::CountryList& previous, const save::CountryList& current) {
+void TableChanges::Compare(save::CountryList previous, const save::CountryList& current) {
     Clear();
     known_ = true;
-    previous_ = previous;
+    previous_ = std::move(previous);
     std::unordered_map<std::string, std::vector<const TCountryRec*>> before;
     for (const TCountryRec& rec : previous_.Records()) before[rec.Tag].push_back(&rec);
     std::unordered_map<std::string, std::size_t> used;

@@ -46,8 +46,9 @@ public:
 
     // Forgets the previous table: nothing is known to have changed.
     void Clear();
-    // `previous` is the table that `current` replaces.
-    void Compare(const save::CountryList& previous, const save::CountryList& current);
+    // `previous` is the table that `current` replaces, both in the order the save lists the
+    // countries (two records of one tag are matched by their places there).
+    void Compare(save::CountryList previous, const save::CountryList& current);
 
     // True when there was a previous table to compare with.
     bool Known() const { return known_; }

@@ -632,6 +632,30 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(ChangesTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSave) {
+    // The save lists the rich one first; the player sorts the poor one to the top.
+    const std::vector<Country> twins = {{"XXX", "1", "100", "no"}, {"XXX", "2", "50", "no"}};
+    Open(Save(twins));
+    Click(CellPoint(4, 0));  // "Treasury"
+    if (Column(4).first() != "50") Click(CellPoint(4, 0));
+    ASSERT_EQ(Column(4), (QStringList{"50", "100"}));
+
+    // Saved again without a change to either: nothing is marked.
+    SaveAgain(twins);
+    ASSERT_EQ(Column(4), (QStringList{"50", "100"}));
+    for (int c = 1; c < 12; ++c) {
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_TRUE(form->model()->index(r, c).data(Qt::ToolTipRole).toString().isEmpty())
+                << "row " << r << ", column " << c;
+        }
+    }
+    // The second one gains: only its row says so.
+    SaveAgain({{"XXX", "1", "100", "no"}, {"XXX", "2", "60", "no"}});
+    EXPECT_EQ(form->model()->index(0, 4).data(Qt::ToolTipRole).toString(), "was 50, now 60 (+10)");
+    EXPECT_TRUE(form->model()->index(1, 4).data(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     Open(Save(kThree));
     EXPECT_TRUE(HeaderMenu(4).isEmpty()) << "nothing to compare yet";

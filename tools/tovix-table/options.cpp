@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "tableformat.h"
+#include "view/tableformat.h"
 #include "view/celltext.h"
 
 namespace tovix::table {

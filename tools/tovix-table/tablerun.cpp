@@ -12,7 +12,7 @@
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
-#include "tableformat.h"
+#include "view/tableformat.h"
 
 namespace tovix::table {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tableformat.h"
+#include "view/tableformat.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -69,6 +69,36 @@ std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
     return dialog.selectedFiles().constFirst();
 }
 
+namespace {
+
+// "csv" of "CSV file (*.csv)": the extension a name typed without one gets under that filter.
+QString SuffixOf(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("(*."));
+    if (star < 0) return {};
+    const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+    const QString suffix = filter.mid(star + 3, end < 0 ? -1 : end - star - 3);
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char(' ')) ? QString()
+                                                                                  : suffix;
+}
+
+}  // namespace
+
+std::optional<SaveFileAnswer> QtPrompts::AskSaveFile(const SaveFileRequest& request) {
+    QFileDialog dialog(parent_, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    if (!request.filters.isEmpty()) dialog.setDefaultSuffix(SuffixOf(request.filters.front()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (!request.suggestion.isEmpty()) dialog.selectFile(request.suggestion);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SaveFileAnswer{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+}
+
 void QtPrompts::ShowMessage(const QString& text) {
     CentredMessageBox box(text, parent_);
     box.exec();

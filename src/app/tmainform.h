@@ -83,6 +83,9 @@ private:
     void btnRefreshClick();
     void FormActivate();
     void btnAboutClick();
+    // Export table: the table as shown, to a CSV or TSV file the user chooses.
+    void btnExportClick();
+    void ExportTable();
     void GridMouseDown(int column, int row, bool secondOfDoubleClick);
     // The filter field: Ctrl+F shows it, typing filters, Escape clears and hides it.
     void ShowFilter();
@@ -128,6 +131,7 @@ private:
     QAction* refreshAction_ = nullptr;
     QAction* autoRefreshAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
     TaboutForm* aboutForm_ = nullptr;
 
     QtCaseFold caseFold_;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -124,6 +125,56 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
     EXPECT_LE((centre - screenCentre).manhattanLength(), 4)
         << centre.x() << "," << centre.y() << " against " << screenCentre.x() << ","
         << screenCentre.y();
+}
+
+// The real save dialog: the suggested name in the save's folder, and a name typed without an
+// extension takes that of the filter the player picked.
+TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
+    const QString folder = QString::fromStdString(dir.path().string());
+    SaveFileRequest request;
+    request.title = QStringLiteral("Export Table");
+    request.filters = {QStringLiteral("CSV, comma-separated (*.csv)"),
+                       QStringLiteral("TSV, tab-separated (*.tsv)")};
+    request.suggestion = folder + QStringLiteral("/sample.csv");
+    struct Seen {
+        QString title, name;
+        QStringList filters;
+    };
+    const auto answer = [&](Seen& seen, bool pickTsv, const QString& typed) {
+        WhenShown([&seen, pickTsv, typed](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* types = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (!dialog || !name || !types) {
+                modal->close();
+                return;
+            }
+            seen = {dialog->windowTitle(), name->text(), dialog->nameFilters()};
+            if (pickTsv) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Down);
+            }
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    };
+
+    Seen seen;
+    answer(seen, false, QStringLiteral("table"));
+    const std::optional<SaveFileAnswer> csv = prompts.AskSaveFile(request);
+    EXPECT_EQ(seen.title, "Export Table");
+    EXPECT_EQ(seen.name, "sample.csv");
+    EXPECT_EQ(seen.filters, request.filters);
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->path, folder + QStringLiteral("/table.csv"));
+    EXPECT_EQ(csv->filter, request.filters[0]);
+
+    answer(seen, true, QStringLiteral("table"));
+    const std::optional<SaveFileAnswer> tsv = prompts.AskSaveFile(request);
+    ASSERT_TRUE(tsv);
+    EXPECT_EQ(tsv->path, folder + QStringLiteral("/table.tsv"));
+    EXPECT_EQ(tsv->filter, request.filters[1]);
+    EXPECT_EQ(unexpected, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -804,6 +805,10 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The path of `name` below the temporary folder as messages show it.
+    QString Native(const std::string& name) const {
+        return QDir::toNativeSeparators(QString::fromStdString((dir.path() / name).string()));
+    }
     static QString Csv() { return QStringLiteral("CSV, comma-separated (*.csv)"); }
     static QString Tsv() { return QStringLiteral("TSV, tab-separated (*.tsv)"); }
 
@@ -891,7 +896,7 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
     fs::create_directories(dir.path() / "out/folder.csv");
     struct Case {
         std::string target;
-        std::string cause;
+        std::string cause;  // as the C library words it; Windows words it its own way
     };
     std::vector<Case> cases = {
         {"out/folder.csv", "Is a directory"},
@@ -910,8 +915,15 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
         const std::vector<std::string> before = Files("out");
         ExportAs(c.target, Csv());
         ASSERT_EQ(prompts.errors.size(), 1) << c.target;
-        EXPECT_EQ(prompts.errors.takeFirst().toStdString(),
-                  "Cannot create file " + (dir.path() / c.target).string() + ": " + c.cause + ".");
+        const QString error = prompts.errors.takeFirst();
+        const QString start =
+            QStringLiteral("Cannot create file ") + Native(c.target) + QStringLiteral(": ");
+#ifdef _WIN32
+        EXPECT_TRUE(error.startsWith(start) && error.endsWith(QLatin1Char('.')))
+            << error.toStdString();
+#else
+        EXPECT_EQ(error, start + QString::fromStdString(c.cause) + QLatin1Char('.'));
+#endif
         EXPECT_EQ(Files("out"), before) << c.target;
     }
 #ifndef _WIN32
@@ -935,9 +947,9 @@ TEST_F(ExportTest, TheSaveItselfIsNeitherOfferedNorWrittenOver) {
     for (const std::string& spelling : spellings) {
         ExportAs(spelling, Csv());
         ASSERT_EQ(prompts.errors.size(), 1) << spelling;
-        EXPECT_EQ(
-            prompts.errors.takeFirst().toStdString(),
-            "Cannot export the table over the save file " + (dir.path() / spelling).string() + ".");
+        EXPECT_EQ(prompts.errors.takeFirst(),
+                  QStringLiteral("Cannot export the table over the save file ") + Native(spelling) +
+                      QLatin1Char('.'));
         EXPECT_EQ(dir.Read("saves/sample.eug"), bytes) << spelling;
     }
     for (const SaveFileRequest& request : prompts.saveRequests) {

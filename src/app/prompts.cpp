@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prompts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+
+#include "app/qtservices.h"
+#include "save/error.h"
+#include "save/writefile.h"
 
 namespace tovix::app {
 
@@ -81,10 +87,36 @@ QString SuffixOf(const QString& filter) {
                                                                                   : suffix;
 }
 
+// A file dialog that refuses one file, before it would ask whether to replace it: the player
+// is told and chooses again.
+class RefusingFileDialog final : public QFileDialog {
+public:
+    RefusingFileDialog(QWidget* parent, const QString& title, QString refused)
+        : QFileDialog(parent, title), refused_(std::move(refused)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!refused_.isEmpty() && !files.isEmpty() &&
+            save::SameFile(FileSystemPath(files.constFirst()), FileSystemPath(refused_))) {
+            QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                            QString::fromLocal8Bit(ErrorBoxText(ExportOverSaveMessage(
+                                QFile::encodeName(QDir::toNativeSeparators(files.constFirst()))
+                                    .toStdString()))),
+                            QMessageBox::Ok, this);
+            box.exec();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString refused_;
+};
+
 }  // namespace
 
 std::optional<SaveFileAnswer> QtPrompts::AskSaveFile(const SaveFileRequest& request) {
-    QFileDialog dialog(parent_, request.title);
+    RefusingFileDialog dialog(parent_, request.title, request.refused);
     dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.filters);

@@ -22,6 +22,7 @@ struct SaveFileRequest {
     QString title;
     QStringList filters;  // "Name (*.ext)" entries, the first selected at first
     QString suggestion;   // the folder the dialog starts in and the name it suggests there
+    QString refused;      // a file the dialog does not accept (the save), in any spelling
 };
 
 // The file the user chose to write, and the filter selected when they confirmed.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -95,15 +96,6 @@ const QString& CsvFilter() {
 const QString& TsvFilter() {
     static const QString filter = QStringLiteral("TSV, tab-separated (*.tsv)");
     return filter;
-}
-
-// A path as the file system takes it: the user's text on Windows, its bytes elsewhere.
-std::filesystem::path FileSystemPath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QString Local(std::string_view text) {
@@ -240,6 +232,9 @@ void TmainForm::BuildWindow() {
     exportAction_->setObjectName(QStringLiteral("actionExport"));
     exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportAction_->setEnabled(false);
+    // The filter field would take Ctrl+E as "end of line" where the keyboard scheme has that
+    // binding (X11): the window's command comes first.
+    filterEdit_->installEventFilter(this);
     connect(exportAction_, &QAction::triggered, this, &TmainForm::btnExportClick);
     addAction(exportAction_);
     tableMenu->addAction(exportAction_);
@@ -312,6 +307,17 @@ bool TmainForm::event(QEvent* event) {
         FitFirstOuterSize();
     }
     return handled;
+}
+
+bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filterEdit_ && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (QKeySequence(key->keyCombination()) == exportAction_->shortcut()) {
+            event->ignore();  // not the field's: the shortcut runs
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TmainForm::FitFirstOuterSize() {
@@ -407,6 +413,7 @@ void TmainForm::ExportTable() {
     request.title = tr("Export Table");
     request.filters = {CsvFilter(), TsvFilter()};
     request.suggestion = save.dir().filePath(save.completeBaseName() + QStringLiteral(".csv"));
+    request.refused = savePath;
     const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
     if (!answer) return;
 

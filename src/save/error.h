@@ -31,6 +31,7 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 // "Cannot create file %s: %s", the path and the system's cause.
 [[noreturn]] void ThrowCannotCreate(std::string_view path, std::string_view cause);
 // "Cannot export the table over the save file %s"
+std::string ExportOverSaveMessage(std::string_view path);
 [[noreturn]] void ThrowExportOverSave(std::string_view path);
 [[noreturn]] void ThrowListIndex(long long index);              // "List index out of bounds (%d)"
 [[noreturn]] void ThrowInvalidDataType(std::string_view name);  // "Invalid data type for '%s'"

@@ -765,11 +765,12 @@ protected:
         fs::create_directories(dir.path() / "out");
     }
     // The player chooses `name` below the temporary folder with `filter` in the save dialog
-    // that Ctrl+E opens.
+    // that Ctrl+E opens, pressed wherever the focus is (the filter field included).
     void ExportAs(const std::string& name, const QString& filter) {
         prompts.saveAnswers.push_back(
             SaveFileAnswer{QString::fromStdString((dir.path() / name).string()), filter});
-        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : form.get(), Qt::Key_E, Qt::ControlModifier);
     }
     // tovix-table's output for the save, with the sample's names.
     std::string TovixTable(std::vector<std::string> args) const {
@@ -835,6 +836,7 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
     ASSERT_TRUE(tags.contains(QStringLiteral("\u00D8ST")));
     ASSERT_LT(tags.size(), 40);
 
+    ASSERT_EQ(QApplication::focusWidget(), form->filterEdit());
     ExportAs("out/table.csv", Csv());
     ASSERT_EQ(prompts.saveRequests.size(), 1u);
     const SaveFileRequest& request = prompts.saveRequests[0];

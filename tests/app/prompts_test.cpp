@@ -174,6 +174,36 @@ TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
     ASSERT_TRUE(tsv);
     EXPECT_EQ(tsv->path, folder + QStringLiteral("/table.tsv"));
     EXPECT_EQ(tsv->filter, request.filters[1]);
+
+    // The save itself, typed by another spelling: refused before any question of replacing it,
+    // and the dialog stays for another name.
+    const std::string savePath = dir.Write("game/sample.eug", "EU save");
+    request.refused = QString::fromStdString(savePath);
+    QString refusal;
+    bool stayed = false;
+    WhenShown([&](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            modal->close();
+            return;
+        }
+        QTimer::singleShot(0, [&refusal] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                refusal = box->text();
+                box->accept();
+            }
+        });
+        name->setText(folder + QStringLiteral("/game/../game/sample.eug"));
+        QTest::keyClick(name, Qt::Key_Return);
+        stayed = modal->isVisible();
+        modal->close();
+    });
+    EXPECT_FALSE(prompts.AskSaveFile(request));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(refusal, QStringLiteral("Cannot export the table over the save file ") +
+                           QDir::toNativeSeparators(folder + QStringLiteral("/game/sample.eug")) +
+                           QLatin1Char('.'));
+    EXPECT_EQ(dir.Read("game/sample.eug"), "EU save");
     EXPECT_EQ(unexpected, 0);
 }
 

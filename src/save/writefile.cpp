@@ -49,9 +49,19 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path, unsigne
     const unsigned long process = static_cast<unsigned long>(getpid());
 #endif
     const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) on "." + std::to_string(...) at -O3.
+    std::string suffix(1, '.');
+    for (const auto part :
+         {static_cast<unsigned long long>(process), static_cast<unsigned long long>(counter++),
+          static_cast<unsigned long long>(tick % 100000),
+          static_cast<unsigned long long>(attempt)}) {
+        suffix += std::to_string(part);
+        suffix += '-';
+    }
+    suffix.back() = '.';
+    suffix += "tmp";
     std::filesystem::path temp = path;
-    temp += "." + std::to_string(process) + "-" + std::to_string(counter++) + "-" +
-            std::to_string(tick % 100000) + "-" + std::to_string(attempt) + ".tmp";
+    temp += suffix;
     return temp;
 }
 

@@ -130,7 +130,8 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
 // The real save dialog: the suggested name in the save's folder, and a name typed without an
 // extension takes that of the filter the player picked.
 TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
-    const QString folder = QString::fromStdString(dir.path().string());
+    // In Qt's spelling, as the dialog gives its paths ("/" on Windows too).
+    const QString folder = QDir::fromNativeSeparators(QString::fromStdString(dir.path().string()));
     SaveFileRequest request;
     request.title = QStringLiteral("Export Table");
     request.filters = {QStringLiteral("CSV, comma-separated (*.csv)"),
@@ -163,7 +164,7 @@ TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
     answer(seen, false, QStringLiteral("table"));
     const std::optional<SaveFileAnswer> csv = prompts.AskSaveFile(request);
     EXPECT_EQ(seen.title, "Export Table");
-    EXPECT_EQ(seen.name, "sample.csv");
+    EXPECT_EQ(seen.name.toStdString(), "sample.csv");
     EXPECT_EQ(seen.filters, request.filters);
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->path, folder + QStringLiteral("/table.csv"));

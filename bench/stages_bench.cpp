@@ -28,7 +28,7 @@
 #include "save/readfile.h"
 #include "save/savetext.h"
 #include "save/scanner.h"
-#include "tovix-table/tableformat.h"
+#include "view/tableformat.h"
 
 #if __has_include(<sys/resource.h>)
 #include <sys/resource.h>

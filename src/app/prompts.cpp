@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prompts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+
+#include "app/qtservices.h"
+#include "save/error.h"
+#include "save/writefile.h"
 
 namespace tovix::app {
 
@@ -67,6 +73,62 @@ std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     selectedFilter_ = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+// "csv" of "CSV file (*.csv)": the extension a name typed without one gets under that filter.
+QString SuffixOf(const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("(*."));
+    if (star < 0) return {};
+    const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+    const QString suffix = filter.mid(star + 3, end < 0 ? -1 : end - star - 3);
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char(' ')) ? QString()
+                                                                                  : suffix;
+}
+
+// A file dialog that refuses one file, before it would ask whether to replace it: the player
+// is told and chooses again.
+class RefusingFileDialog final : public QFileDialog {
+public:
+    RefusingFileDialog(QWidget* parent, const QString& title, QString refused)
+        : QFileDialog(parent, title), refused_(std::move(refused)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!refused_.isEmpty() && !files.isEmpty() &&
+            save::SameFile(FileSystemPath(files.constFirst()), FileSystemPath(refused_))) {
+            QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                            QString::fromLocal8Bit(ErrorBoxText(ExportOverSaveMessage(
+                                QFile::encodeName(QDir::toNativeSeparators(files.constFirst()))
+                                    .toStdString()))),
+                            QMessageBox::Ok, this);
+            box.exec();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString refused_;
+};
+
+}  // namespace
+
+std::optional<SaveFileAnswer> QtPrompts::AskSaveFile(const SaveFileRequest& request) {
+    RefusingFileDialog dialog(parent_, request.title, request.refused);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    if (!request.filters.isEmpty()) dialog.setDefaultSuffix(SuffixOf(request.filters.front()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (!request.suggestion.isEmpty()) dialog.selectFile(request.suggestion);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SaveFileAnswer{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 void QtPrompts::ShowMessage(const QString& text) {

@@ -17,6 +17,20 @@ struct OpenFileRequest {
     QString defaultSuffix;  // appended to a name typed without an extension
 };
 
+// What the export command asks of a file dialog for a file to write.
+struct SaveFileRequest {
+    QString title;
+    QStringList filters;  // "Name (*.ext)" entries, the first selected at first
+    QString suggestion;   // the folder the dialog starts in and the name it suggests there
+    QString refused;      // a file the dialog does not accept (the save), in any spelling
+};
+
+// The file the user chose to write, and the filter selected when they confirmed.
+struct SaveFileAnswer {
+    QString path;
+    QString filter;
+};
+
 // The modal windows the program shows. The viewer uses QtPrompts; tests script their own, so no
 // test ever waits on a modal window.
 class Prompts {
@@ -24,6 +38,9 @@ public:
     virtual ~Prompts() = default;
     // The full path of an existing file the user chose, or nothing when cancelled.
     virtual std::optional<QString> AskOpenFile(const OpenFileRequest& request) = 0;
+    // The full path of a file to write that the user chose (confirming the replacement of an
+    // existing one), or nothing when cancelled.
+    virtual std::optional<SaveFileAnswer> AskSaveFile(const SaveFileRequest& request) = 0;
     // The plain message box: a fixed text, no icon, one OK button.
     virtual void ShowMessage(const QString& text) = 0;
     // The error box: the error's text, the stop icon, one OK button.
@@ -36,6 +53,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> AskOpenFile(const OpenFileRequest& request) override;
+    std::optional<SaveFileAnswer> AskSaveFile(const SaveFileRequest& request) override;
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qtservices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include "view/textcodec.h"
@@ -16,6 +18,14 @@ char SystemDecimalSymbol() {
     if (symbol.isEmpty()) return '.';
     const std::string bytes = view::EncodeSystemText(symbol.left(1));
     return bytes.size() == 1 && bytes[0] != '?' ? bytes[0] : '.';
+}
+
+std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 }  // namespace tovix::app

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+#include <filesystem>
+
 #include "save/services.h"
 
 namespace tovix::app {
@@ -14,5 +17,8 @@ public:
 // The first character of the user's regional decimal symbol, or "." when it is not a single
 // character of the code page.
 char SystemDecimalSymbol();
+
+// A path as the file system takes it: the user's text on Windows, its bytes elsewhere.
+std::filesystem::path FileSystemPath(const QString& path);
 
 }  // namespace tovix::app

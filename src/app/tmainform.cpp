@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -21,15 +22,20 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
 
 #include "app/taboutform.h"
+#include "save/cp1252.h"
 #include "save/error.h"
 #include "save/scanner.h"
+#include "save/writefile.h"
 #include "view/columnsizing.h"
 #include "view/countrygrid.h"
 #include "view/celldelegate.h"
 #include "view/countrymodel.h"
 #include "view/tablechanges.h"
+#include "view/tableformat.h"
 #include "view/textcodec.h"
 
 namespace tovix::app {
@@ -41,8 +47,9 @@ QIcon Icon(const char* themeName, const char* resource) {
                             QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(resource)));
 }
 
-// The "Show changes" glyph: a rise and a fall marker, as the cells show them, in a cell.
-QIcon ChangesIcon() {
+// A 16 x 16 glyph drawn by `draw`, at 1x and 2x: a grey-edged white sheet first, then the rest.
+template <typename Draw>
+QIcon DrawnIcon(QRect sheet, Draw draw) {
     QIcon icon;
     for (const int scale : {1, 2}) {
         QPixmap pixmap(16 * scale, 16 * scale);
@@ -51,16 +58,44 @@ QIcon ChangesIcon() {
         painter.scale(scale, scale);
         painter.setPen(QColor(96, 96, 96));
         painter.setBrush(Qt::white);
-        painter.drawRect(1, 2, 13, 11);
+        painter.drawRect(sheet);
+        draw(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The "Show changes" glyph: a rise and a fall marker, as the cells show them, in a cell.
+QIcon ChangesIcon() {
+    return DrawnIcon(QRect(1, 2, 13, 11), [](QPainter& painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(view::CellDelegate::kGoodNews);
         painter.drawPolygon(QPolygon({QPoint(15, 0), QPoint(7, 0), QPoint(15, 8)}));
         painter.setBrush(view::CellDelegate::kBadNews);
         painter.drawPolygon(QPolygon({QPoint(15, 15), QPoint(8, 15), QPoint(15, 8)}));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
+}
+
+// The "Table" menu's glyph: a sheet of rows with an arrow leading out of it.
+QIcon TableIcon() {
+    return DrawnIcon(QRect(0, 1, 11, 13), [](QPainter& painter) {
+        for (const int y : {4, 7, 10}) painter.drawLine(2, y, 9, y);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(32, 96, 192));
+        painter.drawPolygon(QPolygon({QPoint(8, 6), QPoint(12, 6), QPoint(12, 3), QPoint(16, 8),
+                                      QPoint(12, 13), QPoint(12, 10), QPoint(8, 10)}));
+    });
+}
+
+// The two formats of an export, as the save dialog names them.
+const QString& CsvFilter() {
+    static const QString filter = QStringLiteral("CSV, comma-separated (*.csv)");
+    return filter;
+}
+const QString& TsvFilter() {
+    static const QString filter = QStringLiteral("TSV, tab-separated (*.tsv)");
+    return filter;
 }
 
 QString Local(std::string_view text) {
@@ -134,6 +169,17 @@ void TmainForm::BuildWindow() {
     connect(showChangesAction_, &QAction::toggled, this, [this] {
         if (!grid_->isHidden()) FillGrid();
     });
+    // The table's menu; its entries are added below, with the filter's.
+    auto* tableMenu = new QMenu(tr("Table"), this);
+    tableMenu->setObjectName(QStringLiteral("TableMenu"));
+    QAction* tableAction = tableMenu->menuAction();
+    tableAction->setObjectName(QStringLiteral("btnTable"));
+    tableAction->setIcon(TableIcon());
+    tableAction->setToolTip(tr("Table: export, filter"));
+    toolBar_->addAction(tableAction);
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(tableAction))) {
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
     aboutAction_ =
         AddToolAction("btnAbout", Icon("help-about", "about.png"), QStringLiteral("About"),
@@ -179,6 +225,21 @@ void TmainForm::BuildWindow() {
     find->setShortcut(QKeySequence::Find);
     connect(find, &QAction::triggered, this, &TmainForm::ShowFilter);
     addAction(find);
+
+    // Export table: from the table's menu and by Ctrl+E; there is nothing to export until a
+    // table is shown.
+    exportAction_ = new QAction(tr("Export table\u2026"), this);
+    exportAction_->setObjectName(QStringLiteral("actionExport"));
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction_->setEnabled(false);
+    // The filter field would take Ctrl+E as "end of line" where the keyboard scheme has that
+    // binding (X11): the window's command comes first.
+    filterEdit_->installEventFilter(this);
+    connect(exportAction_, &QAction::triggered, this, &TmainForm::btnExportClick);
+    addAction(exportAction_);
+    tableMenu->addAction(exportAction_);
+    find->setText(tr("Filter\u2026"));
+    tableMenu->addAction(find);
 
     grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), central);
     grid_->setObjectName(QStringLiteral("Grid"));
@@ -246,6 +307,17 @@ bool TmainForm::event(QEvent* event) {
         FitFirstOuterSize();
     }
     return handled;
+}
+
+bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filterEdit_ && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (QKeySequence(key->keyCombination()) == exportAction_->shortcut()) {
+            event->ignore();  // not the field's: the shortcut runs
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TmainForm::FitFirstOuterSize() {
@@ -328,6 +400,59 @@ void TmainForm::FormActivate() {
 
 void TmainForm::btnAboutClick() {
     aboutForm_->exec();
+}
+
+void TmainForm::btnExportClick() {
+    RunCommand([this] { ExportTable(); });
+}
+
+void TmainForm::ExportTable() {
+    if (grid_->isHidden()) return;
+    // Offered beside the save, under its name: never the save itself.
+    const QString savePath = QFile::decodeName(QByteArray::fromStdString(cycle_.SaveFileName()));
+    const QFileInfo save(savePath);
+    SaveFileRequest request;
+    request.title = tr("Export Table");
+    request.filters = {CsvFilter(), TsvFilter()};
+    request.suggestion = save.dir().filePath(save.completeBaseName() + QStringLiteral(".csv"));
+    request.refused = savePath;
+    const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
+    if (!answer) return;
+
+    const std::filesystem::path target = FileSystemPath(answer->path);
+    if (save::SameFile(target, FileSystemPath(savePath))) {
+        ThrowExportOverSave(
+            QFile::encodeName(QDir::toNativeSeparators(answer->path)).toStdString());
+    }
+    // The extension names the format; a name without one of the two takes the chosen filter's.
+    const QString suffix = QFileInfo(answer->path).suffix().toLower();
+    const bool tsv = suffix == QLatin1String("tsv") ||
+                     (suffix != QLatin1String("csv") && answer->filter == TsvFilter());
+
+    // The rows as shown: in the table's order, those the filter keeps.
+    const view::CountryModel& shownRows = *grid_->countryModel();
+    const auto& records = state_.Countries.Records();
+    save::CountryList shown;
+    for (int row = 0; row < shownRows.rowCount(); ++row) {
+        const long long source = shownRows.sourceRow(row);
+        if (source < 0 || static_cast<std::size_t>(source) >= records.size()) {
+            ThrowListIndex(source);
+        }
+        shown.Append(records[static_cast<std::size_t>(source)]);
+    }
+    // As tovix-table --tsv / --csv with --utf8 writes it: "." as the decimal symbol, the texts
+    // in UTF-8.
+    std::string table;
+    if (tsv) {
+        table::WriteTsv(shown, '.', table);
+    } else {
+        table::WriteCsv(shown, '.', table);
+    }
+    save::WriteFileReplacing(target, save::Cp1252ToUtf8(table));
+    SetFileStatus(fileStatus_ +
+                  tr(", exported to %1 at %2")
+                      .arg(QFileInfo(answer->path).fileName(),
+                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void TmainForm::Show(RefreshCycle::Outcome outcome) {
@@ -504,6 +629,7 @@ void TmainForm::FillGrid() {
     extras.filter = filter_.Active() ? &filter_ : nullptr;
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
+    exportAction_->setEnabled(true);
     const int shown = grid_->countryModel()->rowCount();
     const int all = static_cast<int>(state_.Countries.Count());
     filterStatusPanel_->setText(

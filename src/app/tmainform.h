@@ -65,6 +65,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -83,6 +84,9 @@ private:
     void btnRefreshClick();
     void FormActivate();
     void btnAboutClick();
+    // Export table: the table as shown, to a CSV or TSV file the user chooses.
+    void btnExportClick();
+    void ExportTable();
     void GridMouseDown(int column, int row, bool secondOfDoubleClick);
     // The filter field: Ctrl+F shows it, typing filters, Escape clears and hides it.
     void ShowFilter();
@@ -130,6 +134,7 @@ private:
     QAction* refreshAction_ = nullptr;
     QAction* autoRefreshAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
     TaboutForm* aboutForm_ = nullptr;
 
     QtCaseFold caseFold_;

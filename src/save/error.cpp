@@ -17,6 +17,18 @@ void ThrowCannotOpen(std::string_view path) {
     throw Error("Cannot open file " + std::string(path));
 }
 
+void ThrowCannotCreate(std::string_view path, std::string_view cause) {
+    throw Error("Cannot create file " + std::string(path) + ": " + std::string(cause));
+}
+
+std::string ExportOverSaveMessage(std::string_view path) {
+    return "Cannot export the table over the save file " + std::string(path);
+}
+
+void ThrowExportOverSave(std::string_view path) {
+    throw Error(ExportOverSaveMessage(path));
+}
+
 void ThrowListIndex(long long index) {
     throw Error("List index out of bounds (" + std::to_string(index) + ")");
 }

@@ -28,7 +28,12 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 [[noreturn]] void ThrowRangeCheck();
 [[noreturn]] void ThrowNotAnInteger(std::string_view token);  // "'%s' is not a valid integer value"
 [[noreturn]] void ThrowCannotOpen(std::string_view path);     // "Cannot open file %s"
-[[noreturn]] void ThrowListIndex(long long index);            // "List index out of bounds (%d)"
+// "Cannot create file %s: %s", the path and the system's cause.
+[[noreturn]] void ThrowCannotCreate(std::string_view path, std::string_view cause);
+// "Cannot export the table over the save file %s"
+std::string ExportOverSaveMessage(std::string_view path);
+[[noreturn]] void ThrowExportOverSave(std::string_view path);
+[[noreturn]] void ThrowListIndex(long long index);              // "List index out of bounds (%d)"
 [[noreturn]] void ThrowInvalidDataType(std::string_view name);  // "Invalid data type for '%s'"
 [[noreturn]] void ThrowFailedToSetData(std::string_view name);  // "Failed to set data for '%s'"
 

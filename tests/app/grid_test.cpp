@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QToolTip>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +19,9 @@
 #include <QTimer>
 #include <QMenu>
 #include <QWheelEvent>
+#include <QTime>
+#include <QToolBar>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -26,9 +31,14 @@
 #include "support/savebuilder.h"
 #include "windowtest.h"
 #include "support/tempdir.h"
+#include "tovix-table/tablerun.h"
 #include "view/celldelegate.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tovix::app {
 namespace {
@@ -768,6 +778,210 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     EXPECT_TRUE(form->filterStatusText().isEmpty());
     EXPECT_FALSE(form->findChild<QLabel*>("StatusPanel2")->isVisible());
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// The sample save, opened from a folder of its own; the export writes the table as shown.
+class ExportTest : public GridTest {
+protected:
+    ExportTest() {
+        fs::create_directories(dir.path() / "saves");
+        fs::copy_file(fs::path(TOVIX_EXAMPLES) / "sample.eug", save);
+        fs::create_directories(dir.path() / "out");
+    }
+    // The player chooses `name` below the temporary folder with `filter` in the save dialog
+    // that Ctrl+E opens, pressed wherever the focus is (the filter field included).
+    void ExportAs(const std::string& name, const QString& filter) {
+        prompts.saveAnswers.push_back(
+            SaveFileAnswer{QString::fromStdString((dir.path() / name).string()), filter});
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : form.get(), Qt::Key_E, Qt::ControlModifier);
+    }
+    // tovix-table's output for the save, with the sample's names.
+    std::string TovixTable(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--names", (dir.path() / "app/config/text.csv").string()});
+        args.push_back(save.string());
+        std::string out, err;
+        EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
+        EXPECT_EQ(err, "");
+        return out;
+    }
+    // The header and the lines of `table` whose tag the grid shows, in the table's order.
+    std::string LinesShown(const std::string& table, char separator,
+                           const std::string& lineEnd) const {
+        QStringList shown = Tags();
+        for (QString& tag : shown) tag.remove(QLatin1Char('*'));
+        std::string kept;
+        std::size_t start = 0;
+        for (std::size_t end; (end = table.find(lineEnd, start)) != std::string::npos;
+             start = end + lineEnd.size()) {
+            const std::string line = table.substr(start, end + lineEnd.size() - start);
+            const std::size_t tag = line.find(separator) + 1;
+            const QString tagText =
+                QString::fromUtf8(line.substr(tag, line.find(separator, tag) - tag));
+            if (start == 0 || shown.contains(tagText)) kept += line;
+        }
+        return kept;
+    }
+    std::vector<std::string> Files(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path() / folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The path of `name` below the temporary folder as messages show it.
+    QString Native(const std::string& name) const {
+        return QDir::toNativeSeparators(QString::fromStdString((dir.path() / name).string()));
+    }
+    static QString Csv() { return QStringLiteral("CSV, comma-separated (*.csv)"); }
+    static QString Tsv() { return QStringLiteral("TSV, tab-separated (*.tsv)"); }
+
+    const fs::path save = dir.path() / "saves" / "sample.eug";
+};
+
+TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QAction* exportAction = Action("actionExport");
+    EXPECT_FALSE(exportAction->isEnabled()) << "nothing to export before a table is shown";
+    QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(prompts.saveRequests.empty());
+
+    WindowTest::Open(save.string());
+    EXPECT_TRUE(exportAction->isEnabled());
+    Click(CellPoint(0, 1));  // mark ALH, the first by tag
+    Click(CellPoint(4, 0));  // Treasury, twice: the richest first
+    Click(CellPoint(4, 0));
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(form->filterEdit(), "s");  // ALH has no "s" but is marked
+    const QStringList tags = Tags();
+    ASSERT_TRUE(tags.contains(QStringLiteral("*ALH")));
+    ASSERT_TRUE(tags.contains(QStringLiteral("\u00D8ST")));
+    ASSERT_LT(tags.size(), 40);
+
+    ASSERT_EQ(QApplication::focusWidget(), form->filterEdit());
+    ExportAs("out/table.csv", Csv());
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    const SaveFileRequest& request = prompts.saveRequests[0];
+    EXPECT_EQ(request.title, "Export Table");
+    EXPECT_EQ(request.filters, (QStringList{Csv(), Tsv()}));
+    EXPECT_EQ(fs::path(request.suggestion.toStdString()), dir.path() / "saves" / "sample.csv");
+    const std::vector<std::string> pressed = {"--mark",   "alh",    "--sort",
+                                              "Treasury", "--sort", "Treasury"};
+    auto args = [&](const char* format) {
+        std::vector<std::string> all = {format, "--utf8"};
+        all.insert(all.end(), pressed.begin(), pressed.end());
+        return all;
+    };
+    const std::string csv = LinesShown(TovixTable(args("--csv")), ',', "\r\n");
+    EXPECT_EQ(dir.Read("out/table.csv"), csv);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), tags.size() + 1);
+
+    // From the tool bar's Table menu, with the mouse; a name without .csv or .tsv takes the
+    // format of the chosen filter, and the extension wins over the filter.
+    auto* button = qobject_cast<QToolButton*>(
+        form->findChild<QToolBar*>("ToolBar")->widgetForAction(Action("btnTable")));
+    ASSERT_NE(button, nullptr);
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) entries << action->text();
+        menu->setActiveAction(Action("actionExport"));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    prompts.saveAnswers.push_back(
+        SaveFileAnswer{QString::fromStdString((dir.path() / "out/table.txt").string()), Tsv()});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(entries, (QStringList{"Export table\u2026", "Filter\u2026"}));
+    ASSERT_EQ(prompts.saveRequests.size(), 2u);
+    const std::string tsv = LinesShown(TovixTable(args("--tsv")), '\t', "\n");
+    EXPECT_EQ(dir.Read("out/table.txt"), tsv);
+    form->activateWindow();  // as the window manager does once the menu has closed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
+    ExportAs("out/table.tsv", Csv());
+    EXPECT_EQ(dir.Read("out/table.tsv"), tsv);
+    // Written whole: replacing a file leaves nothing else beside it.
+    ExportAs("out/table.csv", Csv());
+    EXPECT_EQ(dir.Read("out/table.csv"), csv);
+    EXPECT_EQ(Files("out"), (std::vector<std::string>{"table.csv", "table.tsv", "table.txt"}));
+    EXPECT_TRUE(form->fileStatusText().startsWith(QStringLiteral("sample.eug, read ")));
+    EXPECT_TRUE(form->fileStatusText().contains(QStringLiteral(", exported to table.csv at ")))
+        << form->fileStatusText().toStdString();
+
+    prompts.saveAnswers.push_back(std::nullopt);  // cancelled
+    QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(prompts.saveRequests.size(), 5u);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+}
+
+TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
+    WindowTest::Open(save.string());
+    fs::create_directories(dir.path() / "out/folder.csv");
+    struct Case {
+        std::string target;
+        std::string cause;  // as the C library words it; Windows words it its own way
+    };
+    std::vector<Case> cases = {
+        {"out/folder.csv", "Is a directory"},
+        {"out/missing/table.csv", "No such file or directory"},
+    };
+#ifndef _WIN32
+    // Permissions do not hold for root (CI runs as root): there the two cases above stand.
+    const bool permissionsHold = ::geteuid() != 0;
+    if (permissionsHold) {
+        dir.Write("readonly/table.csv", "old");
+        fs::permissions(dir.path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({"readonly/table.csv", "Permission denied"});
+    }
+#endif
+    for (const Case& c : cases) {
+        const std::vector<std::string> before = Files("out");
+        ExportAs(c.target, Csv());
+        ASSERT_EQ(prompts.errors.size(), 1) << c.target;
+        const QString error = prompts.errors.takeFirst();
+        const QString start =
+            QStringLiteral("Cannot create file ") + Native(c.target) + QStringLiteral(": ");
+#ifdef _WIN32
+        EXPECT_TRUE(error.startsWith(start) && error.endsWith(QLatin1Char('.')))
+            << error.toStdString();
+#else
+        EXPECT_EQ(error, start + QString::fromStdString(c.cause) + QLatin1Char('.'));
+#endif
+        EXPECT_EQ(Files("out"), before) << c.target;
+    }
+#ifndef _WIN32
+    if (permissionsHold) {
+        EXPECT_EQ(Files("readonly"), std::vector<std::string>{"table.csv"});
+        EXPECT_EQ(dir.Read("readonly/table.csv"), "old");
+        fs::permissions(dir.path() / "readonly", fs::perms::owner_all);
+    }
+#endif
+    EXPECT_EQ(Tags().size(), 40) << "the table stays";
+}
+
+TEST_F(ExportTest, TheSaveItselfIsNeitherOfferedNorWrittenOver) {
+    WindowTest::Open(save.string());
+    const std::string bytes = dir.Read("saves/sample.eug");
+    std::vector<std::string> spellings = {"saves/sample.eug", "out/../saves/./sample.eug"};
+#ifndef _WIN32
+    fs::create_symlink(save, dir.path() / "out/link.csv");
+    spellings.push_back("out/link.csv");
+#endif
+    for (const std::string& spelling : spellings) {
+        ExportAs(spelling, Csv());
+        ASSERT_EQ(prompts.errors.size(), 1) << spelling;
+        EXPECT_EQ(prompts.errors.takeFirst(),
+                  QStringLiteral("Cannot export the table over the save file ") + Native(spelling) +
+                      QLatin1Char('.'));
+        EXPECT_EQ(dir.Read("saves/sample.eug"), bytes) << spelling;
+    }
+    for (const SaveFileRequest& request : prompts.saveRequests) {
+        EXPECT_FALSE(request.suggestion.endsWith(QStringLiteral(".eug")));
+    }
+    EXPECT_EQ(Files("saves"), std::vector<std::string>{"sample.eug"});
 }
 
 }  // namespace

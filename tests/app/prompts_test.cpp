@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -124,6 +125,87 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
     EXPECT_LE((centre - screenCentre).manhattanLength(), 4)
         << centre.x() << "," << centre.y() << " against " << screenCentre.x() << ","
         << screenCentre.y();
+}
+
+// The real save dialog: the suggested name in the save's folder, and a name typed without an
+// extension takes that of the filter the player picked.
+TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
+    // In Qt's spelling, as the dialog gives its paths ("/" on Windows too).
+    const QString folder = QDir::fromNativeSeparators(QString::fromStdString(dir.path().string()));
+    SaveFileRequest request;
+    request.title = QStringLiteral("Export Table");
+    request.filters = {QStringLiteral("CSV, comma-separated (*.csv)"),
+                       QStringLiteral("TSV, tab-separated (*.tsv)")};
+    request.suggestion = folder + QStringLiteral("/sample.csv");
+    struct Seen {
+        QString title, name;
+        QStringList filters;
+    };
+    const auto answer = [&](Seen& seen, bool pickTsv, const QString& typed) {
+        WhenShown([&seen, pickTsv, typed](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* types = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (!dialog || !name || !types) {
+                modal->close();
+                return;
+            }
+            seen = {dialog->windowTitle(), name->text(), dialog->nameFilters()};
+            if (pickTsv) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Down);
+            }
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    };
+
+    Seen seen;
+    answer(seen, false, QStringLiteral("table"));
+    const std::optional<SaveFileAnswer> csv = prompts.AskSaveFile(request);
+    EXPECT_EQ(seen.title, "Export Table");
+    EXPECT_EQ(seen.name.toStdString(), "sample.csv");
+    EXPECT_EQ(seen.filters, request.filters);
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->path, folder + QStringLiteral("/table.csv"));
+    EXPECT_EQ(csv->filter, request.filters[0]);
+
+    answer(seen, true, QStringLiteral("table"));
+    const std::optional<SaveFileAnswer> tsv = prompts.AskSaveFile(request);
+    ASSERT_TRUE(tsv);
+    EXPECT_EQ(tsv->path, folder + QStringLiteral("/table.tsv"));
+    EXPECT_EQ(tsv->filter, request.filters[1]);
+
+    // The save itself, typed by another spelling: refused before any question of replacing it,
+    // and the dialog stays for another name.
+    const std::string savePath = dir.Write("game/sample.eug", "EU save");
+    request.refused = QString::fromStdString(savePath);
+    QString refusal;
+    bool stayed = false;
+    WhenShown([&](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            modal->close();
+            return;
+        }
+        QTimer::singleShot(0, [&refusal] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                refusal = box->text();
+                box->accept();
+            }
+        });
+        name->setText(folder + QStringLiteral("/game/../game/sample.eug"));
+        QTest::keyClick(name, Qt::Key_Return);
+        stayed = modal->isVisible();
+        modal->close();
+    });
+    EXPECT_FALSE(prompts.AskSaveFile(request));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(refusal, QStringLiteral("Cannot export the table over the save file ") +
+                           QDir::toNativeSeparators(folder + QStringLiteral("/game/sample.eug")) +
+                           QLatin1Char('.'));
+    EXPECT_EQ(dir.Read("game/sample.eug"), "EU save");
+    EXPECT_EQ(unexpected, 0);
 }
 
 }  // namespace

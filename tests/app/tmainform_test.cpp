@@ -75,7 +75,7 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
         tips << action->toolTip();
     }
     EXPECT_EQ(names, (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "btnShowChanges",
-                                  "separator", "btnAbout"}));
+                                  "btnTable", "separator", "btnAbout"}));
     EXPECT_EQ(tips[0], "Open SaveGame (Ctrl+O)");
     EXPECT_EQ(tips[1], "Refresh (F5)");
     EXPECT_EQ(tips[2], "Autorefresh Toggle");

@@ -23,6 +23,13 @@ public:
         if (answer.isNull()) return std::nullopt;
         return answer;
     }
+    std::optional<app::SaveFileAnswer> AskSaveFile(const app::SaveFileRequest& request) override {
+        saveRequests.push_back(request);
+        if (saveAnswers.empty()) return std::nullopt;
+        const std::optional<app::SaveFileAnswer> answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
     void ShowMessage(const QString& text) override {
         messages << text;
         if (onShow) onShow();
@@ -34,6 +41,8 @@ public:
 
     std::deque<QString> answers;  // the open dialog's answers; a null text cancels
     std::vector<app::OpenFileRequest> requests;
+    std::deque<std::optional<app::SaveFileAnswer>> saveAnswers;  // the save dialog's; none cancels
+    std::vector<app::SaveFileRequest> saveRequests;
     QStringList messages;
     QStringList errors;
     std::function<void()> onShow;  // runs while a box "is open"

@@ -311,6 +311,113 @@ TEST(RunTableTest, SkippedCountryBlocksAreReportedAndTheTableStillPrinted) {
         << "NOR and FIN are passed over";
 }
 
+// Two saves of one game: FRA richer and with more badboy, ENG poorer, CAS unchanged, POR new,
+// and TUR and MOS gone (listed in the order the earlier table shows them: MOS before TUR).
+class SinceTest : public ::testing::Test {
+protected:
+    std::string Save(const std::string& name, const std::vector<tovix::testing::CountryLines>& c) {
+        return dir.Write(name, tovix::testing::SaveWith(c));
+    }
+    void SetUp() override {
+        old = Save("old.eug", {{.tag = "TUR"},
+                               {.tag = "FRA", .badboy = "3", .treasury = "1826"},
+                               {.tag = "ENG", .income = "15.25", .inflation = "0.025"},
+                               {.tag = "CAS"},
+                               {.tag = "MOS"}});
+        now = Save("now.eug", {{.tag = "FRA", .badboy = "5", .treasury = "1926.4"},
+                               {.tag = "ENG", .income = "14.75", .inflation = "0.0375"},
+                               {.tag = "CAS"},
+                               {.tag = "POR"}});
+    }
+    tovix::testing::TempDir dir;
+    std::string old, now;
+};
+
+TEST_F(SinceTest, ChangesFollowTheTableAndGoneCountriesEndIt) {
+    const Result r = RunTool({"--tsv", "--names", "", "--since", old, now});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string changes =
+        "\tStatus\tBB change\tTreasury change\tIncome change\tInflation change\tLand change\t"
+        "Naval change\tStability change\tTrade change\tInfra change\n";
+    // The thirteen columns stay as without --since; a tag sorts the table as always.
+    EXPECT_EQ(r.out,
+              kHeader.substr(0, kHeader.size() - 1) + changes +
+                  "\tCAS\t\t3\t121\t15.3\t2.50 %\t5\t4\t-1\t2\t3\tyes\t\t\t\t\t\t\t\t\t\t\n"
+                  "\tENG\t\t3\t121\t14.8\t3.75 %\t5\t4\t-1\t2\t3\tyes\t\t\t\t-0.5\t+1.25 %\t\t\t\t"
+                  "\t\n"
+                  "\tFRA\t\t5\t1926\t15.3\t2.50 %\t5\t4\t-1\t2\t3\tyes\t\t+2\t+100\t\t\t\t\t\t\t\n"
+                  "\tPOR\t\t3\t121\t15.3\t2.50 %\t5\t4\t-1\t2\t3\tyes\tnew\t\t\t\t\t\t\t\t\t\n"
+                  "\tMOS\t\t\t\t\t\t\t\t\t\t\t\tgone\t\t\t\t\t\t\t\t\t\n"
+                  "\tTUR\t\t\t\t\t\t\t\t\t\t\t\tgone\t\t\t\t\t\t\t\t\t\n");
+    const Result plain = RunTool({"--tsv", "--names", "", now});
+    std::string firstColumns;
+    std::istringstream lines(r.out);
+    for (std::string line;
+         std::getline(lines, line) && line.find("\tgone\t") == std::string::npos;) {
+        std::size_t end = 0;
+        for (int tab = 0; tab < 13; ++tab) end = line.find('\t', end) + 1;
+        firstColumns += line.substr(0, end - 1) + "\n";
+    }
+    EXPECT_EQ(firstColumns, plain.out) << "the first thirteen columns are the plain table";
+}
+
+TEST_F(SinceTest, EveryFormatCarriesTheChangesAndMarksAndSortsApplyToBoth) {
+    const Result csv =
+        RunTool({"--csv", "--names", "", "--mark", "fra", "--decimal", ",", "--since", old, now});
+    ASSERT_EQ(csv.status, kExitOk) << csv.err;
+    EXPECT_NE(csv.out.find("*,FRA,,5,1926,\"15,3\",\"2,50 %\",5,4,-1,2,3,yes,,+2,+100,,,,,,,\r\n"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_NE(csv.out.find(",ENG,,3,121,\"14,8\",\"3,75 %\",5,4,-1,2,3,yes,,,,\"-0,5\","
+                           "\"+1,25 %\",,,,,\r\n"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_TRUE(csv.out.starts_with("Marked,Tag,") &&
+                csv.out.find(",Major,Status,BB change,") != std::string::npos);
+
+    const Result aligned = RunTool({"--names", "", "--since", old, now});
+    ASSERT_EQ(aligned.status, kExitOk) << aligned.err;
+    std::istringstream lines(aligned.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 2u + 6u) << aligned.out;
+    EXPECT_EQ(rows[0].substr(rows[0].find("Major")),
+              "Major  Status  BB change  Treasury change  Income change  Inflation change  "
+              "Land change  Naval change  Stability change  Trade change  Infra change");
+    // Figures and changes right-aligned under their headers; the status left-aligned.
+    EXPECT_EQ(rows[4].substr(rows[4].find("yes")), "yes                   +2             +100");
+    EXPECT_EQ(rows[5].substr(rows[5].find("yes")), "yes    new");
+    EXPECT_EQ(rows[6], "   MOS" + std::string(rows[0].find("Status") - 6, ' ') + "gone");
+}
+
+TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {
+    struct Case {
+        std::string since;
+        int status;
+        std::string err;
+    };
+    const std::string missing = dir.path().string() + "/missing.eug";
+    const std::string malformed = kFixtures + "malformed.eug";
+    const std::vector<Case> cases = {
+        {missing, kExitNotASave, missing + ": Invalid File Type or File do not Exist!\n"},
+        {kFixtures + "config/text.csv", kExitNotASave,
+         kFixtures + "config/text.csv: Invalid File Type or File do not Exist!\n"},
+        {malformed, kExitError, malformed + ": '' is not a valid integer value.\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTool({"--tsv", "--since", c.since, now});
+        EXPECT_EQ(r.status, c.status) << c.since;
+        EXPECT_EQ(r.err, c.err) << c.since;
+        EXPECT_EQ(r.out, "") << c.since;
+    }
+    // An error in SAVE names SAVE as well, once two saves are in play.
+    const Result r = RunTool({"--tsv", "--since", now, missing});
+    EXPECT_EQ(r.status, kExitNotASave);
+    EXPECT_EQ(r.err, missing + ": Invalid File Type or File do not Exist!\n");
+    EXPECT_EQ(RunTool({"--since", old, "--since", old, now}).status, kExitUsage);
+}
+
 TEST(RunCommandLineTest, ABadCommandLineShowsTheUsageOnStderr) {
     const Result r = RunTool({"--frobnicate", kSmall});
     EXPECT_EQ(r.status, kExitUsage);

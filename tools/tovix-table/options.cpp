@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "tableformat.h"
+#include "view/tableformat.h"
 #include "view/celltext.h"
 
 namespace tovix::table {
@@ -54,7 +54,8 @@ namespace {
 
 // The options that take a value, as the next argument or after "=".
 bool TakesValue(std::string_view name) {
-    return name == "--names" || name == "--mark" || name == "--sort" || name == "--decimal";
+    return name == "--names" || name == "--mark" || name == "--sort" || name == "--decimal" ||
+           name == "--since";
 }
 
 // Whether the command line asks for help: "--help" or "-h" as an option of its own, not as the
@@ -127,6 +128,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 throw UsageError("--decimal takes a single character, not '" + text + "'");
             }
             options.decimal = text[0];
+        } else if (arg.name == "--since") {
+            if (options.sincePath) throw UsageError("--since can be given only once");
+            options.sincePath = value();
         } else if (arg.name == "--tsv") {
             setFormat(Format::Tsv);
         } else if (arg.name == "--csv") {
@@ -165,6 +169,11 @@ std::string UsageText() {
            "                 (repeatable, applied in the order given)\n"
            "  --decimal C    decimal symbol of Income and Inflation (default: \".\" with\n"
            "                 --tsv and --csv, the user's regional setting otherwise)\n"
+           "  --since OLD    compare with OLD, an earlier save of the same game: after the\n"
+           "                 table's columns, Status (new or gone) and the change of each\n"
+           "                 figure (BB change to Infra change, such as +100 or +1.25 %;\n"
+           "                 empty when unchanged); countries gone since OLD are listed\n"
+           "                 at the end with their tag, name and status\n"
            "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
            "                 written as \\\\, \\t, \\n and \\r\n"
            "  --csv          comma-separated output (RFC 4180)\n"
@@ -180,7 +189,9 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 table printed (a warning on stderr when the save skips\n"
            "countries), 1 error in the save (message on stderr), 2 missing file or not\n"
-           "a save, 64 bad command line, 74 the table could not be written.\n";
+           "a save, 64 bad command line, 74 the table could not be written. With\n"
+           "--since the same holds for OLD, and each message starts with the name of\n"
+           "the file it is about.\n";
 }
 
 }  // namespace tovix::table

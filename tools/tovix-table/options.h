@@ -18,7 +18,8 @@ struct Options {
     std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
     std::optional<char> decimal;           // unset: the format's default
     Format format = Format::Aligned;
-    bool utf8 = false;  // texts as UTF-8 in every format
+    bool utf8 = false;                     // texts as UTF-8 in every format
+    std::optional<std::string> sincePath;  // an earlier save of the game to compare with
     std::string savePath;
 };
 

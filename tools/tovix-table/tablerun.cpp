@@ -12,7 +12,7 @@
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
-#include "tableformat.h"
+#include "view/tableformat.h"
 
 namespace tovix::table {
 
@@ -30,6 +30,39 @@ std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
     if (env.terminal == TerminalText::SaveBytes) return tag;
     std::string converted;
     return save::Utf8ToCp1252(tag, converted) ? converted : tag;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads one save into `countries`, sorted by `order`. Messages go to `err`, each after
+// `prefix`; returns the exit status (kExitOk when the table was read).
+int ReadTable(const std::string& path, const save::ScanContext& context,
+              const order::SortOrder& order, const std::string& prefix,
+              save::CountryList& countries, std::string& err) {
+    try {
+        save::SaveText text;
+        save::LoadBuffers buffers;
+        if (!save::LoadSaveFile(path, text, buffers)) {
+            err += prefix;
+            err += kInvalidFileMessage;
+            err += '\n';
+            return kExitNotASave;
+        }
+        const save::ScanResult scan = save::ScanAllCountries(text, countries, context);
+        if (scan.skippedCountries > 0) {
+            err += prefix;
+            err += save::SkippedCountriesWarning(scan.skippedCountries);
+            err += '\n';
+        }
+    } catch (const std::exception& e) {
+        err += prefix;
+        AppendErrorBox(ErrorMessage(e), err);
+        return kExitError;
+    }
+    order::SortCountries(countries, order);
+    return kExitOk;
 }
 
 }  // namespace
@@ -53,43 +86,59 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     order::MarkedTags marked(fold);
     for (const std::string& tag : options.marks) marked.Add(TagFromCommandLine(tag, env));
 
-    save::CountryList countries;
-    try {
-        save::SaveText text;
-        save::LoadBuffers buffers;
-        if (!save::LoadSaveFile(options.savePath, text, buffers)) {
-            err += kInvalidFileMessage;
-            err += '\n';
-            return kExitNotASave;
-        }
-        save::NullProgress progress;
-        const save::ScanContext context{names, marked, progress};
-        const save::ScanResult scan = save::ScanAllCountries(text, countries, context);
-        if (scan.skippedCountries > 0) {
-            err += save::SkippedCountriesWarning(scan.skippedCountries);
-            err += '\n';
-        }
-    } catch (const std::exception& e) {
-        AppendErrorBox(ErrorMessage(e), err);
-        return kExitError;
-    }
-
     order::SortOrder order;
     for (int col : options.sortColumns) order.PromoteSortKey(save::SortKeyOf(col));
-    order::SortCountries(countries, order);
+
+    save::NullProgress progress;
+    const save::ScanContext context{names, marked, progress};
+    // With two saves, every message names the one it is about.
+    const auto prefix = [&](const std::string& path) {
+        return options.sincePath ? path + ": " : std::string();
+    };
+    save::CountryList countries;
+    if (const int status =
+            ReadTable(options.savePath, context, order, prefix(options.savePath), countries, err);
+        status != kExitOk) {
+        return status;
+    }
+    view::TableChanges changes;
+    if (options.sincePath) {
+        // The earlier table in the same order, as the viewer would have shown it.
+        save::CountryList earlier;
+        if (const int status = ReadTable(*options.sincePath, context, order,
+                                         prefix(*options.sincePath), earlier, err);
+            status != kExitOk) {
+            return status;
+        }
+        changes.Compare(earlier, countries);
+    }
 
     std::string table;
+    const char separatedDecimal = options.decimal.value_or('.');
     switch (options.format) {
         case Format::Tsv:
-            WriteTsv(countries, options.decimal.value_or('.'), table);
+            if (options.sincePath) {
+                WriteTsv(countries, changes, separatedDecimal, table);
+            } else {
+                WriteTsv(countries, separatedDecimal, table);
+            }
             break;
         case Format::Csv:
-            WriteCsv(countries, options.decimal.value_or('.'), table);
+            if (options.sincePath) {
+                WriteCsv(countries, changes, separatedDecimal, table);
+            } else {
+                WriteCsv(countries, separatedDecimal, table);
+            }
             break;
         case Format::Aligned: {
             const bool saveBytes = !options.utf8 && env.terminal == TerminalText::SaveBytes;
-            WriteAligned(countries, options.decimal.value_or(env.localeDecimalSymbol),
-                         saveBytes ? TextEncoding::SaveBytes : TextEncoding::Utf8, table);
+            const char decimal = options.decimal.value_or(env.localeDecimalSymbol);
+            const TextEncoding encoding = saveBytes ? TextEncoding::SaveBytes : TextEncoding::Utf8;
+            if (options.sincePath) {
+                WriteAligned(countries, changes, decimal, encoding, table);
+            } else {
+                WriteAligned(countries, decimal, encoding, table);
+            }
             if (!options.utf8 && env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
                 table = env.utf8ToTerminal(table);
             }

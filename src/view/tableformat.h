@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "save/countryrec.h"
+#include "view/tablechanges.h"
 
 namespace tovix::table {
 
@@ -47,5 +48,26 @@ std::string ReadableField(std::string_view field, TextEncoding encoding);
 // writes them.
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
                   std::string& out);
+
+// A table compared with an earlier one of the same game has ten more columns after the thirteen:
+// "Status" ("new" for a country the earlier table did not have, "gone" for one that is no longer
+// there, else empty) and the change of each of the nine figures, "BB change" to "Infra change",
+// written as the viewer's tooltips write it ("+100", "-0.5", "+1.25 %"; empty where the figure
+// shows the same text as before, and for a new country). The countries that are gone follow the
+// table's rows, in the earlier table's order, with only their tag, name and status.
+inline constexpr int kSinceFieldCount = kFieldCount + 10;
+using SinceFields = std::array<std::string, kSinceFieldCount>;
+
+const SinceFields& SinceHeaderFields();
+SinceFields SinceRowFields(const save::TCountryRec& rec, const view::TableChanges& changes,
+                           char decimalSymbol);
+SinceFields GoneRowFields(const save::TCountryRec& rec);
+
+void WriteTsv(const save::CountryList& countries, const view::TableChanges& changes,
+              char decimalSymbol, std::string& out);
+void WriteCsv(const save::CountryList& countries, const view::TableChanges& changes,
+              char decimalSymbol, std::string& out);
+void WriteAligned(const save::CountryList& countries, const view::TableChanges& changes,
+                  char decimalSymbol, TextEncoding encoding, std::string& out);
 
 }  // namespace tovix::table

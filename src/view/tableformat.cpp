@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tableformat.h"
+#include "view/tableformat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,10 +16,12 @@ namespace {
 
 constexpr int kMarkedField = 0;
 constexpr int kMajorField = kFieldCount - 1;
+constexpr int kStatusField = kFieldCount;
 
-// Mark, Tag, Country and Major are words; the other columns are figures.
+// Mark, Tag, Country, Major and Status are words; the other columns are figures and changes.
 bool IsLeftAligned(int field) {
-    return field == kMarkedField || field == 1 || field == 2 || field == kMajorField;
+    return field == kMarkedField || field == 1 || field == 2 || field == kMajorField ||
+           field == kStatusField;
 }
 
 // The escaping of the two separated formats, one character at a time through put(c).
@@ -96,15 +98,15 @@ void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fie
 
 // Appends one line: room for the longest it can get is made first, the line is written into it
 // character by character, and what is left over is cut off again.
-template <typename Format>
-void AppendLine(const Fields& fields, std::string& out) {
-    std::size_t room = kFieldCount - 1 + Format::kLineEnd.size();
+template <typename Format, std::size_t N>
+void AppendLine(const std::array<std::string, N>& fields, std::string& out) {
+    std::size_t room = N - 1 + Format::kLineEnd.size();
     for (const std::string& field : fields) room += Format::MaxSize(field);
     const std::size_t start = out.size();
     out.resize(start + room);
     char* p = out.data() + start;
     const auto put = [&p](char c) { *p++ = c; };
-    for (int i = 0; i < kFieldCount; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) put(Format::kSeparator);
         Format::Escape(fields[i], put);
     }
@@ -197,8 +199,13 @@ std::string ReadableField(std::string_view field, TextEncoding encoding) {
     return encoding == TextEncoding::Utf8 ? save::Cp1252ToUtf8(escaped) : escaped;
 }
 
-void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
-                  std::string& out) {
+namespace {
+
+// Lays out `rows` (the header first, every field readable) padded to the widest text of each
+// column and writes them, a rule under the header.
+template <std::size_t N>
+void WriteAlignedRows(std::vector<std::array<std::string, N>>& rows, TextEncoding encoding,
+                      std::string& out) {
     // Characters, not bytes: in UTF-8 the bytes that continue a character do not count.
     const auto width = [encoding](std::string_view text) {
         if (encoding == TextEncoding::SaveBytes) return text.size();
@@ -206,31 +213,24 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEn
             return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         }));
     };
-    std::vector<Fields> rows;
-    rows.reserve(countries.Count() + 1);
-    rows.push_back(HeaderFields());
     // The mark column's header would only widen a column of stars.
     rows.front()[kMarkedField].clear();
-    for (const save::TCountryRec& rec : countries.Records()) {
-        Fields fields = RowFields(rec, decimalSymbol);
-        for (std::string& field : fields) field = ReadableField(field, encoding);
-        rows.push_back(std::move(fields));
-    }
 
-    std::array<std::size_t, kFieldCount> widths{};
+    std::array<std::size_t, N> widths{};
     widths[kMarkedField] = 1;
-    for (const Fields& row : rows) {
-        for (int i = 0; i < kFieldCount; ++i) widths[i] = std::max(widths[i], width(row[i]));
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < N; ++i) widths[i] = std::max(widths[i], width(row[i]));
     }
 
-    auto writeLine = [&](const Fields& fields) {
+    auto writeLine = [&](const std::array<std::string, N>& fields) {
         std::string line;
-        for (int i = 0; i < kFieldCount; ++i) {
+        for (std::size_t i = 0; i < N; ++i) {
             if (i > 0) line += "  ";
             const std::size_t pad = widths[i] - width(fields[i]);
-            if (!IsLeftAligned(i)) line.append(pad, ' ');
+            const bool left = IsLeftAligned(static_cast<int>(i));
+            if (!left) line.append(pad, ' ');
             line += fields[i];
-            if (IsLeftAligned(i)) line.append(pad, ' ');
+            if (left) line.append(pad, ' ');
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out += line;
@@ -238,10 +238,111 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEn
     };
 
     writeLine(rows.front());
-    Fields rule;
-    for (int i = 1; i < kFieldCount; ++i) rule[i].assign(widths[i], '-');
+    std::array<std::string, N> rule;
+    for (std::size_t i = 1; i < N; ++i) rule[i].assign(widths[i], '-');
     writeLine(rule);
     for (std::size_t r = 1; r < rows.size(); ++r) writeLine(rows[r]);
+}
+
+template <std::size_t N>
+std::array<std::string, N> Readable(std::array<std::string, N> fields, TextEncoding encoding) {
+    for (std::string& field : fields) field = ReadableField(field, encoding);
+    return fields;
+}
+
+}  // namespace
+
+void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
+                  std::string& out) {
+    std::vector<Fields> rows;
+    rows.reserve(countries.Count() + 1);
+    rows.push_back(HeaderFields());
+    for (const save::TCountryRec& rec : countries.Records()) {
+        rows.push_back(Readable(RowFields(rec, decimalSymbol), encoding));
+    }
+    WriteAlignedRows(rows, encoding, out);
+}
+
+const SinceFields& SinceHeaderFields() {
+    static const SinceFields header = [] {
+        SinceFields fields;
+        std::copy(HeaderFields().begin(), HeaderFields().end(), fields.begin());
+        fields[kStatusField] = "Status";
+        int field = kStatusField + 1;
+        for (int col = 0; col < view::kColumnCount; ++col) {
+            if (view::IsFigureColumn(col)) {
+                fields[field++] = std::string(view::HeaderText(col)) + " change";
+            }
+        }
+        return fields;
+    }();
+    return header;
+}
+
+SinceFields SinceRowFields(const save::TCountryRec& rec, const view::TableChanges& changes,
+                           char decimalSymbol) {
+    SinceFields fields;
+    Fields plain;
+    FillRowFields(rec, decimalSymbol, plain);
+    std::move(plain.begin(), plain.end(), fields.begin());
+    const save::TCountryRec* was = changes.Previous(rec);
+    if (changes.Appeared(rec)) fields[kStatusField] = "new";
+    if (!was) return fields;
+    int field = kStatusField + 1;
+    for (int col = 0; col < view::kColumnCount; ++col) {
+        if (view::IsFigureColumn(col)) {
+            fields[field++] = view::ChangeOf(*was, rec, col, decimalSymbol).delta;
+        }
+    }
+    return fields;
+}
+
+SinceFields GoneRowFields(const save::TCountryRec& rec) {
+    SinceFields fields;
+    fields[1] = rec.Tag;
+    fields[2] = rec.Name;
+    fields[kStatusField] = "gone";
+    return fields;
+}
+
+namespace {
+
+template <typename Format>
+void WriteSeparatedSince(const save::CountryList& countries, const view::TableChanges& changes,
+                         char decimalSymbol, std::string& out) {
+    AppendLine<Format>(SinceHeaderFields(), out);
+    for (const save::TCountryRec& rec : countries.Records()) {
+        AppendLine<Format>(SinceRowFields(rec, changes, decimalSymbol), out);
+    }
+    for (const save::TCountryRec& rec : changes.Disappeared()) {
+        AppendLine<Format>(GoneRowFields(rec), out);
+    }
+}
+
+}  // namespace
+
+void WriteTsv(const save::CountryList& countries, const view::TableChanges& changes,
+              char decimalSymbol, std::string& out) {
+    WriteSeparatedSince<TsvFormat>(countries, changes, decimalSymbol, out);
+}
+
+void WriteCsv(const save::CountryList& countries, const view::TableChanges& changes,
+              char decimalSymbol, std::string& out) {
+    WriteSeparatedSince<CsvFormat>(countries, changes, decimalSymbol, out);
+}
+
+void WriteAligned(const save::CountryList& countries, const view::TableChanges& changes,
+                  char decimalSymbol, TextEncoding encoding, std::string& out) {
+    std::vector<SinceFields> rows;
+    rows.reserve(countries.Count() + changes.Disappeared().size() + 1);
+    rows.push_back(SinceHeaderFields());
+    for (const save::TCountryRec& rec : countries.Records()) {
+        rows.push_back(Readable(SinceRowFields(rec, changes, decimalSymbol), encoding));
+    }
+    for (const save::TCountryRec& rec : changes.Disappeared()) {
+        rows.push_back(Readable(GoneRowFields(rec), encoding));
+    }
+    WriteAlignedRows(rows, encoding, out);
 }
 
 }  // namespace tovix::table

@@ -119,6 +119,7 @@ RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     // Only a table of the same save is compared; another save starts afresh.
     if (!tablePath_.empty() && tablePath_ == saveFileName_) {
         state_.Changes.Compare(std::move(savedOrder_), scanned);
+        state_.Changes.SortDisappeared(state_.SortOrder);
     } else {
         state_.Changes.Clear();
     }

@@ -180,6 +180,13 @@ void TableChanges::Compare(save::CountryList previous, const save::CountryList& 
     }
 }
 
+void TableChanges::SortDisappeared(const order::SortOrder& order) {
+    save::CountryList gone;
+    gone.Records().swap(disappeared_);
+    order::SortCountries(gone, order);
+    gone.Records().swap(disappeared_);
+}
+
 const TCountryRec* TableChanges::Previous(const TCountryRec& rec) const {
     const auto it = byTag_.find(rec.Tag);
     if (it == byTag_.end()) return nullptr;

@@ -57,8 +57,10 @@ public:
     const save::TCountryRec* Previous(const save::TCountryRec& rec) const;
     // True for a country of the current table that the previous one did not have.
     bool Appeared(const save::TCountryRec& rec) const { return known_ && !Previous(rec); }
-    // The countries of the previous table that the current one no longer has, in their order.
+    // The countries of the previous table that the current one no longer has: in the order
+    // the save listed them, or in `order` once SortDisappeared has put them in it.
     const std::vector<save::TCountryRec>& Disappeared() const { return disappeared_; }
+    void SortDisappeared(const order::SortOrder& order);
 
 private:
     struct Match {

@@ -391,6 +391,29 @@ TEST_F(SinceTest, EveryFormatCarriesTheChangesAndMarksAndSortsApplyToBoth) {
     EXPECT_EQ(rows[6], "   MOS" + std::string(rows[0].find("Status") - 6, ' ') + "gone");
 }
 
+TEST_F(SinceTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSaves) {
+    // The first one lost 60, the second gained 10: sorted by treasury, they change places.
+    const std::string before = Save(
+        "twins-old.eug", {{.tag = "XXX", .treasury = "100"}, {.tag = "XXX", .treasury = "50"}});
+    const std::string after =
+        Save("twins-now.eug", {{.tag = "XXX", .treasury = "40"}, {.tag = "XXX", .treasury = "60"}});
+    const Result r =
+        RunTool({"--tsv", "--names", "", "--sort", "Treasury", "--since", before, after});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    std::vector<std::string> treasuryAndChange;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        ASSERT_GE(fields.size(), 16u) << line;
+        treasuryAndChange.push_back(fields[4] + " " + fields[15]);
+    }
+    EXPECT_EQ(treasuryAndChange, (std::vector<std::string>{"40 -60", "60 +10"})) << r.out;
+}
+
 TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {
     struct Case {
         std::string since;

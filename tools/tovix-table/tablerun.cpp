@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "order/markedtags.h"
 #include "order/sortorder.h"
@@ -36,10 +37,9 @@ std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
 
 namespace {
 
-// Reads one save into `countries`, sorted by `order`. Messages go to `err`, each after
-// `prefix`; returns the exit status (kExitOk when the table was read).
-int ReadTable(const std::string& path, const save::ScanContext& context,
-              const order::SortOrder& order, const std::string& prefix,
+// Reads one save into `countries`, in the order the save lists them. Messages go to `err`,
+// each after `prefix`; returns the exit status (kExitOk when the table was read).
+int ReadTable(const std::string& path, const save::ScanContext& context, const std::string& prefix,
               save::CountryList& countries, std::string& err) {
     try {
         save::SaveText text;
@@ -61,7 +61,6 @@ int ReadTable(const std::string& path, const save::ScanContext& context,
         AppendErrorBox(ErrorMessage(e), err);
         return kExitError;
     }
-    order::SortCountries(countries, order);
     return kExitOk;
 }
 
@@ -97,21 +96,24 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     };
     save::CountryList countries;
     if (const int status =
-            ReadTable(options.savePath, context, order, prefix(options.savePath), countries, err);
+            ReadTable(options.savePath, context, prefix(options.savePath), countries, err);
         status != kExitOk) {
         return status;
     }
     view::TableChanges changes;
     if (options.sincePath) {
-        // The earlier table in the same order, as the viewer would have shown it.
+        // Compared as the viewer compares two tables of one save: countries of one tag by their
+        // places in the saves; the gone ones then in the table's order.
         save::CountryList earlier;
-        if (const int status = ReadTable(*options.sincePath, context, order,
-                                         prefix(*options.sincePath), earlier, err);
+        if (const int status =
+                ReadTable(*options.sincePath, context, prefix(*options.sincePath), earlier, err);
             status != kExitOk) {
             return status;
         }
-        changes.Compare(earlier, countries);
+        changes.Compare(std::move(earlier), countries);
+        changes.SortDisappeared(order);
     }
+    order::SortCountries(countries, order);
 
     std::string table;
     const char separatedDecimal = options.decimal.value_or('.');

@@ -13,9 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+
+#include "../chunkread.h"
 
 #ifndef TOVIX_LIMIT_HUGE
 #error "build with TOVIX_LIMIT_HUGE=0 or 1"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// Large enough that the system calls do not count.
-constexpr std::size_t kChunk = std::size_t{8} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
@@ -52,19 +51,8 @@ int main(int argc, char** argv) {
     char* const buffer = static_cast<char*>(raw) + (kHugePage - address % kHugePage) % kHugePage;
     if (TOVIX_LIMIT_HUGE) ::madvise(buffer, size + kHugePage, MADV_HUGEPAGE);
 
-    std::size_t used = 0;
-    while (used < size) {
-        const std::size_t want = size - used < kChunk ? size - used : kChunk;
-        const ssize_t got = ::read(fd, buffer + used, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            std::perror(argv[1]);
-            return 1;
-        }
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    std::printf("%zu bytes\n", used);
+    const long long used = tovix::bench::ReadInChunks(fd, buffer, size, argv[1]);
+    if (used < 0) return 1;
+    std::printf("%lld bytes\n", used);
     return 0;
 }

@@ -15,14 +15,13 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     if (age == -1) return false;
 
     ByteBuffer& bytes = buffers.raw;
-    TextCheck check;
-    ReadWholeFile(saveFileName, bytes, check);  // the text up to the first NUL
+    ReadWholeFile(saveFileName, bytes);  // the text up to the first NUL
     if (bytes.Empty() || !HasSaveHeader(bytes.View())) return false;
 
     // The load succeeds from here on. When line ends must change, the previous text goes first,
     // so that the room they need does not come on top of two whole texts; the new text grows in
     // place (see NormaliseLines).
-    if (!check.HasCrLfLineEnds()) {
+    if (!HasCrLfLineEnds(bytes.View())) {
         saveText.Release();
         NormaliseLines(bytes);
     }

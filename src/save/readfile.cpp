@@ -81,9 +81,8 @@ std::size_t RoomFor(std::size_t expected) {
 }
 
 template <typename ReadChunk>
-void AppendChunks(std::size_t expected, ByteBuffer& out, TextCheck& check, ReadChunk readChunk) {
+void AppendChunks(std::size_t expected, ByteBuffer& out, ReadChunk readChunk) {
     out.Clear();
-    check = TextCheck();
     const bool direct = bigmemory::AsksForHugePages() && expected >= bigmemory::kHugePageMinimum;
     const std::unique_ptr<char[]> chunk(new char[kReadChunk]);
     for (bool first = true;; first = false) {
@@ -92,10 +91,11 @@ void AppendChunks(std::size_t expected, ByteBuffer& out, TextCheck& check, ReadC
         const std::size_t got =
             readChunk(into, into == chunk.get() ? kReadChunk : std::min(room, kDirectChunk));
         if (got == 0) break;
-        const std::size_t kept = check.Feed(into, got);
-        const bool nul = kept < got;
+        const void* nul = std::memchr(into, '\0', got);
+        const std::size_t kept =
+            nul == nullptr ? got : static_cast<std::size_t>(static_cast<const char*>(nul) - into);
         if (into != chunk.get()) out.Resize(out.Size() + kept);
-        if (first && !nul && RoomFor(expected) > out.Capacity()) {
+        if (first && nul == nullptr && RoomFor(expected) > out.Capacity()) {
             try {
                 out.Reserve(RoomFor(expected));
             } catch (const std::bad_alloc&) {
@@ -103,7 +103,7 @@ void AppendChunks(std::size_t expected, ByteBuffer& out, TextCheck& check, ReadC
             }
         }
         if (into == chunk.get()) out.Append(std::string_view(into, kept));
-        if (nul) {
+        if (nul != nullptr) {
             out.TrimExcess();
             break;
         }
@@ -116,8 +116,8 @@ void AppendChunks(std::size_t expected, ByteBuffer& out, TextCheck& check, ReadC
 
 namespace {
 
-template <typename Out, typename... Check>
-void ReadInto(const std::string& path, Out& out, Check&... check) {
+template <typename Out>
+void ReadInto(const std::string& path, Out& out) {
     // Others may read the file while we read it, but not write it.
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -133,7 +133,7 @@ void ReadInto(const std::string& path, Out& out, Check&... check) {
     if (GetFileSizeEx(h, &size) && size.QuadPart > 0) {
         expected = static_cast<std::size_t>(size.QuadPart);
     }
-    AppendChunks(expected, out, check..., [&](char* chunk, std::size_t capacity) {
+    AppendChunks(expected, out, [&](char* chunk, std::size_t capacity) {
         DWORD got = 0;
         if (!ReadFile(h, chunk, static_cast<DWORD>(capacity), &got, nullptr)) {
             ThrowCannotOpen(path);
@@ -186,8 +186,8 @@ bool SameState(const struct stat& a, const struct stat& b) {
 }
 
 // Reads the file once; false when it changed meanwhile, or the path names another file now.
-template <typename Out, typename... Check>
-bool ReadOnce(const std::string& path, Out& out, Check&... check) {
+template <typename Out>
+bool ReadOnce(const std::string& path, Out& out) {
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) ThrowCannotOpen(path);
@@ -201,7 +201,7 @@ bool ReadOnce(const std::string& path, Out& out, Check&... check) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-    AppendChunks(static_cast<std::size_t>(before.st_size > 0 ? before.st_size : 0), out, check...,
+    AppendChunks(static_cast<std::size_t>(before.st_size > 0 ? before.st_size : 0), out,
                  [&](char* chunk, std::size_t capacity) {
                      for (;;) {
                          const ssize_t got = ::read(fd, chunk, capacity);
@@ -226,10 +226,10 @@ bool ReadOnce(const std::string& path, Out& out, Check&... check) {
     return true;
 }
 
-template <typename Out, typename... Check>
-void ReadInto(const std::string& path, Out& out, Check&... check) {
+template <typename Out>
+void ReadInto(const std::string& path, Out& out) {
     for (int attempt = 1;; ++attempt) {
-        if (ReadOnce(path, out, check...)) return;
+        if (ReadOnce(path, out)) return;
         // Still being written: the game will be done soon, and the next refresh reads it whole.
         if (attempt == kReadAttempts) ThrowCannotOpen(path);
         std::this_thread::sleep_for(kRetryPause * attempt);
@@ -244,8 +244,8 @@ void ReadWholeFile(const std::string& path, std::string& out) {
     ReadInto(path, out);
 }
 
-void ReadWholeFile(const std::string& path, ByteBuffer& out, TextCheck& check) {
-    ReadInto(path, out, check);
+void ReadWholeFile(const std::string& path, ByteBuffer& out) {
+    ReadInto(path, out);
 }
 
 }  // namespace tovix::save

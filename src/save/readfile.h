@@ -4,7 +4,6 @@
 #include <string>
 
 #include "bigbuffer.h"
-#include "savetext.h"
 
 namespace tovix::save {
 
@@ -16,9 +15,8 @@ namespace tovix::save {
 // then holds unspecified bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
 
-// The same into big memory (see ByteBuffer). Where growing `out` would copy it
-// (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare. Every chunk
-// read is fed to `check` (NUL and line ends, one pass while the chunk is in the cache).
-void ReadWholeFile(const std::string& path, ByteBuffer& out, TextCheck& check);
+// The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
+// copy it (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare.
+void ReadWholeFile(const std::string& path, ByteBuffer& out);
 
 }  // namespace tovix::save

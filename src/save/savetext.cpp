@@ -108,58 +108,6 @@ bool HasCrLfLineEnds(std::string_view text) {
 
 namespace {
 
-// Whether the 64 bytes at `p` hold no NUL and every LF among them follows a CR and every CR is
-// followed by an LF, judged against the byte before each (p[-1] must be readable).
-bool CrLfBlock64(const char* p) {
-#if TOVIX_SAVETEXT_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    __m128i bad = zero;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 1));
-        bad = _mm_or_si128(
-            bad, _mm_or_si128(_mm_cmpeq_epi8(v, zero),
-                              _mm_xor_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(before, cr))));
-    }
-    return _mm_movemask_epi8(bad) == 0;
-#else
-    for (int j = 0; j < 64; ++j) {
-        if (p[j] == '\0' || (p[j] == '\n') != (p[j - 1] == '\r')) return false;
-    }
-    return true;
-#endif
-}
-
-}  // namespace
-
-// The first byte of a piece is judged against the last one of the piece before; from then on 64
-// bytes at a time against the byte before each, and bytewise only around a NUL or an odd line end.
-std::size_t TextCheck::Feed(const char* piece, std::size_t n) {
-    std::size_t i = 0;
-    if (crlf_ && n > 0 && piece[0] != '\0') {
-        crlf_ = (piece[0] == '\n') == (carry_ != 0);
-        i = 1;
-        while (crlf_ && n - i >= 64 && CrLfBlock64(piece + i)) i += 64;
-        carry_ = piece[i - 1] == '\r' ? 1 : 0;
-        for (; i < n && crlf_; ++i) {
-            const char c = piece[i];
-            if (c == '\0') break;
-            if ((c == '\n') != (carry_ != 0)) crlf_ = false;
-            carry_ = c == '\r' ? 1 : 0;
-        }
-    }
-    const void* nul = std::memchr(piece + i, '\0', n - i);
-    const std::size_t end =
-        nul == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
-    if (end > 0) last_ = piece[end - 1];
-    seen_ += end;
-    return end;
-}
-
-namespace {
-
 // The length of `text` once every line end is CR LF (`text` holds no NUL): a lone CR or a lone LF
 // takes one byte more, and a last line without a line end two. Counted 64 bytes at a time: a CR
 // and an LF count one each, and a CR right before an LF makes one line end of the two.

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -124,23 +123,6 @@ bool NormaliseLines(ByteBuffer& bytes);
 // True when every CR is followed by LF, every LF follows a CR and the text ends with CR LF: the
 // text is then already in its normal form.
 bool HasCrLfLineEnds(std::string_view text);
-
-// The NUL and line-end test of a text that arrives in pieces, one pass over each piece while it
-// is still in the cache (the read of a save feeds it every chunk it reads).
-class TextCheck {
-public:
-    // Looks at the next piece of the text; returns the offset of its first NUL, which ends the
-    // text (nothing after it is looked at), or `n` when it has none.
-    std::size_t Feed(const char* piece, std::size_t n);
-    // HasCrLfLineEnds of the text fed up to its end (or its first NUL).
-    bool HasCrLfLineEnds() const { return crlf_ && seen_ >= 2 && last_ == '\n' && carry_ == 0; }
-
-private:
-    bool crlf_ = true;         // every CR so far is followed by LF and every LF follows a CR
-    std::uint64_t carry_ = 0;  // 1 when the last byte fed is a CR
-    char last_ = 0;
-    std::size_t seen_ = 0;
-};
 
 // True when the first line of `text` (up to the first CR or LF) passes the header test.
 bool HasSaveHeader(std::string_view text);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -155,41 +154,6 @@ TEST(NormaliseLines, WideningInPlaceAgreesWithReadingLineByLine) {
             NormaliseLines(roomy);
             ASSERT_EQ(roomy.View(), want) << "seed " << seed;
             EXPECT_EQ(roomy.Data(), before) << "moved although there was room, seed " << seed;
-        }
-    }
-}
-
-// The test of a text read in chunks agrees with the test of the whole text, wherever the chunks
-// are cut: texts that are CR LF throughout but for at most one odd byte (an LF or CR alone, a NUL),
-// so that both answers come up, at every offset of the 64-byte steps.
-TEST(TextCheck, AgreesWithTheWholeTextWhereverItIsCut) {
-    std::string crlf;
-    for (int length = 0; crlf.size() < 400; ++length)
-        crlf += std::string(length % 70, 'a') + "\r\n";
-    std::mt19937 rng(5);
-    for (const char odd : {'\0', '\r', '\n', 'b'}) {
-        for (std::size_t at = 0; at < crlf.size(); at += 7) {
-            std::string text = crlf;
-            text[at] = odd;
-            const std::string_view whole = std::string_view(text).substr(0, text.find('\0'));
-            for (int round = 0; round < 4; ++round) {
-                TextCheck check;
-                std::size_t fed = 0;
-                std::size_t end = text.size();
-                while (fed < text.size()) {
-                    const std::size_t piece = std::min(
-                        text.size() - fed, std::size_t{1} + rng() % (round == 0 ? 3 : 200));
-                    const std::size_t kept = check.Feed(text.data() + fed, piece);
-                    if (kept < piece) {
-                        end = fed + kept;
-                        break;
-                    }
-                    fed += piece;
-                }
-                ASSERT_EQ(end, whole.size()) << odd << " at " << at;
-                ASSERT_EQ(check.HasCrLfLineEnds(), HasCrLfLineEnds(whole))
-                    << int(odd) << " at " << at << ", round " << round;
-            }
         }
     }
 }

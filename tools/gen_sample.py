@@ -21,6 +21,9 @@ armies and history, as long-running games have, and may be written to any path:
 
     python3 tools/gen_sample.py --target-mb 50 --country-kb 25 --save /tmp/big.eug
     python3 tools/gen_sample.py --countries 20000 --save /tmp/many.eug --names /tmp/text.csv
+    python3 tools/gen_sample.py --target-mb 50 --country-kb 24 --lf --save /tmp/lf.eug
+
+(--lf ends the save's lines with LF alone, as a save passed through a Unix tool has them.)
 
 The save is written block by block to the file, so large saves (many thousands of countries)
 cost no more memory than the list of country identities.

@@ -192,6 +192,7 @@ void SetSize(ByteBuffer& bytes, std::size_t size) {
 template <typename Buffer>
 bool Normalise(Buffer& bytes) {
     const std::string_view all = ViewOf(bytes);
+    if (all.empty()) return false;  // an empty ByteBuffer may have no memory at all
     if (const void* nul = std::memchr(all.data(), '\0', all.size())) {
         SetSize(bytes, static_cast<std::size_t>(static_cast<const char*>(nul) - all.data()));
     }

@@ -144,7 +144,9 @@ TEST(NormaliseLines, WideningInPlaceAgreesWithReadingLineByLine) {
             const std::string want = LineByLine(in);
             std::string asString = in;
             EXPECT_EQ(NormaliseLines(asString), !want.empty());
-            if (!want.empty()) ASSERT_EQ(asString, want) << "seed " << seed;
+            if (!want.empty()) {
+                ASSERT_EQ(asString, want) << "seed " << seed;
+            }
             ASSERT_EQ(NormalisedInBuffer(in, in.size()), want) << "seed " << seed;
 
             ByteBuffer roomy;

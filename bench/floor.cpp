@@ -10,18 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
-namespace {
-
-// Large enough that the system calls do not count, small enough to be a real chunk.
-constexpr std::size_t kChunk = std::size_t{8} << 20;
-
-}  // namespace
+#include "chunkread.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -37,19 +31,9 @@ int main(int argc, char** argv) {
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     // Not value-initialised: the bytes are touched first by the read.
     const std::unique_ptr<char[]> buffer(new char[size + 1]);
-    std::size_t used = 0;
-    while (used < size) {
-        const std::size_t want = size - used < kChunk ? size - used : kChunk;
-        const ssize_t got = ::read(fd, buffer.get() + used, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            std::perror(argv[1]);
-            return 1;
-        }
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
+    const long long read = tovix::bench::ReadInChunks(fd, buffer.get(), size, argv[1]);
+    if (read < 0) return 1;
+    const auto used = static_cast<std::size_t>(read);
 
     const char* const begin = buffer.get();
     const char* const end = begin + used;

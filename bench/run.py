@@ -35,6 +35,8 @@ SAVES = [
     ("50 MB", "s50", ["--target-mb", "50", "--country-kb", "24"]),
     ("200 MB", "s200", ["--target-mb", "200", "--country-kb", "24"]),
     ("20,000 countries", "many", ["--countries", "20000"]),
+    # A save passed through a Unix tool: every line end must gain a CR.
+    ("50 MB, LF line ends", "lf50", ["--target-mb", "50", "--country-kb", "24", "--lf"]),
 ]
 VIEWER_SAVES = ["s5", "s50", "s200", "many"]
 BEGIN = "<!-- results begin: written by bench/run.sh -->"
@@ -43,9 +45,11 @@ MIB = 1024 * 1024
 
 # Targets.
 FLOOR_RATIO_MAX = 1.0  # ours / floor on the 50 and 200 MB saves
+LIMIT_RATIO_MAX = 1.5  # ours / the copy into huge pages on the 50 and 200 MB saves
+NET_MBS_MIN = 600  # MB/s after the start on the 50 and 200 MB saves
 PEER_RATIO_MIN = 10.0  # peer / ours on every save
 MEMORY_FACTOR, MEMORY_EXTRA_MIB = 1.3, 16  # peak <= factor x file size + extra
-LINEAR_SPREAD_MAX = 1.3  # MB/s of 5, 50 and 200 MB (and 20,000 countries vs 5 MB)
+LINEAR_SPREAD_MAX = 1.3  # MB/s after the start, 20,000 countries vs 5 MB
 VIEWER_OPEN_MAX = 2.0  # grid filled / tovix-table
 VIEWER_PRESS_MAX_MS = 50.0  # a header or mark press on the 20,000-country save
 VIEWER_MEMORY_MAX = 3.0  # the viewer's peak after the open / tovix-table's peak, 20,000 countries
@@ -99,6 +103,32 @@ def ours_cmd(build: str, save: str, names: str) -> list[str]:
 
 def floor_cmd(build: str, save: str) -> list[str]:
     return [os.path.join(build, "bench", "tovix-floor"), save]
+
+
+def limit_cmd(build: str, save: str, kind: str) -> list[str]:
+    """The physical yardstick: the file copied into fresh memory with huge pages ("huge") or
+    ordinary ones ("plain")."""
+    return [os.path.join(build, "bench", f"tovix-limit-{kind}"), save]
+
+
+def ours_plain_cmd(build: str, save: str, names: str) -> list[str]:
+    """tovix-table with the huge-page hint left out (through env, whose own start adds about a
+    millisecond)."""
+    return ["env", "TOVIX_HUGE_PAGES=0", *ours_cmd(build, save, names)]
+
+
+def huge_pages() -> str:
+    """The machine's transparent huge page settings, as the kernel chose them."""
+    chosen = []
+    for name in ("enabled", "defrag"):
+        try:
+            with open(f"/sys/kernel/mm/transparent_hugepage/{name}") as f:
+                text = f.read()
+            found = re.search(r"\[(\w[\w+]*)\]", text)
+            chosen.append(f"{name} {found.group(1) if found else text.strip()}")
+        except OSError:
+            chosen.append(f"{name} unknown")
+    return "transparent huge pages: " + ", ".join(chosen)
 
 
 def peer_cmd(save: str) -> list[str]:
@@ -280,8 +310,13 @@ def main() -> int:
     parser.add_argument("--scratch", required=True)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--quick", action="store_true",
+                        help="a short run compared with the results in --out, which it leaves "
+                             "as they are")
     args = parser.parse_args()
     os.makedirs(args.scratch, exist_ok=True)
+    if args.quick:
+        return quick(args)
 
     # The fixed cost of a process: tovix-table on a save that holds only the header, with a name
     # table of two entries (a missing table would time the path of its error message instead).
@@ -305,23 +340,33 @@ def main() -> int:
     start_times: list[float] = []
     for r in rows:
         r["floor_times"], r["ours_times"] = [], []
+        r["huge_times"], r["plain_times"], r["ours_plain_times"] = [], [], []
     runs_per_pass = max(1, -(-args.runs // PASSES))
     for number in range(1, PASSES + 1):
         settle()
         start_times += hyperfine_times([ours_cmd(args.build, tiny, tiny_names)], 5, 20)[0]
         for r in rows:
             settle()
-            floor_times, ours_times = hyperfine_times(
-                [floor_cmd(args.build, r["save"]), ours_cmd(args.build, r["save"], r["names"])],
+            floor_times, ours_times, huge_times, plain_times, ours_plain_times = hyperfine_times(
+                [floor_cmd(args.build, r["save"]), ours_cmd(args.build, r["save"], r["names"]),
+                 limit_cmd(args.build, r["save"], "huge"),
+                 limit_cmd(args.build, r["save"], "plain"),
+                 ours_plain_cmd(args.build, r["save"], r["names"])],
                 2, runs_per_pass)
             r["floor_times"] += floor_times
             r["ours_times"] += ours_times
+            r["huge_times"] += huge_times
+            r["plain_times"] += plain_times
+            r["ours_plain_times"] += ours_plain_times
             print(f"pass {number}, {r['label']}: floor {statistics.median(floor_times) * 1000:.0f}"
                   f" ms, ours {statistics.median(ours_times) * 1000:.0f} ms", flush=True)
     ours_start = statistics.median(start_times) * 1000
     for r in rows:
         r["floor"] = statistics.median(r["floor_times"]) * 1000
         r["ours"] = statistics.median(r["ours_times"]) * 1000
+        r["huge"] = statistics.median(r["huge_times"]) * 1000
+        r["plain"] = statistics.median(r["plain_times"]) * 1000
+        r["ours_plain"] = statistics.median(r["ours_plain_times"]) * 1000
         r["runs"] = len(r["ours_times"])
 
     views = {}
@@ -341,6 +386,149 @@ def main() -> int:
     return 0
 
 
+def saves_table(rows: list[dict], ours_start: float) -> list[str]:
+    """The lines of the table of tovix-table, its yardsticks and the peer, with its heading."""
+    out = [f"Measured on {datetime.date.today().isoformat()}: {machine()}; {huge_pages()}. "
+           f"Medians of {rows[0]['runs']} runs in {PASSES} passes over the saves, each "
+           "pass giving every save its share after 2 warm-up runs (the peer: 3 runs after "
+           "1), the copies, the floor and tovix-table taking turns, each save after a pause of "
+           f"{SETTLE_SECONDS} s and before any run of the peer; whole processes, files in "
+           "the page cache. Absolute times on this shared "
+           "machine drift from run to run; the ratios are measured in the same run.", ""]
+    out.append("| Save | Size | Countries | Copy into huge pages (a) | Copy into ordinary pages "
+               "(b) | Floor | tovix-table | tovix-table, huge pages off | Peer (jomini) "
+               "| tovix-table MB/s | MB/s after start | tovix-table / (a) | tovix-table / floor "
+               "| Peer / tovix-table | Peak memory: floor, tovix-table, peer |")
+    out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: "
+               "| ---: | ---: | --- |")
+    for r in rows:
+        out.append(
+            f"| {r['label']} | {fmt(r['size'] / 1e6, 1)} MB | {fmt(r['countries'])} "
+            f"| {fmt(r['huge'], 1)} ms | {fmt(r['plain'])} ms "
+            f"| {fmt(r['floor'])} ms | {fmt(r['ours'])} ms | {fmt(r['ours_plain'])} ms "
+            f"| {fmt(r['peer'])} ms "
+            f"| {fmt(r['mbs'])} | {fmt(r['net_mbs'])} | {r['ours'] / r['huge']:.2f} "
+            f"| {r['ours'] / r['floor']:.2f} "
+            f"| {r['peer'] / r['ours']:.1f} | {fmt(r['floor_mem'])}, {fmt(r['ours_mem'])}, "
+            f"{fmt(r['peer_mem'])} MiB |")
+    out.append("")
+    out.append(f"tovix-table on a save of only the header line takes {ours_start:.1f} ms (the "
+               "start of a process); \"MB/s after start\" leaves that time out. (a) and (b) "
+               "copy the file from the page cache into fresh memory with one read per 8 MiB "
+               "(`bench/limits`), (a) into memory that asks for huge pages, as tovix-table's "
+               "text does; \"huge pages off\" is tovix-table with `TOVIX_HUGE_PAGES=0`, started "
+               "through `env`.")
+    out.append("")
+    return out
+
+
+def numbers(fields: dict) -> dict[str, float]:
+    """The fields of a result that are numbers (the viewer driver prints texts too)."""
+    out = {}
+    for key, value in fields.items():
+        try:
+            out[key] = float(value)
+        except (TypeError, ValueError):
+            pass
+    return out
+
+
+def quick_reference(rows: list[dict], views: dict) -> str:
+    """The figures that `bench/run.sh --quick` compares with, as a comment in the results."""
+    ref = {"saves": {r["stem"]: {"ours_ms": round(r["ours"], 2),
+                                 "limit_ratio": round(r["ours"] / r["huge"], 3)}
+                     for r in rows},
+           "viewer": {stem: numbers(view) for stem, view in views.items()}}
+    return f"<!-- quick reference: {json.dumps(ref, sort_keys=True)} -->"
+
+
+QUICK_SAVES = ["s5", "many"]
+QUICK_RUNS = 10
+QUICK_PAUSE_SECONDS = 5
+QUICK_WORSE = 1.15  # a figure this much above the committed one is flagged
+
+
+def previous_results(path: str) -> dict:
+    """The committed figures that --quick compares with: the reference that a full run leaves in
+    the results, or, from results written before it, tovix-table's times and the viewer's opens
+    read from the tables."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return {"saves": {}, "viewer": {}}
+    found = re.search(r"<!-- quick reference: (\{.*\}) -->", text)
+    if found:
+        return json.loads(found.group(1))
+    labels = {label: stem for label, stem, _ in SAVES}
+    ref: dict = {"saves": {}, "viewer": {}}
+    header: list[str] = []
+    for line in text.splitlines():
+        if not line.startswith("|"):
+            header = []
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if not header:
+            header = cells
+            continue
+        stem = labels.get(cells[0])
+        if stem is None or len(cells) != len(header):
+            continue
+        values = {h: re.sub(r"[^\d.]", "", c) for h, c in zip(header, cells)}
+        if "Open until the grid is filled" in values:
+            ref["viewer"].setdefault(stem, {})["open_ms"] = float(
+                values["Open until the grid is filled"])
+        elif values.get("tovix-table"):
+            ref["saves"].setdefault(stem, {})["ours_ms"] = float(values["tovix-table"])
+    return ref
+
+
+def quick(args) -> int:
+    """A short run: tovix-table and the copy into huge pages taking turns on the 5 MB and the
+    20,000-country saves, and the viewer's driver on them; every figure is printed beside the
+    committed one, and those more than 15 % worse are flagged."""
+    started = time.monotonic()
+    before = previous_results(args.out)
+    rows = []
+    for label, stem, options in SAVES:
+        if stem in QUICK_SAVES:
+            save, names = generate(args.scratch, stem, options)
+            rows.append(dict(label=label, stem=stem, save=save, names=names))
+    comparisons: list[tuple[str, float, float | None]] = []
+    for r in rows:
+        time.sleep(QUICK_PAUSE_SECONDS)
+        ours, huge = hyperfine_times([ours_cmd(args.build, r["save"], r["names"]),
+                                      limit_cmd(args.build, r["save"], "huge")], 2, QUICK_RUNS)
+        ours_ms, huge_ms = statistics.median(ours) * 1000, statistics.median(huge) * 1000
+        old = before["saves"].get(r["stem"], {})
+        comparisons.append((f"{r['label']}: tovix-table ms", ours_ms, old.get("ours_ms")))
+        comparisons.append((f"{r['label']}: tovix-table / copy into huge pages",
+                            ours_ms / huge_ms, old.get("limit_ratio")))
+    viewer_exe = os.path.join(args.build, "bench", "tovix-viewer-bench")
+    if os.path.exists(viewer_exe):
+        for r in rows:
+            now = numbers(viewer(args.build, r["save"], r["names"]))
+            old = before["viewer"].get(r["stem"], {})
+            for key, value in now.items():
+                if key.endswith("_ms"):
+                    comparisons.append((f"{r['label']}: viewer {key}", value, old.get(key)))
+    print(f"\n{huge_pages()}; compared with {args.out}\n")
+    print(f"{'figure':58} {'now':>9} {'before':>9} {'ratio':>6}")
+    flagged = 0
+    for name, now, old in comparisons:
+        if old is None or old <= 0:
+            print(f"{name:58} {now:9.2f} {'-':>9} {'-':>6}")
+            continue
+        ratio = now / old
+        worse = ratio > QUICK_WORSE
+        flagged += worse
+        print(f"{name:58} {now:9.2f} {old:9.2f} {ratio:6.2f}{'  WORSE' if worse else ''}")
+    print(f"\n{flagged} of {len(comparisons)} figures more than {QUICK_WORSE - 1:.0%} worse; "
+          f"{time.monotonic() - started:.0f} s. Timings on a shared machine are noisy: run "
+          "again before taking a flag for a regression.")
+    return 0
+
+
 def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None:
     for r in rows:
         mb = r["size"] / 1e6
@@ -349,35 +537,12 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
         r["mem_limit"] = MEMORY_FACTOR * r["size"] / MIB + MEMORY_EXTRA_MIB
 
     out = [BEGIN, ""]
-    out.append(f"Measured on {datetime.date.today().isoformat()}: {machine()}. "
-               f"Medians of {rows[0]['runs']} runs in {PASSES} passes over the saves, each "
-               "pass giving every save its share after 2 warm-up runs (the peer: 3 runs after "
-               "1), the floor and tovix-table taking turns, each save after a pause of "
-               f"{SETTLE_SECONDS} s and before any run of the peer; whole processes, files in "
-               "the page cache. Absolute times on this shared "
-               "machine drift from run to run; the ratios are measured in the same run.")
-    out.append("")
-    out.append("| Save | Size | Countries | Floor | tovix-table | Peer (jomini) | tovix-table "
-               "MB/s | MB/s after start | tovix-table / floor | Peer / tovix-table | Peak memory: "
-               "floor, tovix-table, peer |")
-    out.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |")
-    for r in rows:
-        out.append(
-            f"| {r['label']} | {fmt(r['size'] / 1e6, 1)} MB | {fmt(r['countries'])} "
-            f"| {fmt(r['floor'])} ms | {fmt(r['ours'])} ms | {fmt(r['peer'])} ms "
-            f"| {fmt(r['mbs'])} | {fmt(r['net_mbs'])} | {r['ours'] / r['floor']:.2f} "
-            f"| {r['peer'] / r['ours']:.1f} | {fmt(r['floor_mem'])}, {fmt(r['ours_mem'])}, "
-            f"{fmt(r['peer_mem'])} MiB |")
-    out.append("")
-    out.append(f"tovix-table on a save of only the header line takes {ours_start:.1f} ms (the "
-               "start of a process); \"MB/s after start\" leaves that time out.")
-    out.append("")
+    out += saves_table(rows, ours_start)
 
     out += viewer_table(rows, views)
 
     by = {r["stem"]: r for r in rows}
     big = [by[s] for s in ("s50", "s200") if s in by]
-    lines = [r for r in rows if r["stem"] in ("s5", "s50", "s200")]
 
     def spread(key: str, group: list[dict]) -> float:
         values = [r[key] for r in group]
@@ -393,10 +558,12 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
         (f"peak memory of tovix-table at most {MEMORY_FACTOR} x size + {MEMORY_EXTRA_MIB} MiB",
          ", ".join(f"{r['ours_mem']:.0f} of {r['mem_limit']:.0f} MiB" for r in rows),
          all(r["ours_mem"] <= r["mem_limit"] for r in rows)),
-        (f"5, 50 and 200 MB within {LINEAR_SPREAD_MAX}x in MB/s (whole process)",
-         f"{spread('mbs', lines):.2f}x", spread("mbs", lines) <= LINEAR_SPREAD_MAX),
-        (f"5, 50 and 200 MB within {LINEAR_SPREAD_MAX}x in MB/s after the start",
-         f"{spread('net_mbs', lines):.2f}x", spread("net_mbs", lines) <= LINEAR_SPREAD_MAX),
+        (f"tovix-table / copy into huge pages at most {LIMIT_RATIO_MAX} on 50 and 200 MB",
+         ", ".join(f"{r['ours'] / r['huge']:.2f}" for r in big),
+         all(r["ours"] / r["huge"] <= LIMIT_RATIO_MAX for r in big)),
+        (f"tovix-table at least {NET_MBS_MIN} MB/s after the start on 50 and 200 MB",
+         ", ".join(f"{r['net_mbs']:.0f}" for r in big),
+         all(r["net_mbs"] >= NET_MBS_MIN for r in big)),
     ]
     if "many" in by and "s5" in by:
         pair = [by["many"], by["s5"]]
@@ -410,6 +577,7 @@ def write_report(args, rows: list[dict], views: dict, ours_start: float) -> None
     for name, measured, ok in targets:
         out.append(f"| {name} | {measured} | {verdict(ok)} |")
     out.append("")
+    out.append(quick_reference(rows, views))
     out.append(END)
     block = "\n".join(out)
 

@@ -5,6 +5,10 @@
 # that all three agree, and writes the result table to docs/performance.md.
 #
 #   sh bench/run.sh            (RUNS=10 timed runs each; the peer gets fewer, it is slow)
+#   sh bench/run.sh --quick    (a short run, under two minutes: the 5 MB and 20,000-country saves
+#                               and the viewer's driver, each figure beside the committed one in
+#                               docs/performance.md, flagged when more than 15 % worse; writes
+#                               nothing)
 #
 # BUILD names the Release build folder (default build-perf); SCRATCH the folder for the
 # generated saves (default /tmp/tovix-bench; about 300 MB, kept for the next run). Needs
@@ -34,7 +38,11 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIX_BUILD_GUI=ON \
     -DTOVIX_BUILD_TESTS=OFF -DTOVIX_BUILD_FUZZ=OFF -DTOVIX_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j 2 --target tovix-table tovix-floor tovix-viewer-bench >/dev/null
+cmake --build "$build" -j 2 --target tovix-table tovix-floor tovix-limit-huge tovix-limit-plain \
+  tovix-viewer-bench >/dev/null
+if [ "${1:-}" = --quick ]; then
+  exec python3 bench/run.py --build "$build" --scratch "$scratch" --out docs/performance.md --quick
+fi
 [ -d bench/peers/jomini/node_modules/jomini ] || sh bench/peers/jomini/install.sh
 
 exec python3 bench/run.py --build "$build" --scratch "$scratch" --runs "${RUNS:-10}" \

@@ -75,8 +75,7 @@ const save::CountryNames& Names() {
 const save::CountryList& Scanned() {
     static const save::CountryList countries = [] {
         save::SaveText text;
-        std::string copy = LoadedText();
-        text.Replace(copy);
+        text.Assign(LoadedText());
         save::CountryList list;
         order::MarkedTags marked;
         save::NullProgress progress;
@@ -128,8 +127,7 @@ void Scan(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         save::SaveText text;
-        std::string copy = LoadedText();
-        text.Replace(copy);
+        text.Assign(LoadedText());
         save::CountryList countries;
         state.ResumeTiming();
         save::ScanAllCountries(text, countries, context);

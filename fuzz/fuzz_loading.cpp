@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading: the line normalisation and the header test over arbitrary bytes.
 //
-// Properties: the normalised text equals the one a plain line-by-line reading gives, ends with
-// CR LF, holds no NUL and no CR or LF outside a CR LF pair, and normalising it again changes
-// nothing; "no lines" is reported exactly when nothing stands before the first NUL; the header
-// test agrees with a plain reading of the first line.
+// Properties: the normalised text (in a std::string and in the load's ByteBuffer) equals the one a
+// plain line-by-line reading gives, ends with CR LF, holds no NUL and no CR or LF outside a CR LF
+// pair, and normalising it again changes nothing; "no lines" is reported exactly when nothing
+// stands before the first NUL; the header test agrees with a plain reading of the first line.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(bytes == expected, "normalised text differs from the line-by-line reading",
                Escape(input) + "\n  got: " + Escape(bytes) + "\n  want: " + Escape(expected));
     CheckCanonical(bytes, input);
+
+    // The load's own buffer, with no room to spare, widens to the same text.
+    tovix::save::ByteBuffer buffer;
+    buffer.Reserve(input.size() + 1);
+    buffer.Assign(input);
+    FUZZ_CHECK(tovix::save::NormaliseLines(buffer) && buffer.View() == expected,
+               "normalising in the load's buffer differs from the line-by-line reading",
+               Escape(input) + "\n  got: " + Escape(std::string(buffer.View())));
 
     std::string again = bytes;
     FUZZ_CHECK(tovix::save::NormaliseLines(again) && again == bytes,

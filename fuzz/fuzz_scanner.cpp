@@ -167,9 +167,8 @@ void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& n
     const tovix::save::ScanContext ctx{names, tags, log};
     Model model(input, names, tags);
 
-    std::string buffer = input;
     tovix::save::SaveText text;
-    text.Replace(buffer);
+    text.Assign(input);
 
     // Every field set to something no scan produces on its own, so that a field left unset by a
     // reported country shows up.

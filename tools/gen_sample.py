@@ -21,6 +21,9 @@ armies and history, as long-running games have, and may be written to any path:
 
     python3 tools/gen_sample.py --target-mb 50 --country-kb 25 --save /tmp/big.eug
     python3 tools/gen_sample.py --countries 20000 --save /tmp/many.eug --names /tmp/text.csv
+    python3 tools/gen_sample.py --target-mb 50 --country-kb 24 --lf --save /tmp/lf.eug
+
+(--lf ends the save's lines with LF alone, as a save passed through a Unix tool has them.)
 
 The save is written block by block to the file, so large saves (many thousands of countries)
 cost no more memory than the list of country identities.
@@ -122,15 +125,16 @@ def fmt3(value: float) -> str:
 
 
 class SaveWriter:
-    """Writes CR LF lines with tab indentation, encoded as Windows-1252."""
+    """Writes CR LF lines (or `eol` lines) with tab indentation, encoded as Windows-1252."""
 
-    def __init__(self, out: BinaryIO):
+    def __init__(self, out: BinaryIO, eol: str = EOL):
         self.out = out
+        self.eol = eol
         self.depth = 0
         self.written = 0
 
     def line(self, text: str) -> None:
-        data = ("\t" * self.depth + text + EOL).encode(ENCODING)
+        data = ("\t" * self.depth + text + self.eol).encode(ENCODING)
         self.out.write(data)
         self.written += len(data)
 
@@ -319,8 +323,8 @@ def check_block(lines: list[tuple[int, str]]) -> None:
 
 
 def write_save(out: BinaryIO, rng: random.Random, seed: int, countries: list[Country],
-               provinces_per_country: int, country_bytes: int = 0) -> int:
-    w = SaveWriter(out)
+               provinces_per_country: int, country_bytes: int = 0, eol: str = EOL) -> int:
+    w = SaveWriter(out, eol)
     write_header(w, rng, countries[0].tag, seed)
     write_globaldata(w, rng)
     pid = 1
@@ -457,6 +461,9 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--save", help="write the save to this file instead (and the name "
                                        "table only where --names says)")
     parser.add_argument("--names", help="with --save: write the name table to this file")
+    parser.add_argument("--lf", action="store_true",
+                        help="with --save: end the save's lines with LF alone, as a save passed "
+                             "through a Unix tool has them")
     args = parser.parse_args(argv)
     if args.countries < 1 or args.provinces < 1:
         parser.error("--countries and --provinces must be at least 1")
@@ -464,6 +471,8 @@ def main(argv: list[str]) -> int:
         parser.error("--country-kb must not be negative")
     if args.names and not args.save:
         parser.error("--names goes with --save")
+    if args.lf and not args.save:
+        parser.error("--lf goes with --save")
     country_bytes = round(args.country_kb * 1024)
     if args.target_mb is not None:
         if args.countries != DEFAULT_COUNTRIES:
@@ -484,7 +493,8 @@ def main(argv: list[str]) -> int:
         with open(names_path, "wb") as out:
             write_name_table(out, rng, countries)
     with open(save_path, "wb") as out:
-        write_save(out, rng, args.seed, countries, args.provinces, country_bytes)
+        write_save(out, rng, args.seed, countries, args.provinces, country_bytes,
+                   "\n" if args.lf else EOL)
     if not args.save:
         with open(save_path, "rb") as saved:
             text = saved.read().decode(ENCODING)

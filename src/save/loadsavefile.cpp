@@ -14,13 +14,14 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     const std::int32_t age = FileAge(saveFileName);
     if (age == -1) return false;
 
-    std::string& bytes = buffers.raw;
+    ByteBuffer& bytes = buffers.raw;
     ReadWholeFile(saveFileName, bytes);  // the text up to the first NUL
-    if (bytes.empty() || !HasSaveHeader(bytes)) return false;
+    if (bytes.Empty() || !HasSaveHeader(bytes.View())) return false;
 
     // The load succeeds from here on. When line ends must change, the previous text goes first,
-    // so that the room they need does not come on top of two whole texts.
-    if (!HasCrLfLineEnds(bytes)) {
+    // so that the room they need does not come on top of two whole texts; the new text grows in
+    // place (see NormaliseLines).
+    if (!HasCrLfLineEnds(bytes.View())) {
         saveText.Release();
         NormaliseLines(bytes);
     }

@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "bigbuffer.h"
 #include "error.h"
 
 #ifdef _WIN32
@@ -67,11 +68,56 @@ void AppendChunks(std::size_t expected, std::string& out, ReadChunk readChunk) {
     }
 }
 
+// The same into big memory. Where its pages come one per 2 MiB (huge pages), the file is read
+// straight into the text, and each chunk is looked at for a NUL while it is still in the cache;
+// into ordinary pages, faulting them in from inside the system's copy costs more than the copy
+// from the small buffer above, so the text is filled from that. Where growing the text later
+// would copy it, the room reserved has an eighth to spare, so that LF line ends can become CR LF
+// in place (NormaliseLines).
+constexpr std::size_t kDirectChunk = std::size_t{256} << 10;
+
+std::size_t RoomFor(std::size_t expected) {
+    return bigmemory::GrowsWithoutCopy() ? expected : expected + expected / 8;
+}
+
+template <typename ReadChunk>
+void AppendChunks(std::size_t expected, ByteBuffer& out, ReadChunk readChunk) {
+    out.Clear();
+    const bool direct = bigmemory::AsksForHugePages() && expected >= bigmemory::kHugePageMinimum;
+    const std::unique_ptr<char[]> chunk(new char[kReadChunk]);
+    for (bool first = true;; first = false) {
+        const std::size_t room = out.Capacity() - out.Size();
+        char* const into = direct && room > 0 ? out.Data() + out.Size() : chunk.get();
+        const std::size_t got =
+            readChunk(into, into == chunk.get() ? kReadChunk : std::min(room, kDirectChunk));
+        if (got == 0) break;
+        const void* nul = std::memchr(into, '\0', got);
+        const std::size_t kept =
+            nul == nullptr ? got : static_cast<std::size_t>(static_cast<const char*>(nul) - into);
+        if (into != chunk.get()) out.Resize(out.Size() + kept);
+        if (first && nul == nullptr && RoomFor(expected) > out.Capacity()) {
+            try {
+                out.Reserve(RoomFor(expected));
+            } catch (const std::bad_alloc&) {
+                // Read on with what there is; the text grows as it is read.
+            }
+        }
+        if (into == chunk.get()) out.Append(std::string_view(into, kept));
+        if (nul != nullptr) {
+            out.TrimExcess();
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 #ifdef _WIN32
 
-void ReadWholeFile(const std::string& path, std::string& out) {
+namespace {
+
+template <typename Out>
+void ReadInto(const std::string& path, Out& out) {
     // Others may read the file while we read it, but not write it.
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -95,6 +141,8 @@ void ReadWholeFile(const std::string& path, std::string& out) {
         return static_cast<std::size_t>(got);
     });
 }
+
+}  // namespace
 
 #else
 
@@ -138,7 +186,8 @@ bool SameState(const struct stat& a, const struct stat& b) {
 }
 
 // Reads the file once; false when it changed meanwhile, or the path names another file now.
-bool ReadOnce(const std::string& path, std::string& out) {
+template <typename Out>
+bool ReadOnce(const std::string& path, Out& out) {
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) ThrowCannotOpen(path);
@@ -177,9 +226,8 @@ bool ReadOnce(const std::string& path, std::string& out) {
     return true;
 }
 
-}  // namespace
-
-void ReadWholeFile(const std::string& path, std::string& out) {
+template <typename Out>
+void ReadInto(const std::string& path, Out& out) {
     for (int attempt = 1;; ++attempt) {
         if (ReadOnce(path, out)) return;
         // Still being written: the game will be done soon, and the next refresh reads it whole.
@@ -188,6 +236,16 @@ void ReadWholeFile(const std::string& path, std::string& out) {
     }
 }
 
+}  // namespace
+
 #endif
+
+void ReadWholeFile(const std::string& path, std::string& out) {
+    ReadInto(path, out);
+}
+
+void ReadWholeFile(const std::string& path, ByteBuffer& out) {
+    ReadInto(path, out);
+}
 
 }  // namespace tovix::save

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "bigbuffer.h"
+
 namespace tovix::save {
 
 // Reads the file at `path` into `out` (replacing its contents) up to its first NUL byte, which
@@ -12,5 +14,9 @@ namespace tovix::save {
 // "Cannot open file %s", as does a path that cannot be opened or is not a regular file. `out`
 // then holds unspecified bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
+
+// The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
+// copy it (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare.
+void ReadWholeFile(const std::string& path, ByteBuffer& out);
 
 }  // namespace tovix::save

@@ -106,53 +106,116 @@ bool HasCrLfLineEnds(std::string_view text) {
     return true;
 }
 
-void CutAtNul(std::string& bytes) {
-    if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
-        bytes.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
+namespace {
+
+// The length of `text` once every line end is CR LF (`text` holds no NUL): a lone CR or a lone LF
+// takes one byte more, and a last line without a line end two. Counted 64 bytes at a time: a CR
+// and an LF count one each, and a CR right before an LF makes one line end of the two.
+std::size_t NormalisedSize(std::string_view text) {
+    const std::size_t n = text.size();
+    const char* const p = text.data();
+    std::size_t size = n;
+    std::uint64_t carry = 0;  // 1 when the byte before position i is a CR
+    std::size_t i = 0;
+    for (; n - i >= 64; i += 64) {
+        const std::uint64_t crs = ByteMask64(p + i, '\r');
+        const std::uint64_t lfs = ByteMask64(p + i, '\n');
+        const std::uint64_t pairs = ((crs << 1) | carry) & lfs;
+        size += static_cast<std::size_t>(std::popcount(crs) + std::popcount(lfs)) -
+                2 * static_cast<std::size_t>(std::popcount(pairs));
+        carry = crs >> 63;
     }
+    for (; i < n; ++i) {
+        if (p[i] == '\r') ++size;
+        if (p[i] == '\n') size = carry != 0 ? size - 1 : size + 1;
+        carry = p[i] == '\r' ? 1 : 0;
+    }
+    if (n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n') size += 2;
+    return size;
 }
 
-bool NormaliseLines(std::string& bytes) {
-    CutAtNul(bytes);
-    if (bytes.empty()) return false;
-    if (HasCrLfLineEnds(bytes)) return true;
-
-    // CR LF, a lone CR and a lone LF each end one line; each becomes CR LF. A CR right before an
-    // LF is always one line end with it, so the text can be rewritten from the back, in place:
-    // first measure, then move every byte to its final place, last byte first.
-    const std::size_t n = bytes.size();
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bytes[i] == '\r') {
-            size += 2;
-            if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-        } else {
-            size += bytes[i] == '\n' ? 2 : 1;
-        }
+// The position of the last CR or LF before `end`, or npos.
+std::size_t LastLineEnd(const char* p, std::size_t end) {
+    for (; end >= 64; end -= 64) {
+        const std::uint64_t ends = ByteMask64(p + end - 64, '\r') | ByteMask64(p + end - 64, '\n');
+        if (ends != 0) return end - 1 - static_cast<std::size_t>(std::countl_zero(ends));
     }
-    const bool endsWithLineEnd = bytes[n - 1] == '\r' || bytes[n - 1] == '\n';
-    if (!endsWithLineEnd) size += 2;
+    while (end > 0) {
+        if (p[--end] == '\r' || p[end] == '\n') return end;
+    }
+    return std::string_view::npos;
+}
 
-    bytes.resize(size);
-    char* const p = bytes.data();
+// Rewrites the `n` bytes at `p` (no NUL among them) into the `size` bytes that NormalisedSize
+// gives, every line end CR LF, from the back: each line moves up by the bytes that the line ends
+// before it gain. The write position never falls behind the read position, since the text only
+// grows, so no byte is overwritten before it has moved.
+void WidenLineEnds(char* p, std::size_t n, std::size_t size) {
     std::size_t w = size;
     std::size_t r = n;
-    if (!endsWithLineEnd) {
+    if (p[n - 1] != '\r' && p[n - 1] != '\n') {
         p[--w] = '\n';
         p[--w] = '\r';
     }
-    // The write position never falls behind the read position: the text only grows.
-    while (r > 0) {
-        const char c = p[--r];
-        if (c == '\n' || c == '\r') {
-            if (c == '\n' && r > 0 && p[r - 1] == '\r') --r;
-            p[--w] = '\n';
-            p[--w] = '\r';
-        } else {
-            p[--w] = c;
-        }
+    while (r > 0 && w > r) {
+        const std::size_t end = LastLineEnd(p, r);
+        const std::size_t start = end == std::string_view::npos ? 0 : end + 1;
+        w -= r - start;
+        std::memmove(p + w, p + start, r - start);
+        if (end == std::string_view::npos) return;
+        r = end > 0 && p[end] == '\n' && p[end - 1] == '\r' ? end - 1 : end;
+        p[--w] = '\n';
+        p[--w] = '\r';
     }
+    // Once the write position has met the read position, everything before it stands already.
+}
+
+std::string_view ViewOf(const std::string& bytes) {
+    return bytes;
+}
+std::string_view ViewOf(const ByteBuffer& bytes) {
+    return bytes.View();
+}
+char* DataOf(std::string& bytes) {
+    return bytes.data();
+}
+char* DataOf(ByteBuffer& bytes) {
+    return bytes.Data();
+}
+void SetSize(std::string& bytes, std::size_t size) {
+    bytes.resize(size);
+}
+void SetSize(ByteBuffer& bytes, std::size_t size) {
+    bytes.Resize(size);
+}
+
+template <typename Buffer>
+bool Normalise(Buffer& bytes) {
+    const std::string_view all = ViewOf(bytes);
+    if (all.empty()) return false;  // an empty ByteBuffer may have no memory at all
+    if (const void* nul = std::memchr(all.data(), '\0', all.size())) {
+        SetSize(bytes, static_cast<std::size_t>(static_cast<const char*>(nul) - all.data()));
+    }
+    const std::string_view text = ViewOf(bytes);
+    if (text.empty()) return false;
+    if (HasCrLfLineEnds(text)) return true;
+    // A CR right before an LF is always one line end with it, so the text can be rewritten from
+    // the back, in place: first measure, then grow, then move every line to its final place.
+    const std::size_t n = text.size();
+    const std::size_t size = NormalisedSize(text);
+    SetSize(bytes, size);
+    WidenLineEnds(DataOf(bytes), n, size);
     return true;
+}
+
+}  // namespace
+
+bool NormaliseLines(std::string& bytes) {
+    return Normalise(bytes);
+}
+
+bool NormaliseLines(ByteBuffer& bytes) {
+    return Normalise(bytes);
 }
 
 bool HasSaveHeader(std::string_view text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "bigbuffer.h"
+
 namespace tovix::save {
 
 // The offset in `text` of the first occurrence of `keyword` at or after `from`, or npos; the
@@ -16,23 +18,23 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::si
 // the text itself is never moved. The spare buffer lets the next load reuse the allocation.
 class SaveText {
 public:
-    std::string_view Remaining() const { return std::string_view(text_).substr(start_); }
-    std::size_t Length() const { return text_.size() - start_; }
-    bool Empty() const { return start_ >= text_.size(); }
+    std::string_view Remaining() const { return text_.View().substr(start_); }
+    std::size_t Length() const { return text_.Size() - start_; }
+    bool Empty() const { return start_ >= text_.Size(); }
 
     // Removes the first n characters, or all of them when n is at least the length.
-    void Consume(std::size_t n) { start_ = n >= Length() ? text_.size() : start_ + n; }
+    void Consume(std::size_t n) { start_ = n >= Length() ? text_.Size() : start_ + n; }
 
     // Consume(n), returning how many occurrences of `keyword` (memo slot `slot`, see Find) began
     // in the text removed. The search for them also finds the next one beyond, which the memo
     // keeps for the next Find of the keyword.
     std::size_t ConsumeCounting(std::size_t n, std::string_view keyword, std::size_t slot) {
-        const std::size_t end = n >= Length() ? text_.size() : start_ + n;
+        const std::size_t end = n >= Length() ? text_.Size() : start_ + n;
         Memo& memo = Refreshed(keyword, slot);
         std::size_t count = 0;
         while (memo.at != npos && memo.at < end) {
             ++count;
-            memo = {true, memo.at + 1, FindKeyword(text_, keyword, memo.at + 1)};
+            memo = {true, memo.at + 1, FindKeyword(text_.View(), keyword, memo.at + 1)};
         }
         start_ = end;
         return count;
@@ -40,15 +42,22 @@ public:
 
     // Makes `text` the whole save text. `text` receives the previous buffer, whose contents
     // mean nothing, so that the next load can read into its memory (see LoadBuffers).
-    void Replace(std::string& text) {
-        text_.swap(text);
+    void Replace(ByteBuffer& text) {
+        text_.Swap(text);
+        start_ = 0;
+        memos_ = {};
+    }
+
+    // Makes a copy of `text` the whole save text.
+    void Assign(std::string_view text) {
+        text_.Assign(text);
         start_ = 0;
         memos_ = {};
     }
 
     // Gives the buffer back to the system. The remaining text is then empty.
     void Release() {
-        std::string().swap(text_);
+        text_.Release();
         start_ = 0;
         memos_ = {};
     }
@@ -78,12 +87,12 @@ private:
     Memo& Refreshed(std::string_view keyword, std::size_t slot) const {
         Memo& memo = memos_[slot];
         if (!memo.valid || memo.from > start_ || (memo.at != npos && memo.at < start_)) {
-            memo = {true, start_, FindKeyword(text_, keyword, start_)};
+            memo = {true, start_, FindKeyword(text_.View(), keyword, start_)};
         }
         return memo;
     }
 
-    std::string text_;
+    ByteBuffer text_;
     std::size_t start_ = 0;
     mutable std::array<Memo, kMemoSlots> memos_{};
 };
@@ -95,7 +104,7 @@ private:
 // (docs/performance.md). After a successful load the buffer holds the previous text, which
 // SaveText::Replace handed back; its contents mean nothing.
 struct LoadBuffers {
-    std::string raw;
+    ByteBuffer raw;
 };
 
 // The first-line test: the first line, with every leading and trailing byte of code 0 to 32
@@ -105,11 +114,11 @@ inline constexpr std::string_view kSaveHeader = "header = {";
 // Cuts `bytes` at its first NUL and makes every line end CR LF (CR LF, a lone CR and a lone LF
 // each end one line; a last line without a line end gets one). Returns false when there are no
 // lines, i.e. nothing is left before the first NUL. The text is changed in place: no second
-// copy is made, and none at all when every line already ends with CR LF.
+// copy is made, and none at all when every line already ends with CR LF. A text that needs more
+// room grows its buffer: a ByteBuffer in place where the system allows it (see
+// bigmemory::Resize), else the new room comes on top of the old until the bytes have moved.
 bool NormaliseLines(std::string& bytes);
-
-// Cuts `bytes` at its first NUL, if any.
-void CutAtNul(std::string& bytes);
+bool NormaliseLines(ByteBuffer& bytes);
 
 // True when every CR is followed by LF, every LF follows a CR and the text ends with CR LF: the
 // text is then already in its normal form.

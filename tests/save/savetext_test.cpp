@@ -57,9 +57,8 @@ namespace tovix::save {
 namespace {
 
 TEST(SaveTextFind, RemembersSearchesOnlyWhileTheyHold) {
-    std::string bytes = "a key b key c";
     SaveText text;
-    text.Replace(bytes);
+    text.Assign("a key b key c");
     EXPECT_EQ(text.Find("key", 0), 2u);
     EXPECT_EQ(text.Find("none", 1), std::string_view::npos);
     text.Consume(3);  // "ey b key c": the remembered occurrence is gone
@@ -68,7 +67,8 @@ TEST(SaveTextFind, RemembersSearchesOnlyWhileTheyHold) {
     EXPECT_EQ(text.Find("key", 0), 4u) << "still the same occurrence";
     EXPECT_EQ(text.Find("none", 1), std::string_view::npos);
 
-    std::string other = "none key";
+    ByteBuffer other;
+    other.Assign("none key");
     text.Replace(other);  // a new text forgets everything
     EXPECT_EQ(text.Find("none", 1), 0u);
     EXPECT_EQ(text.Find("key", 0), 5u);

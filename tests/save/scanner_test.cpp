@@ -49,10 +49,7 @@ class ScannerTest : public ::testing::Test {
 protected:
     ScannerTest() { names.Append("swe=Sverige"); }
 
-    void Load(const std::string& saveText) {
-        std::string copy = saveText;
-        text.Replace(copy);
-    }
+    void Load(const std::string& saveText) { text.Assign(saveText); }
     std::vector<TCountryRec> ScanAll() {
         CountryList list;
         skipped = ScanAllCountries(text, list, ctx).skippedCountries;

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "save/bigbuffer.h"
 #include "support/tempdir.h"
 #include "tovix-table/tablerun.h"
 
@@ -28,6 +29,28 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+
+// The save's text lives in big memory, which does not come from operator new: its functions are
+// replaced here as a whole (so the platform's own are not linked in), with the same limit.
+namespace tovix::save::bigmemory {
+void* Allocate(std::size_t bytes) {
+    return Resize(nullptr, 0, bytes);
+}
+void* Resize(void* block, std::size_t, std::size_t newBytes) {
+    if (newBytes >= g_failFrom) throw std::bad_alloc();
+    if (void* p = std::realloc(block, newBytes)) return p;
+    throw std::bad_alloc();
+}
+void Free(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+bool GrowsWithoutCopy() {
+    return false;
+}
+bool AsksForHugePages() {
+    return false;
+}
+}  // namespace tovix::save::bigmemory
 
 namespace tovix::table {
 namespace {

@@ -158,19 +158,33 @@ def hyperfine(commands: list[list[str]], warmup: int, runs: int) -> list[float]:
     return [statistics.median(t) * 1000 for t in hyperfine_times(commands, warmup, runs)]
 
 
-def hyperfine_times(commands: list[list[str]], warmup: int, runs: int) -> list[list[float]]:
+def hyperfine_times(commands: list[list[str]], warmup: int, runs: int,
+                    prepare: list[str] | None = None) -> list[list[float]]:
     """Each command's wall times in seconds. After the warm-up, the commands take turns, one
     hyperfine run each per round, so that a change in the load of this shared machine falls on
-    all of them alike and their ratios hold."""
+    all of them alike and their ratios hold; each round starts with the next command.
+
+    `prepare`, when given, runs before every timed run (hyperfine --prepare). On this virtual
+    machine memory that the guest has had free for a second or two goes back to the host (the
+    balloon's free page reporting, 2 MiB blocks), and a process that takes it anew pays for it
+    being faulted in there again: tovix-table and the copy into huge pages both take 0.3 to 0.5 s
+    on the 200 MB save after an idle pause, and 0.07 to 0.10 s right after a process that gave
+    back as much. Without a preparation, each command's time depends on what ran just before
+    it; with one that takes and gives back the memory of the save (the copy into huge pages),
+    every command starts in the same state."""
     shell = [" ".join(quote(a) for a in c) for c in commands]
+    prepared = ["--prepare", " ".join(quote(a) for a in prepare)] if prepare else []
     times: list[list[float]] = [[] for _ in commands]
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         if warmup:
-            run(["hyperfine", "-N", "--warmup", str(warmup), "--runs", "1", *shell])
-        for _ in range(runs):
-            run(["hyperfine", "-N", "--runs", "1", "--export-json", out.name, *shell])
+            run(["hyperfine", "-N", *prepared, "--warmup", str(warmup), "--runs", "1", *shell])
+        for round_number in range(runs):
+            first = round_number % len(shell)
+            order = list(range(first, len(shell))) + list(range(first))
+            run(["hyperfine", "-N", *prepared, "--runs", "1", "--export-json", out.name,
+                 *(shell[i] for i in order)])
             with open(out.name) as f:
-                for i, result in enumerate(json.load(f)["results"]):
+                for i, result in zip(order, json.load(f)["results"]):
                     times[i].extend(result["times"])
     return times
 
@@ -352,7 +366,7 @@ def main() -> int:
                  limit_cmd(args.build, r["save"], "huge"),
                  limit_cmd(args.build, r["save"], "plain"),
                  ours_plain_cmd(args.build, r["save"], r["names"])],
-                2, runs_per_pass)
+                2, runs_per_pass, prepare=limit_cmd(args.build, r["save"], "huge"))
             r["floor_times"] += floor_times
             r["ours_times"] += ours_times
             r["huge_times"] += huge_times
@@ -391,7 +405,9 @@ def saves_table(rows: list[dict], ours_start: float) -> list[str]:
     out = [f"Measured on {datetime.date.today().isoformat()}: {machine()}; {huge_pages()}. "
            f"Medians of {rows[0]['runs']} runs in {PASSES} passes over the saves, each "
            "pass giving every save its share after 2 warm-up runs (the peer: 3 runs after "
-           "1), the copies, the floor and tovix-table taking turns, each save after a pause of "
+           "1), the copies, the floor and tovix-table taking turns (each round begun by the next of "
+           "them, each run after a copy of the save into huge pages, so that every run finds "
+           "the memory in the same state), each save after a pause of "
            f"{SETTLE_SECONDS} s and before any run of the peer; whole processes, files in "
            "the page cache. Absolute times on this shared "
            "machine drift from run to run; the ratios are measured in the same run.", ""]
@@ -498,7 +514,8 @@ def quick(args) -> int:
     for r in rows:
         time.sleep(QUICK_PAUSE_SECONDS)
         ours, huge = hyperfine_times([ours_cmd(args.build, r["save"], r["names"]),
-                                      limit_cmd(args.build, r["save"], "huge")], 2, QUICK_RUNS)
+                                      limit_cmd(args.build, r["save"], "huge")], 2, QUICK_RUNS,
+                                     prepare=limit_cmd(args.build, r["save"], "huge"))
         ours_ms, huge_ms = statistics.median(ours) * 1000, statistics.median(huge) * 1000
         old = before["saves"].get(r["stem"], {})
         comparisons.append((f"{r['label']}: tovix-table ms", ours_ms, old.get("ours_ms")))

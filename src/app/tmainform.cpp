@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "app/statuspanel.h"
 #include "app/taboutform.h"
 #include "save/cp1252.h"
 #include "save/error.h"
@@ -253,9 +254,9 @@ void TmainForm::BuildWindow() {
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
     statusPanel_->setFixedWidth(200);
-    fileStatusPanel_ = new QLabel(this);
+    fileStatusPanel_ = new StatusPanel(this);
     fileStatusPanel_->setObjectName(QStringLiteral("StatusPanel1"));
-    // Takes the room there is and never widens the window; a long text is cut at the right.
+    // Takes the room there is and never widens the window; a long text ends in "…" there.
     fileStatusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
@@ -595,6 +596,10 @@ void TmainForm::SetFileStatus(const QString& text) {
 
 QString TmainForm::fileStatusText() const {
     return fileStatusPanel_->text();
+}
+
+QString TmainForm::shownFileStatusText() const {
+    return fileStatusPanel_->shownText();
 }
 
 void TmainForm::SetStatus(std::string_view text) {

@@ -26,6 +26,7 @@ class CountryModel;
 
 namespace tovix::app {
 
+class StatusPanel;
 class TaboutForm;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
@@ -54,6 +55,8 @@ public:
     TaboutForm* aboutForm() const { return aboutForm_; }
     QString statusText() const;
     QString fileStatusText() const;
+    // The second panel's text as it is shown in the panel's present width.
+    QString shownFileStatusText() const;
     // "12 of 207 countries shown" while a filter is active, else empty.
     QString filterStatusText() const;
     QLineEdit* filterEdit() const { return filterEdit_; }
@@ -124,7 +127,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     view::CountryGrid* grid_ = nullptr;
     QLabel* statusPanel_ = nullptr;
-    QLabel* fileStatusPanel_ = nullptr;
+    StatusPanel* fileStatusPanel_ = nullptr;
     QLabel* filterStatusPanel_ = nullptr;
     QLabel* sortStatusPanel_ = nullptr;
     QWidget* filterBar_ = nullptr;

@@ -443,6 +443,18 @@ TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
     EXPECT_TRUE(form->fileStatusText().startsWith(read + ", unchanged at "))
         << form->fileStatusText().toStdString();
     EXPECT_EQ(form->statusText(), "Finished!") << "the first panel keeps its texts";
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->shownFileStatusText(), form->fileStatusText()) << "it fits";
+
+    // In a narrow window the text ends in "…" where the panel ends; the tooltip has it whole.
+    form->resize(300, form->height());
+    QApplication::processEvents();
+    const QString shown = form->shownFileStatusText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(form->fileStatusText().startsWith(shown.chopped(1)));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->toolTip(),
+              form->fileStatusText());
 }
 
 }  // namespace

@@ -444,6 +444,7 @@ TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
         << form->fileStatusText().toStdString();
     EXPECT_EQ(form->statusText(), "Finished!") << "the first panel keeps its texts";
     form->show();
+    form->resize(1200, form->height());
     QApplication::processEvents();
     EXPECT_EQ(form->shownFileStatusText(), form->fileStatusText()) << "it fits";
 

@@ -99,9 +99,8 @@ public:
         if (!refused_.isEmpty() && !files.isEmpty() &&
             save::SameFile(FileSystemPath(files.constFirst()), FileSystemPath(refused_))) {
             QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                            QString::fromLocal8Bit(ErrorBoxText(ExportOverSaveMessage(
-                                QFile::encodeName(QDir::toNativeSeparators(files.constFirst()))
-                                    .toStdString()))),
+                            QString::fromLocal8Bit(
+                                ErrorBoxText(ExportOverSaveMessage(CorePath(files.constFirst())))),
                             QMessageBox::Ok, this);
             box.exec();
             return;

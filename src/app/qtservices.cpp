@@ -28,4 +28,12 @@ std::filesystem::path FileSystemPath(const QString& path) {
 #endif
 }
 
+std::string CorePath(const QString& path) {
+    return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
+}
+
+QString QtPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 }  // namespace tovix::app

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <string>
 
 #include "save/services.h"
 
@@ -20,5 +21,10 @@ char SystemDecimalSymbol();
 
 // A path as the file system takes it: the user's text on Windows, its bytes elsewhere.
 std::filesystem::path FileSystemPath(const QString& path);
+
+// A path as the core takes and gives it (native separators, in the file system's encoding),
+// from and to the text that the dialogs and the window show.
+std::string CorePath(const QString& path);
+QString QtPath(const std::string& path);
 
 }  // namespace tovix::app

@@ -111,8 +111,7 @@ TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regI
       prompts_(prompts),
       state_(caseFold_),
       regIni_(std::move(regIni)),
-      cycle_(state_, *regIni_, *this,
-             QFile::encodeName(QDir::toNativeSeparators(appDir)).toStdString()) {
+      cycle_(state_, *regIni_, *this, CorePath(appDir)) {
     BuildWindow();
     FormCreate();
 }
@@ -382,12 +381,12 @@ void TmainForm::btnOpenClick() {
         request.title = QStringLiteral("Open Game");
         request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
                            QStringLiteral("All Files (*.*)")};
-        request.directory = QFile::decodeName(QByteArray::fromStdString(cycle_.OpenDirectory()));
+        request.directory = QtPath(cycle_.OpenDirectory());
         request.defaultSuffix = QStringLiteral("eug");
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
         if (!chosen) return;
         // Watched and stored with the system's own separators ("\" on Windows).
-        Show(cycle_.Open(QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString()));
+        Show(cycle_.Open(CorePath(*chosen)));
     });
 }
 
@@ -410,7 +409,7 @@ void TmainForm::btnExportClick() {
 void TmainForm::ExportTable() {
     if (grid_->isHidden()) return;
     // Offered beside the save, under its name: never the save itself.
-    const QString savePath = QFile::decodeName(QByteArray::fromStdString(cycle_.SaveFileName()));
+    const QString savePath = QtPath(cycle_.SaveFileName());
     const QFileInfo save(savePath);
     SaveFileRequest request;
     request.title = tr("Export Table");
@@ -422,8 +421,7 @@ void TmainForm::ExportTable() {
 
     const std::filesystem::path target = FileSystemPath(answer->path);
     if (save::SameFile(target, FileSystemPath(savePath))) {
-        ThrowExportOverSave(
-            QFile::encodeName(QDir::toNativeSeparators(answer->path)).toStdString());
+        ThrowExportOverSave(CorePath(answer->path));
     }
     // The extension names the format; a name without one of the two takes the chosen filter's.
     const QString suffix = QFileInfo(answer->path).suffix().toLower();
@@ -459,8 +457,7 @@ void TmainForm::ExportTable() {
 void TmainForm::Show(RefreshCycle::Outcome outcome) {
     using Outcome = RefreshCycle::Outcome;
     ShowPendingStatus();
-    const QString fileName =
-        QFileInfo(QFile::decodeName(QByteArray::fromStdString(cycle_.SaveFileName()))).fileName();
+    const QString fileName = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     switch (outcome) {
         case Outcome::Idle:

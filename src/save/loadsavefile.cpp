@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loadsavefile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
 #include "fileage.h"
 #include "readfile.h"
 
 namespace tovix::save {
 
-bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
-                  SettingsStore* store, std::int32_t* ageAtLoad) {
-    if (saveFileName.empty()) return false;
-    // The age is read before the bytes: a save written while we read it then differs from the
-    // recorded age, and the next refresh picks it up.
-    const std::int32_t age = FileAge(saveFileName);
-    if (age == -1) return false;
+namespace {
 
-    ByteBuffer& bytes = buffers.raw;
-    ReadWholeFile(saveFileName, bytes);  // the text up to the first NUL
+// The rest of LoadSaveFile once `bytes` holds the text up to its first NUL.
+bool AcceptText(const std::string& saveFileName, ByteBuffer& bytes, SaveText& saveText,
+                SettingsStore* store) {
     if (bytes.Empty() || !HasSaveHeader(bytes.View())) return false;
 
     // The load succeeds from here on. When line ends must change, the previous text goes first,
@@ -26,9 +25,144 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
         NormaliseLines(bytes);
     }
     saveText.Replace(bytes);
-    if (ageAtLoad) *ageAtLoad = age;
     if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName);
     return true;
+}
+
+// A file at least this long is scanned while it is read (LoadAndScan); below it, a thread of its
+// own costs about as much as it saves.
+constexpr std::size_t kStreamFrom = std::size_t{1} << 20;
+
+// The most of a text that CheckedArrival takes in at a time.
+constexpr std::size_t kPiece = std::size_t{256} << 10;
+
+// The text of a StreamedRead as it arrives: each piece is looked at for a NUL, which ends the
+// text, and for line ends other than CR LF while it is still in the cache. The scan may go on only
+// while every line end so far is CR LF: a text of other line ends is scanned again once it has
+// been made CR LF.
+class CheckedArrival final : public TextArrival {
+public:
+    CheckedArrival(StreamedRead& read, const char* data) : read_(read), data_(data) {}
+
+    std::size_t Grow(std::size_t size, bool& complete) override {
+        while (size == checked_ && !ended_ && lines_.StillPassing()) Advance();
+        complete = ended_ || !lines_.StillPassing();
+        return checked_;
+    }
+
+    // Takes in the rest of the text, also when the scan has stopped early.
+    void Finish() {
+        while (!ended_) Advance();
+    }
+
+    // The length of the text: up to its first NUL, or the bytes read.
+    std::size_t Size() const { return checked_; }
+    // Whether every line end of the text was CR LF (once Finish has returned).
+    bool CrLf() const { return lines_.Passed(); }
+
+private:
+    void Advance() {
+        bool readEnded = false;
+        const std::size_t arrived = read_.WaitBeyond(checked_, readEnded);
+        const char* const piece = data_ + checked_;
+        // A piece at a time, so that the checks and the scan of it find it in the cache.
+        std::size_t length = std::min(arrived - checked_, kPiece);
+        if (const void* nul = std::memchr(piece, '\0', length)) {
+            length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+            read_.Stop();
+            ended_ = true;
+        }
+        lines_.Feed(std::string_view(piece, length));
+        checked_ += length;
+        if (readEnded && checked_ == arrived) ended_ = true;
+    }
+
+    StreamedRead& read_;
+    const char* const data_;
+    std::size_t checked_ = 0;
+    bool ended_ = false;
+    CrLfCheck lines_;
+};
+
+// The header test on a text that is still arriving: its first line must have come whole.
+bool HasArrivedHeader(SaveText& text) {
+    for (std::size_t looked = 0;;) {
+        if (text.Remaining().find_first_of("\r\n", looked) != std::string_view::npos) break;
+        looked = text.Length();
+        if (!text.More()) break;
+    }
+    return !text.Empty() && HasSaveHeader(text.Remaining());
+}
+
+}  // namespace
+
+bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
+                  SettingsStore* store, std::int32_t* ageAtLoad) {
+    if (saveFileName.empty()) return false;
+    // The age is read before the bytes: a save written while we read it then differs from the
+    // recorded age, and the next refresh picks it up.
+    const std::int32_t age = FileAge(saveFileName);
+    if (age == -1) return false;
+
+    ReadWholeFile(saveFileName, buffers.raw);  // the text up to the first NUL
+    if (!AcceptText(saveFileName, buffers.raw, saveText, store)) return false;
+    if (ageAtLoad) *ageAtLoad = age;
+    return true;
+}
+
+std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
+                                      LoadBuffers& buffers, CountryList& countries,
+                                      const ScanContext& ctx, SettingsStore* store,
+                                      std::int32_t* ageAtLoad) {
+    const auto oneAfterTheOther = [&]() -> std::optional<ScanResult> {
+        if (!LoadSaveFile(saveFileName, saveText, buffers, store, ageAtLoad)) return std::nullopt;
+        return ScanAllCountries(saveText, countries, ctx);
+    };
+    if (saveFileName.empty()) return std::nullopt;
+    const std::int32_t age = FileAge(saveFileName);
+    if (age == -1) return std::nullopt;
+
+    ByteBuffer& bytes = buffers.raw;
+    // Declared before the read, so that its memory outlives the thread that reads into it.
+    SaveText streamed;  // the caller's text stays as it is until the load has succeeded
+    StreamedRead read(saveFileName, bytes, kStreamFrom);
+    if (!read.Started()) return oneAfterTheOther();
+
+    CheckedArrival arrival(read, bytes.Data());
+    streamed.Follow(bytes, arrival, read.Expected());
+    std::optional<ScanResult> result;
+    std::exception_ptr scanError;
+    if (HasArrivedHeader(streamed)) {
+        try {
+            result = ScanAllCountries(streamed, countries, ctx);
+        } catch (...) {
+            scanError = std::current_exception();
+        }
+    }
+    arrival.Finish();
+    const bool whole = read.Finish();  // raises the read's error
+    while (streamed.More()) {
+        // The rest of the text, which the scan did not need.
+    }
+
+    const bool scanStands = whole && (result || scanError) && arrival.CrLf();
+    if (!scanStands) {
+        streamed.Replace(bytes);  // the memory read into goes back to `bytes`
+        bytes.Resize(arrival.Size());
+        // The file changed while it was read: read it again, as often as that takes.
+        if (!whole) return oneAfterTheOther();
+        // Not a save, or line ends to be made CR LF, after which the text is scanned again.
+        if (!AcceptText(saveFileName, bytes, saveText, store)) return std::nullopt;
+        if (ageAtLoad) *ageAtLoad = age;
+        return ScanAllCountries(saveText, countries, ctx);
+    }
+    // The text was in its normal form all along: the scan of it as it arrived stands.
+    saveText.Swap(streamed);
+    streamed.Replace(bytes);  // `bytes` receives the previous text's memory, as after LoadSaveFile
+    if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName);
+    if (ageAtLoad) *ageAtLoad = age;
+    if (scanError) std::rethrow_exception(scanError);
+    return result;
 }
 
 }  // namespace tovix::save

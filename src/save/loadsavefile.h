@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "savetext.h"
+#include "scanner.h"
 #include "services.h"
 
 namespace tovix::save {
@@ -17,5 +19,15 @@ namespace tovix::save {
 // propagate (the text has then already been replaced).
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr);
+
+// LoadSaveFile, then, when it succeeds, ScanAllCountries, with the same results, errors and
+// effects on `saveText`, `buffers`, `countries` and `store`; nullopt where LoadSaveFile returns
+// false. A large file is read on a second thread while this one checks and scans what has
+// arrived, so that the scan is done about when the read is: the scan stands when the whole file
+// turns out to be one version with CR LF line ends, and is done again otherwise.
+std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
+                                      LoadBuffers& buffers, CountryList& countries,
+                                      const ScanContext& ctx, SettingsStore* store = nullptr,
+                                      std::int32_t* ageAtLoad = nullptr);
 
 }  // namespace tovix::save

@@ -7,10 +7,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "bigbuffer.h"
 #include "error.h"
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#include <emmintrin.h>
+#endif
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -112,37 +117,81 @@ void AppendChunks(std::size_t expected, ByteBuffer& out, ReadChunk readChunk) {
 
 }  // namespace
 
+// An open file, read from the start in chunks, and whether it stayed one version meanwhile.
+class ReadHandle {
+public:
+    explicit ReadHandle(const std::string& path);
+    ~ReadHandle();
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+
+    // The file's size when it was opened.
+    std::size_t Size() const { return size_; }
+    // Reads up to `capacity` bytes; 0 at the end of the file. Raises "Cannot open file %s".
+    std::size_t Read(char* into, std::size_t capacity);
+    // The same from `offset` on, leaving the position of Read alone; safe from two threads.
+    std::size_t ReadAt(char* into, std::size_t capacity, std::size_t offset);
+    // Whether what was read is one version of the file, still the one the path names.
+    bool Unchanged();
+
+private:
+    const std::string path_;
+    std::size_t size_ = 0;
+#ifdef _WIN32
+    HANDLE handle_;
+#else
+    int fd_;
+    struct stat before_ {};
+#endif
+};
+
 #ifdef _WIN32
 
-namespace {
-
-template <typename Out>
-void ReadInto(const std::string& path, Out& out) {
+ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     // Others may read the file while we read it, but not write it.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
-    struct Closer {
-        HANDLE h;
-        ~Closer() { CloseHandle(h); }
-    } closer{h};
-    if (GetFileType(h) != FILE_TYPE_DISK) ThrowCannotOpen(path);
-
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
     LARGE_INTEGER size;
-    std::size_t expected = 0;
-    if (GetFileSizeEx(h, &size) && size.QuadPart > 0) {
-        expected = static_cast<std::size_t>(size.QuadPart);
+    if (GetFileType(handle_) != FILE_TYPE_DISK) {
+        CloseHandle(handle_);
+        ThrowCannotOpen(path);
     }
-    AppendChunks(expected, out, [&](char* chunk, std::size_t capacity) {
-        DWORD got = 0;
-        if (!ReadFile(h, chunk, static_cast<DWORD>(capacity), &got, nullptr)) {
-            ThrowCannotOpen(path);
-        }
-        return static_cast<std::size_t>(got);
-    });
+    if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0) {
+        size_ = static_cast<std::size_t>(size.QuadPart);
+    }
 }
 
-}  // namespace
+ReadHandle::~ReadHandle() {
+    CloseHandle(handle_);
+}
+
+std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
+    DWORD got = 0;
+    const auto most = static_cast<DWORD>(std::min<std::size_t>(capacity, DWORD{1} << 30));
+    if (!ReadFile(handle_, into, most, &got, nullptr)) ThrowCannotOpen(path_);
+    return static_cast<std::size_t>(got);
+}
+
+std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t offset) {
+    // On a handle opened for synchronous reads, the offset of an OVERLAPPED is where the read
+    // starts, and ReadFile returns once it is done.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    DWORD got = 0;
+    const auto most = static_cast<DWORD>(std::min<std::size_t>(capacity, DWORD{1} << 30));
+    if (!ReadFile(handle_, into, most, &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        ThrowCannotOpen(path_);
+    }
+    return static_cast<std::size_t>(got);
+}
+
+// No other writer can have changed the file: they are shut out while it is open.
+bool ReadHandle::Unchanged() {
+    return true;
+}
 
 #else
 
@@ -185,45 +234,74 @@ bool SameState(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTimes;
 }
 
-// Reads the file once; false when it changed meanwhile, or the path names another file now.
-template <typename Out>
-bool ReadOnce(const std::string& path, Out& out) {
+}  // namespace
+
+ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) ThrowCannotOpen(path);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) ThrowCannotOpen(path);
+    if (::fstat(fd_, &before_) != 0 || !S_ISREG(before_.st_mode)) {
+        ::close(fd_);
+        ThrowCannotOpen(path);
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    size_ = static_cast<std::size_t>(before_.st_size > 0 ? before_.st_size : 0);
+}
 
-    struct stat before {};
-    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) ThrowCannotOpen(path);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+ReadHandle::~ReadHandle() {
+    ::close(fd_);
+}
 
-    AppendChunks(static_cast<std::size_t>(before.st_size > 0 ? before.st_size : 0), out,
-                 [&](char* chunk, std::size_t capacity) {
-                     for (;;) {
-                         const ssize_t got = ::read(fd, chunk, capacity);
-                         if (got >= 0) return static_cast<std::size_t>(got);
-                         if (errno != EINTR) ThrowCannotOpen(path);
-                     }
-                 });
+std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, capacity);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) ThrowCannotOpen(path_);
+    }
+}
 
+std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t offset) {
+    for (;;) {
+        const ssize_t got = ::pread(fd_, into, capacity, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) ThrowCannotOpen(path_);
+    }
+}
+
+bool ReadHandle::Unchanged() {
     struct stat after {};
     struct stat named {};
-    if (::fstat(fd, &after) != 0) ThrowCannotOpen(path);
-    if (::stat(path.c_str(), &named) != 0) return false;
-    if (!SameState(before, after) || !SameState(after, named)) return false;
+    if (::fstat(fd_, &after) != 0) ThrowCannotOpen(path_);
+    if (::stat(path_.c_str(), &named) != 0) return false;
+    if (!SameState(before_, after) || !SameState(after, named)) return false;
 
     const auto age = std::chrono::system_clock::now() - ChangeTime(after);
     if (age < kSettle) {
         std::this_thread::sleep_for(
             std::min<std::chrono::system_clock::duration>(kSettle - age, kSettle));
         struct stat later {};
-        if (::stat(path.c_str(), &later) != 0 || !SameState(after, later)) return false;
+        if (::stat(path_.c_str(), &later) != 0 || !SameState(after, later)) return false;
     }
     return true;
+}
+
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr int kReadAttempts = 1;  // no other writer can change the file while it is read
+constexpr std::chrono::milliseconds kRetryPause{0};
+#endif
+
+// Reads the file once; false when it changed meanwhile, or the path names another file now.
+template <typename Out>
+bool ReadOnce(const std::string& path, Out& out) {
+    ReadHandle file(path);
+    AppendChunks(file.Size(), out,
+                 [&](char* chunk, std::size_t capacity) { return file.Read(chunk, capacity); });
+    return file.Unchanged();
 }
 
 template <typename Out>
@@ -238,7 +316,139 @@ void ReadInto(const std::string& path, Out& out) {
 
 }  // namespace
 
+namespace {
+
+// The share of the file that the thread that scans it reads itself, ahead of the scan, while the
+// other thread reads the rest: reading and scanning the front costs that thread about as long as
+// reading the back costs the other, so that both are done at about the same time.
+constexpr double kOwnShare = 0.2;
+
+// The other thread is usually a few microseconds ahead of the scan once the scan has reached its
+// part: a short spin spares a sleep and a wake-up per chunk.
+constexpr int kSpins = 4096;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+    _mm_pause();
+#else
+    std::this_thread::yield();
 #endif
+}
+
+}  // namespace
+
+StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum)
+    : file_(std::make_unique<ReadHandle>(path)), expected_(file_->Size()) {
+    if (expected_ == 0 || expected_ < minimum || std::thread::hardware_concurrency() < 2) return;
+    try {
+        out.Clear();
+        out.Reserve(RoomFor(expected_));  // with room for CR LF line ends, as ReadWholeFile
+        // As AppendChunks reads: straight into memory of huge pages, else through a small buffer.
+        direct_ = bigmemory::AsksForHugePages() && expected_ >= bigmemory::kHugePageMinimum;
+        if (!direct_) {
+            ownChunk_.reset(new char[kReadChunk]);
+            otherChunk_.reset(new char[kReadChunk]);
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    data_ = out.Data();
+    split_ = static_cast<std::size_t>(static_cast<double>(expected_) * kOwnShare);
+    split_ -= split_ % kReadChunk;
+    state_.store(static_cast<std::uint64_t>(split_) << 1, std::memory_order_relaxed);
+    try {
+        thread_ = std::thread(&StreamedRead::Run, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller reads the file the ordinary way.
+    }
+}
+
+StreamedRead::~StreamedRead() {
+    Stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void StreamedRead::Publish(std::size_t arrived, bool ended) {
+    state_.store(static_cast<std::uint64_t>(arrived) << 1 | (ended ? 1 : 0),
+                 std::memory_order_release);
+    state_.notify_all();
+}
+
+std::size_t StreamedRead::ReadChunk(char* chunk, std::size_t from, std::size_t to) {
+    const std::size_t want = std::min(to - from, direct_ ? kDirectChunk : kReadChunk);
+    char* const into = direct_ ? data_ + from : chunk;
+    const std::size_t got = file_->ReadAt(into, want, from);
+    if (!direct_) std::memcpy(data_ + from, into, got);
+    return got;
+}
+
+void StreamedRead::Run() noexcept {
+    std::size_t arrived = split_;
+    try {
+        while (!stop_.load(std::memory_order_relaxed)) {
+            if (arrived == expected_) {
+                // The file should end here; a byte more means it grew after it was opened.
+                char probe = 0;
+                if (file_->ReadAt(&probe, 1, expected_) > 0) changed_ = true;
+                break;
+            }
+            const std::size_t got = ReadChunk(otherChunk_.get(), arrived, expected_);
+            if (got == 0) {
+                changed_ = true;  // shorter than its size said
+                break;
+            }
+            arrived += got;
+            Publish(arrived, false);
+        }
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    Publish(arrived, true);
+}
+
+std::size_t StreamedRead::WaitBeyond(std::size_t size, bool& ended) {
+    ended = false;
+    if (ownRead_ < split_) {
+        // The front, which this thread reads itself.
+        if (size < ownRead_) return ownRead_;
+        if (!ownEnded_) {
+            try {
+                const std::size_t got = ReadChunk(ownChunk_.get(), ownRead_, split_);
+                if (got == 0) changed_ = true;  // shorter than its size said
+                ownRead_ += got;
+                if (got > 0) return ownRead_;
+            } catch (...) {
+                ownError_ = std::current_exception();
+            }
+            ownEnded_ = true;
+            Stop();
+        }
+        ended = true;
+        return ownRead_;
+    }
+    const auto waiting = [size](std::uint64_t state) {
+        return (state >> 1) <= size && (state & 1) == 0;
+    };
+    std::uint64_t state = state_.load(std::memory_order_acquire);
+    for (int spin = 0; waiting(state) && spin < kSpins; ++spin) {
+        CpuRelax();
+        state = state_.load(std::memory_order_acquire);
+    }
+    while (waiting(state)) {
+        state_.wait(state, std::memory_order_acquire);
+        state = state_.load(std::memory_order_acquire);
+    }
+    ended = (state & 1) != 0;
+    return static_cast<std::size_t>(state >> 1);
+}
+
+bool StreamedRead::Finish() {
+    Stop();
+    if (thread_.joinable()) thread_.join();
+    if (ownError_) std::rethrow_exception(ownError_);
+    if (error_) std::rethrow_exception(error_);
+    return !changed_ && file_->Unchanged();
+}
 
 void ReadWholeFile(const std::string& path, std::string& out) {
     ReadInto(path, out);

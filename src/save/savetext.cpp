@@ -86,24 +86,37 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::si
     return text.find(keyword, from);
 }
 
-// One pass, 64 bytes at a time: the LF positions must be exactly the CR positions moved on by one.
-bool HasCrLfLineEnds(std::string_view text) {
-    const std::size_t n = text.size();
-    if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;
-    const char* const p = text.data();
-    std::uint64_t carry = 0;  // 1 when the byte before position i is a CR
+// 64 bytes at a time: the LF positions must be exactly the CR positions moved on by one.
+void CrLfCheck::Feed(std::string_view piece) {
+    const std::size_t n = piece.size();
+    if (!ok_ || n == 0) return;
+    const char* const p = piece.data();
     std::size_t i = 0;
     for (; n - i >= 64; i += 64) {
         const std::uint64_t crs = ByteMask64(p + i, '\r');
         const std::uint64_t lfs = ByteMask64(p + i, '\n');
-        if (((crs << 1) | carry) != lfs) return false;
-        carry = crs >> 63;
+        if (((crs << 1) | carry_) != lfs) {
+            ok_ = false;
+            return;
+        }
+        carry_ = crs >> 63;
     }
     for (; i < n; ++i) {
-        if ((p[i] == '\n') != (carry != 0)) return false;
-        carry = p[i] == '\r' ? 1 : 0;
+        if ((p[i] == '\n') != (carry_ != 0)) {
+            ok_ = false;
+            return;
+        }
+        carry_ = p[i] == '\r' ? 1 : 0;
     }
-    return true;
+    last_ = p[n - 1];
+}
+
+bool HasCrLfLineEnds(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;
+    CrLfCheck check;
+    check.Feed(text);
+    return check.Passed();
 }
 
 namespace {

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bigbuffer.h"
 
@@ -14,27 +16,84 @@ namespace tovix::save {
 // same as std::string_view::find, made for the scanner's short searches through save text.
 std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::size_t from);
 
+// HasCrLfLineEnds for a text that comes in pieces: Feed each piece in order, then Passed tells
+// whether the whole text is in its normal form.
+class CrLfCheck {
+public:
+    void Feed(std::string_view piece);
+    bool Passed() const { return ok_ && last_ == '\n'; }
+    // False once a line end has been found that is not CR LF.
+    bool StillPassing() const { return ok_; }
+
+private:
+    std::uint64_t carry_ = 0;  // 1 when the byte before the next piece is a CR
+    char last_ = '\0';
+    bool ok_ = true;
+};
+
+// Where the rest of a save text that is still being read comes from (see SaveText::Follow).
+class TextArrival {
+public:
+    virtual ~TextArrival() = default;
+    // Waits until the text is longer than `size` bytes or complete, and returns its length then;
+    // `complete` tells whether it will grow no more. The bytes up to that length stand in the
+    // text's memory when this returns.
+    virtual std::size_t Grow(std::size_t size, bool& complete) = 0;
+};
+
 // The loaded save text, consumed from the front by the scanner. Consuming advances an offset;
 // the text itself is never moved. The spare buffer lets the next load reuse the allocation.
+// A text may still be arriving (Follow): then every search and every read beyond its end waits
+// for more, so that the scanner finds exactly what it would find in the whole text.
 class SaveText {
 public:
+    // What has arrived of the remaining text.
     std::string_view Remaining() const { return text_.View().substr(start_); }
     std::size_t Length() const { return text_.Size() - start_; }
     bool Empty() const { return start_ >= text_.Size(); }
 
+    // The length the remaining text is expected to have once it has all arrived.
+    std::size_t ExpectedLength() const {
+        return (expected_ > text_.Size() ? expected_ : text_.Size()) - start_;
+    }
+
+    // Waits for more of a text that is still arriving. False when the text is complete and
+    // nothing more came.
+    bool More() {
+        if (arrival_ == nullptr) return false;
+        const std::size_t before = text_.Size();
+        bool complete = false;
+        text_.Resize(arrival_->Grow(before, complete));
+        if (complete) {
+            arrival_ = nullptr;
+            expected_ = 0;
+        }
+        return text_.Size() > before;
+    }
+
+    // Waits until the remaining text is at least `length` bytes long or complete.
+    void Want(std::size_t length) {
+        while (Length() < length && More()) {
+        }
+    }
+
     // Removes the first n characters, or all of them when n is at least the length.
-    void Consume(std::size_t n) { start_ = n >= Length() ? text_.Size() : start_ + n; }
+    void Consume(std::size_t n) {
+        Want(n);
+        start_ = n >= Length() ? text_.Size() : start_ + n;
+    }
 
     // Consume(n), returning how many occurrences of `keyword` (memo slot `slot`, see Find) began
     // in the text removed. The search for them also finds the next one beyond, which the memo
     // keeps for the next Find of the keyword.
     std::size_t ConsumeCounting(std::size_t n, std::string_view keyword, std::size_t slot) {
+        Want(n);
         const std::size_t end = n >= Length() ? text_.Size() : start_ + n;
         Memo& memo = Refreshed(keyword, slot);
         std::size_t count = 0;
         while (memo.at != npos && memo.at < end) {
             ++count;
-            memo = {true, memo.at + 1, FindKeyword(text_.View(), keyword, memo.at + 1)};
+            memo = {true, memo.at + 1, Search(keyword, memo.at + 1)};
         }
         start_ = end;
         return count;
@@ -44,22 +103,36 @@ public:
     // mean nothing, so that the next load can read into its memory (see LoadBuffers).
     void Replace(ByteBuffer& text) {
         text_.Swap(text);
-        start_ = 0;
-        memos_ = {};
+        Restart(nullptr, 0);
+    }
+
+    // Makes `text` the save text while it is still arriving: its memory, reserved beforehand for
+    // the whole text, is filled from outside, and `arrival` tells how far (its size now is what
+    // has arrived so far). `expected` is the length the text is expected to reach. `text`
+    // receives the previous buffer, as with Replace.
+    void Follow(ByteBuffer& text, TextArrival& arrival, std::size_t expected) {
+        text_.Swap(text);
+        Restart(&arrival, expected);
     }
 
     // Makes a copy of `text` the whole save text.
     void Assign(std::string_view text) {
         text_.Assign(text);
-        start_ = 0;
-        memos_ = {};
+        Restart(nullptr, 0);
     }
 
     // Gives the buffer back to the system. The remaining text is then empty.
     void Release() {
         text_.Release();
-        start_ = 0;
-        memos_ = {};
+        Restart(nullptr, 0);
+    }
+
+    void Swap(SaveText& other) noexcept {
+        text_.Swap(other.text_);
+        std::swap(start_, other.start_);
+        std::swap(memos_, other.memos_);
+        std::swap(arrival_, other.arrival_);
+        std::swap(expected_, other.expected_);
     }
 
     static constexpr std::size_t kMemoSlots = 16;
@@ -69,7 +142,7 @@ public:
     // last search stays valid until the front passes the occurrence it found, and a keyword
     // that is missing from the rest of the text is never searched for again. This keeps a save
     // whose blocks lack a keyword from costing a search to the end of the text per country.
-    std::size_t Find(std::string_view keyword, std::size_t slot) const {
+    std::size_t Find(std::string_view keyword, std::size_t slot) {
         const Memo& memo = Refreshed(keyword, slot);
         return memo.at == npos ? npos : memo.at - start_;
     }
@@ -82,19 +155,42 @@ private:
         std::size_t at = 0;    // where it found the keyword, in the whole text, or npos
     };
 
+    void Restart(TextArrival* arrival, std::size_t expected) {
+        start_ = 0;
+        memos_ = {};
+        arrival_ = arrival;
+        expected_ = expected;
+    }
+
+    // The first occurrence of `keyword` at or after `from` in the whole text, waiting for more
+    // of a text that is still arriving until it is found or the text is complete.
+    std::size_t Search(std::string_view keyword, std::size_t from) {
+        for (;;) {
+            const std::size_t at = FindKeyword(text_.View(), keyword, from);
+            const std::size_t searched = text_.Size();
+            if (at != npos || !More()) return at;
+            // A keyword not found in the text so far may still start in its last bytes.
+            if (searched >= keyword.size() && searched - keyword.size() + 1 > from) {
+                from = searched - keyword.size() + 1;
+            }
+        }
+    }
+
     // The memo of `slot`, searched again unless it still tells the first occurrence of `keyword`
     // in the remaining text.
-    Memo& Refreshed(std::string_view keyword, std::size_t slot) const {
+    Memo& Refreshed(std::string_view keyword, std::size_t slot) {
         Memo& memo = memos_[slot];
         if (!memo.valid || memo.from > start_ || (memo.at != npos && memo.at < start_)) {
-            memo = {true, start_, FindKeyword(text_.View(), keyword, start_)};
+            memo = {true, start_, Search(keyword, start_)};
         }
         return memo;
     }
 
     ByteBuffer text_;
     std::size_t start_ = 0;
-    mutable std::array<Memo, kMemoSlots> memos_{};
+    std::array<Memo, kMemoSlots> memos_{};
+    TextArrival* arrival_ = nullptr;  // while the text is still arriving
+    std::size_t expected_ = 0;
 };
 
 // What loading keeps from one load to the next: the buffer the file is read into. A caller

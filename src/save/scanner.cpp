@@ -43,14 +43,14 @@ constexpr std::size_t kTagLength = 3;
 constexpr std::string_view kExtracting = "Extracting ";
 constexpr std::string_view kEllipsis = "...";
 
-Pos Find(const SaveText& text, const Keyword& keyword) {
+Pos Find(SaveText& text, const Keyword& keyword) {
     const std::size_t at = text.Find(keyword.text, keyword.slot);
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
 // The first position after the keyword. A keyword that does not occur counts as found at
 // position 0, so its end is then its own length.
-Pos End(const SaveText& text, const Keyword& keyword) {
+Pos End(SaveText& text, const Keyword& keyword) {
     return Find(text, keyword) + keyword.text.size();
 }
 
@@ -64,23 +64,23 @@ bool IsWordChar(char c) {
 // The run of characters of one class from position i on. Every position examined, including the
 // one that ends the run, must lie within the text.
 template <typename Class>
-std::string_view Token(const SaveText& text, Pos i, Class inClass) {
-    const std::string_view rest = text.Remaining();
+std::string_view Token(SaveText& text, Pos i, Class inClass) {
     if (i < 1) ThrowRangeCheck();
-    std::size_t j = i - 1;
-    for (;;) {
-        if (j >= rest.size()) ThrowRangeCheck();
-        if (!inClass(rest[j])) break;
-        ++j;
+    std::string_view rest = text.Remaining();
+    for (std::size_t j = i - 1;; ++j) {
+        while (j >= rest.size()) {
+            if (!text.More()) ThrowRangeCheck();
+            rest = text.Remaining();
+        }
+        if (!inClass(rest[j])) return rest.substr(i - 1, j - (i - 1));
     }
-    return rest.substr(i - 1, j - (i - 1));
 }
 
-std::int32_t IntegerAt(const SaveText& text, const Keyword& keyword) {
+std::int32_t IntegerAt(SaveText& text, const Keyword& keyword) {
     return StrToInt(Token(text, End(text, keyword), IsNumberChar));
 }
 
-double RealAt(const SaveText& text, Pos i) {
+double RealAt(SaveText& text, Pos i) {
     return ParseReal(Token(text, i, IsNumberChar));
 }
 
@@ -110,6 +110,7 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx,
 
     {
         const Pos t = End(text, kTag);
+        text.Want(t - 1 + kTagLength);
         const std::string_view rest = text.Remaining();
         rec.Tag.assign(t - 1 < rest.size() ? rest.substr(t - 1, kTagLength) : std::string_view());
     }
@@ -185,9 +186,9 @@ ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanCo
     std::size_t lengthAfterFirst = 0;
     ScanResult result;
     while (ScanNextCountry(text, working, ctx, &result.skippedCountries)) {
-        if (records.empty()) lengthAfterFirst = text.Length();
+        if (records.empty()) lengthAfterFirst = text.ExpectedLength();
         if (records.size() == records.capacity()) {
-            MakeRoom(records, lengthAfterFirst - text.Length(), text.Length());
+            MakeRoom(records, lengthAfterFirst - text.ExpectedLength(), text.ExpectedLength());
         }
         countries.Append(working);
     }

@@ -3,10 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
 
+#include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tovix::save {
 namespace {
@@ -139,6 +152,178 @@ TEST_F(LoadSaveFileTest, WithoutAStoreNothingIsStored) {
     ASSERT_TRUE(LoadSaveFile(dir.Write("a.eug", "header = {\r\n"), text, buffers));
     EXPECT_TRUE(store.values.empty());
 }
+
+}  // namespace
+}  // namespace tovix::save
+
+namespace tovix::save {
+namespace {
+
+// What a load and a scan gave: the table or the error, and what they left behind.
+struct Outcome {
+    bool loaded = false;
+    std::vector<TCountryRec> records;
+    std::size_t skipped = 0;
+    std::string error;
+    std::string rest;  // of the save text after the scan
+    std::int32_t age = -1;
+    std::map<std::string, std::string> stored;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << (o.loaded ? "loaded, " : "not loaded, ") << o.records.size() << " countries, "
+               << o.skipped << " skipped, error \"" << o.error << "\", " << o.rest.size()
+               << " bytes left, age " << o.age << ", " << o.stored.size() << " stored";
+}
+
+// LoadAndScan against LoadSaveFile followed by ScanAllCountries, on files large enough to be read
+// on a second thread while they are scanned (the front by the scanning thread, the rest by the
+// other), with the scan's own rule breakers placed in either part.
+class LoadAndScanTest : public ::testing::Test {
+protected:
+    // Runs either way on `path`, starting from a text and buffers that hold an earlier save.
+    Outcome Run(const std::string& path, bool streamed) {
+        Outcome o;
+        SaveText text;
+        text.Assign("header = {\r\nearlier\r\n");
+        LoadBuffers buffers;
+        RecordingStore store;
+        CountryList countries;
+        const ScanContext ctx{names, marks, progress};
+        try {
+            if (streamed) {
+                const std::optional<ScanResult> result =
+                    LoadAndScan(path, text, buffers, countries, ctx, &store, &o.age);
+                o.loaded = result.has_value();
+                if (result) o.skipped = result->skippedCountries;
+            } else {
+                // As LoadAndScan: no result when the scan fails.
+                if (LoadSaveFile(path, text, buffers, &store, &o.age)) {
+                    o.skipped = ScanAllCountries(text, countries, ctx).skippedCountries;
+                    o.loaded = true;
+                }
+            }
+        } catch (const std::exception& e) {
+            o.error = e.what();
+        }
+        o.records = countries.Records();
+        o.rest = text.Remaining();
+        o.stored = store.values;
+        return o;
+    }
+
+    void ExpectSame(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.Write(name + ".eug", bytes);
+        const Outcome want = Run(path, false);
+        const Outcome got = Run(path, true);
+        EXPECT_EQ(got, want) << name;
+        // The records themselves, so that a failure shows the first that differs.
+        for (std::size_t i = 0; i < std::min(got.records.size(), want.records.size()); ++i) {
+            ASSERT_EQ(got.records[i], want.records[i]) << name << ", country " << i;
+        }
+    }
+
+    tovix::testing::TempDir dir;
+    CountryNames names;
+    NoTags marks;
+    NullProgress progress;
+};
+
+// About 3 MB of countries, each with figures of its own.
+std::string LargeSave(std::string_view eol = "\r\n") {
+    std::vector<testing::CountryLines> countries;
+    for (int i = 0; i < 12000; ++i) {
+        testing::CountryLines c;
+        c.tag =
+            std::string{'T', static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26)};
+        c.badboy = std::to_string(i);
+        c.treasury = std::to_string(i) + ".25";
+        countries.push_back(c);
+    }
+    return testing::SaveWith(countries, eol);
+}
+
+TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
+    const std::string save = LargeSave();
+    ASSERT_GT(save.size(), std::size_t{2} << 20);
+    const std::size_t front = save.size() / 20;  // read by the scanning thread
+    const std::size_t back = save.size() * 9 / 10;
+    const auto with = [&](std::size_t at, std::string_view what) {
+        std::string changed = save;
+        changed.insert(save.find("country = {", at), what);
+        return changed;
+    };
+    const auto replaced = [&](std::size_t at, std::string_view from, std::string_view to) {
+        std::string changed = save;
+        changed.replace(save.find(from, at), from.size(), to);
+        return changed;
+    };
+
+    ExpectSame("plain", save);
+    ExpectSame("lf line ends", LargeSave("\n"));
+    ExpectSame("one lone lf at the back", replaced(back, "\r\n", "\n"));
+    ExpectSame("one lone cr at the front", replaced(front, "\r\n", "\r"));
+    ExpectSame("no line end at the end", save.substr(0, save.size() - 2));
+    ExpectSame("nul at the front", with(front, std::string(1, '\0')));
+    ExpectSame("nul at the back", with(back, std::string(1, '\0')));
+    ExpectSame("malformed figure at the back", replaced(back, "badboy = ", "badboy = x"));
+    ExpectSame("malformed figure at the front", replaced(front, "badboy = ", "badboy = x"));
+    ExpectSame("block without technology", replaced(back, " technology = {", " tech = {"));
+    ExpectSame("not a save", "head = {\r\n" + save);
+    ExpectSame("a save that is only its header", "header = {\r\n" + std::string(3 << 20, ' '));
+    ExpectSame("empty", "");
+    const std::string nowhere = (dir.path() / "nowhere.eug").string();
+    EXPECT_EQ(Run(nowhere, true), Run(nowhere, false));
+}
+
+#ifndef _WIN32
+// A save that the game rewrites while it is read and scanned gives the table of one version or the
+// other, never a table made of both.
+TEST_F(LoadAndScanTest, ASaveRewrittenWhileItIsScannedGivesOneVersion) {
+    std::string versions[2];
+    for (int v = 0; v < 2; ++v) {
+        std::vector<testing::CountryLines> countries(12000);
+        for (testing::CountryLines& c : countries) {
+            c.tag = "SWE";
+            c.badboy = std::to_string(v + 1);
+        }
+        versions[v] = testing::SaveWith(countries);
+    }
+    const std::string path = dir.Write("save.eug", versions[0]);
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < 100; ++round) {
+            const std::string& text = versions[round % 2];
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            if (fd < 0) continue;
+            const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+            ::close(fd);
+            if (written != static_cast<ssize_t>(text.size())) ADD_FAILURE() << "write failed";
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        done = true;
+    });
+    int tables = 0;
+    while (!done) {
+        const Outcome o = Run(path, true);
+        if (!o.error.empty()) {
+            EXPECT_EQ(o.error, "Cannot open file " + path);
+            continue;
+        }
+        ASSERT_TRUE(o.loaded);
+        ASSERT_EQ(o.records.size(), 12000u);
+        for (const TCountryRec& rec : o.records) {
+            ASSERT_EQ(rec.BadBoy, o.records.front().BadBoy) << "a table of two versions";
+        }
+        ++tables;
+    }
+    writer.join();
+    std::cout << tables << " whole tables\n";
+}
+#endif
 
 }  // namespace
 }  // namespace tovix::save

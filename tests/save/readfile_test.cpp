@@ -51,6 +51,43 @@ TEST(ReadWholeFile, ReadsEveryByteUpToTheFirstNulAndReportsUnreadablePaths) {
 // The text ends at the first NUL, and so does the read: a save padded with NULs costs what its
 // text costs. 8 GiB of them (a sparse file, taking no room on the disk) would otherwise be read
 // into memory whole.
+// Both parts of the file, the front read by the caller's thread a chunk at a time and the rest by
+// the other thread, arrive whole and in place.
+TEST(StreamedRead, DeliversEveryByteOfBothParts) {
+    tovix::testing::TempDir dir;
+    std::string bytes(std::size_t{3} << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    const std::string path = dir.Write("save.eug", bytes);
+
+    ByteBuffer out;
+    StreamedRead read(path, out, std::size_t{1} << 20);
+    if (!read.Started()) GTEST_SKIP() << "no second processor to read on";
+    EXPECT_EQ(read.Expected(), bytes.size());
+    std::size_t arrived = 0;
+    for (bool ended = false; !ended;) {
+        const std::size_t now = read.WaitBeyond(arrived, ended);
+        ASSERT_GE(now, arrived);
+        arrived = now;
+    }
+    EXPECT_TRUE(read.Finish());
+    ASSERT_EQ(arrived, bytes.size());
+    EXPECT_TRUE(std::string_view(out.Data(), arrived) == bytes);
+
+    // Too small to be worth a thread, or a path that cannot be read.
+    const std::string small = dir.Write("small.eug", "header = {\r\n");
+    EXPECT_FALSE(StreamedRead(small, out, std::size_t{1} << 20).Started());
+    EXPECT_THROW_MSG(StreamedRead(path + ".none", out, 0), "Cannot open file " + path + ".none");
+
+    // Stopped early: what arrived is still one version of the file.
+    StreamedRead stopped(path, out, 0);
+    bool ended = false;
+    arrived = stopped.WaitBeyond(0, ended);
+    stopped.Stop();
+    EXPECT_TRUE(stopped.Finish());
+    EXPECT_TRUE(std::string_view(out.Data(), arrived) ==
+                std::string_view(bytes).substr(0, arrived));
+}
+
 TEST(ReadWholeFile, AFilePaddedWithNulsCostsNoMoreThanItsText) {
     tovix::testing::TempDir dir;
     for (const std::size_t textSize : {std::size_t{1000}, std::size_t{300000}}) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,17 +47,65 @@ public:
     std::vector<std::string> log;
 };
 
-class ScannerTest : public ::testing::Test {
+// Hands a text out in pieces of a few bytes, as a read on another thread does. The memory beyond
+// what has arrived holds country blocks of its own, so that a scan that looks past the end of what
+// has arrived finds figures that are not in the text.
+class PiecesArrival final : public TextArrival {
+public:
+    PiecesArrival(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {
+        std::string junk;
+        while (junk.size() < text_.size()) junk += Block("JNK", "99", "77.5");
+        memory_.Assign(std::string_view(junk).substr(0, text_.size()));
+        memory_.Clear();
+    }
+    ByteBuffer& Memory() { return memory_; }
+
+    std::size_t Grow(std::size_t size, bool& complete) override {
+        const std::size_t next = std::min(size + piece_, text_.size());
+        std::copy(text_.begin() + static_cast<std::ptrdiff_t>(size),
+                  text_.begin() + static_cast<std::ptrdiff_t>(next), data_ + size);
+        complete = next == text_.size();
+        return next;
+    }
+    void Start() { data_ = memory_.Data(); }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+    ByteBuffer memory_;
+    char* data_ = nullptr;
+};
+
+// Every test runs on the whole text at once and on the text arriving in pieces of these sizes:
+// the scan must come out the same.
+class ScannerTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     ScannerTest() { names.Append("swe=Sverige"); }
 
-    void Load(const std::string& saveText) { text.Assign(saveText); }
+    void Load(const std::string& saveText) {
+        if (GetParam() == 0) {
+            text.Assign(saveText);
+            return;
+        }
+        auto next = std::make_unique<PiecesArrival>(saveText, GetParam());
+        next->Start();
+        ByteBuffer memory = std::move(next->Memory());
+        text.Follow(memory, *next, saveText.size());
+        arrival = std::move(next);
+    }
+    // The rest of the text, once all of it has arrived.
+    std::string Rest() {
+        while (text.More()) {
+        }
+        return std::string(text.Remaining());
+    }
     std::vector<TCountryRec> ScanAll() {
         CountryList list;
         skipped = ScanAllCountries(text, list, ctx).skippedCountries;
         return list.Records();
     }
 
+    std::unique_ptr<PiecesArrival> arrival;
     SaveText text;
     std::size_t skipped = 0;  // as the last ScanAll counted them
     CountryNames names;
@@ -64,7 +114,7 @@ protected:
     ScanContext ctx{names, marked, progress};
 };
 
-TEST_F(ScannerTest, ReadsEveryFigureOfABlock) {
+TEST_P(ScannerTest, ReadsEveryFigureOfABlock) {
     Load("header = {\r\n}\r\n" + Block("SWE"));
     TCountryRec rec;
     ASSERT_TRUE(ScanNextCountry(text, rec, ctx));
@@ -84,7 +134,7 @@ TEST_F(ScannerTest, ReadsEveryFigureOfABlock) {
     want.Infra = 3;
     EXPECT_EQ(rec, want);
     // Consumed through the character after "infra = {".
-    EXPECT_EQ(text.Remaining(), "level = 3 }\r\n }\r\n}\r\n");
+    EXPECT_EQ(Rest(), "level = 3 }\r\n }\r\n}\r\n");
     EXPECT_FALSE(ScanNextCountry(text, rec, ctx));
     EXPECT_EQ(rec, want) << "a false result leaves the record alone";
     EXPECT_EQ(progress.log,
@@ -96,7 +146,7 @@ TEST_F(ScannerTest, ReadsEveryFigureOfABlock) {
 // Here the first blocks are large and the later ones small, so that estimate falls short and the
 // list must grow again; after that, large blocks leave it room it never uses. Every country must
 // still come out once, in file order, with its own figures.
-TEST_F(ScannerTest, ManyCountriesOfChangingSizeAllComeOutInOrder) {
+TEST_P(ScannerTest, ManyCountriesOfChangingSizeAllComeOutInOrder) {
     std::string save = "header = {\r\n}\r\n";
     constexpr int kCountries = 5000;
     const auto TagOf = [](int i) {
@@ -117,13 +167,13 @@ TEST_F(ScannerTest, ManyCountriesOfChangingSizeAllComeOutInOrder) {
     }
 }
 
-TEST_F(ScannerTest, NoCountryLeavesTextAndListUntouched) {
+TEST_P(ScannerTest, NoCountryLeavesTextAndListUntouched) {
     Load("header = {\r\n}\r\n");
     EXPECT_TRUE(ScanAll().empty());
-    EXPECT_EQ(text.Remaining(), "header = {\r\n}\r\n");
+    EXPECT_EQ(Rest(), "header = {\r\n}\r\n");
 }
 
-TEST_F(ScannerTest, DuplicateTagsGiveTwoRecordsInFileOrder) {
+TEST_P(ScannerTest, DuplicateTagsGiveTwoRecordsInFileOrder) {
     Load(Block("SWE") + Block("DAN", "7") + Block("SWE", "1"));
     const auto recs = ScanAll();
     ASSERT_EQ(recs.size(), 3u);
@@ -135,7 +185,7 @@ TEST_F(ScannerTest, DuplicateTagsGiveTwoRecordsInFileOrder) {
     EXPECT_EQ(recs[2].BadBoy, 1);
 }
 
-TEST_F(ScannerTest, ValuesAreRunsOfTheirCharacterClass) {
+TEST_P(ScannerTest, ValuesAreRunsOfTheirCharacterClass) {
     struct Case {
         std::string_view name;
         std::string treasury, major, badboy;
@@ -162,7 +212,7 @@ TEST_F(ScannerTest, ValuesAreRunsOfTheirCharacterClass) {
     }
 }
 
-TEST_F(ScannerTest, MalformedIntegersEndTheScanKeepingEarlierCountries) {
+TEST_P(ScannerTest, MalformedIntegersEndTheScanKeepingEarlierCountries) {
     struct Case {
         std::string badboy, message;
     } const cases[] = {
@@ -182,7 +232,7 @@ TEST_F(ScannerTest, MalformedIntegersEndTheScanKeepingEarlierCountries) {
     }
 }
 
-TEST_F(ScannerTest, MissingKeywordsCountAsFoundAtPositionZero) {
+TEST_P(ScannerTest, MissingKeywordsCountAsFoundAtPositionZero) {
     // No "tag = " anywhere: the tag is read from position 6 of "ountry = {...".
     Load(
         "country = {\r\n badboy = 1\r\n major = no\r\n treasury = 1\r\n income = 2\r\n"
@@ -207,7 +257,7 @@ TEST_F(ScannerTest, MissingKeywordsCountAsFoundAtPositionZero) {
     EXPECT_EQ(rec.Tag, "AB\r");
 }
 
-TEST_F(ScannerTest, KeywordsMayComeFromLaterBlocks) {
+TEST_P(ScannerTest, KeywordsMayComeFromLaterBlocks) {
     // The first block lacks its technology block: its levels come from the next block, whose
     // "country = {" is consumed on the way, so that country is not reported by itself.
     std::string first = Block("SWE");
@@ -234,7 +284,7 @@ TEST_F(ScannerTest, KeywordsMayComeFromLaterBlocks) {
 
 // The table stays as the keyword rules make it, but the blocks that a consuming step passed over
 // are counted, so that the user can be told that countries are missing.
-TEST_F(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
+TEST_P(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
     std::string noTechnology = Block("SWE");
     noTechnology.erase(noTechnology.find(" technology"));
     std::string navalFirst = Block("SWE");
@@ -282,7 +332,7 @@ TEST_F(ScannerTest, CountsTheCountryBlocksThatConsumingStepsPassOver) {
               "1 country block skipped: the save is not in the expected order");
 }
 
-TEST_F(ScannerTest, TextEndingEarlyIsARangeError) {
+TEST_P(ScannerTest, TextEndingEarlyIsARangeError) {
     Load("country = {\r\n tag = SWE\r\n badboy = 3\r\n");
     CountryList list;
     EXPECT_THROW_MSG(ScanAllCountries(text, list, ctx), "Range check error");
@@ -292,6 +342,12 @@ TEST_F(ScannerTest, TextEndingEarlyIsARangeError) {
     Load("country = {\r\n tag = SWE\r\n badboy = 3");
     EXPECT_THROW_MSG(ScanAllCountries(text, list, ctx), "Range check error");
 }
+
+INSTANTIATE_TEST_SUITE_P(WholeOrInPieces, ScannerTest, ::testing::Values(0, 1, 7, 64, 4096),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == 0 ? std::string("Whole")
+                                                    : "Pieces" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace tovix::save

@@ -2,6 +2,7 @@
 #include "tablerun.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,16 +45,17 @@ int ReadTable(const std::string& path, const save::ScanContext& context, const s
     try {
         save::SaveText text;
         save::LoadBuffers buffers;
-        if (!save::LoadSaveFile(path, text, buffers)) {
+        const std::optional<save::ScanResult> scan =
+            save::LoadAndScan(path, text, buffers, countries, context);
+        if (!scan) {
             err += prefix;
             err += kInvalidFileMessage;
             err += '\n';
             return kExitNotASave;
         }
-        const save::ScanResult scan = save::ScanAllCountries(text, countries, context);
-        if (scan.skippedCountries > 0) {
+        if (scan->skippedCountries > 0) {
             err += prefix;
-            err += save::SkippedCountriesWarning(scan.skippedCountries);
+            err += save::SkippedCountriesWarning(scan->skippedCountries);
             err += '\n';
         }
     } catch (const std::exception& e) {

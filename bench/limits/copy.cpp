@@ -2,8 +2,8 @@
 // The physical yardstick of the benchmarks: copying the file from the page cache into fresh
 // memory with one read per chunk, and nothing else. Built twice: tovix-limit-huge asks for
 // transparent huge pages on the memory (2 MiB-aligned, madvise MADV_HUGEPAGE), as Tovix's own
-// text does on Linux; tovix-limit-plain takes ordinary pages. No reader of a save can be faster
-// than its build of this on the same memory.
+// text does on Linux; tovix-limit-plain takes ordinary pages. No reader of a save that reads with
+// one thread can be faster than its build of this on the same memory.
 //
 //   tovix-limit-huge SAVE
 //

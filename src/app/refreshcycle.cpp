@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "refreshcycle.h"
 
+#include <optional>
 #include <utility>
 
+#include "save/fileage.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
@@ -80,6 +82,16 @@ RefreshCycle::Outcome RefreshCycle::Open(std::string saveFileName) {
 }
 
 RefreshCycle::Outcome RefreshCycle::Refresh() {
+    // A save whose age differs from the table's is rebuilt whatever the load finds, so it is read
+    // and scanned at once (a large one on two threads). Its names come first, for the scan.
+    if (const std::int32_t age = save::FileAge(saveFileName_); age != -1 && age != loadedFileAge_) {
+        ReadNamesNearSave();
+        return RebuildWith([this](save::CountryList& scanned, const save::ScanContext& context,
+                                  std::int32_t& ageAtLoad) {
+            return save::LoadAndScan(saveFileName_, saveText_, buffers_, scanned, context, &regIni_,
+                                     &ageAtLoad);
+        });
+    }
     std::int32_t ageAtLoad = -1;
     if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad)) {
         return Outcome::InvalidFile;
@@ -89,7 +101,11 @@ RefreshCycle::Outcome RefreshCycle::Refresh() {
     // The age read as the file was read, not after the rebuild: a save written by the game
     // while the table is rebuilt is then picked up by the next refresh.
     if (ageAtLoad == loadedFileAge_ && !namesNew) return Outcome::Unchanged;
-    return RebuildTable(ageAtLoad);
+    return RebuildWith([this, ageAtLoad](save::CountryList& scanned,
+                                         const save::ScanContext& context, std::int32_t& ageRead) {
+        ageRead = ageAtLoad;
+        return std::optional<save::ScanResult>(save::ScanAllCountries(saveText_, scanned, context));
+    });
 }
 
 RefreshCycle::Outcome RefreshCycle::Activated(bool autoRefreshOn) {
@@ -97,19 +113,24 @@ RefreshCycle::Outcome RefreshCycle::Activated(bool autoRefreshOn) {
     return Refresh();
 }
 
-RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
+template <typename Scan>
+RefreshCycle::Outcome RefreshCycle::RebuildWith(Scan scan) {
     FlagScope rebuilding(rebuilding_);
     cancelRequested_ = false;
 
     save::CountryList scanned;
     CancellingProgress progress(progress_, cancelRequested_);
     const save::ScanContext context{state_.CountryNames, state_.MarkedTags, progress};
-    save::ScanResult result;
+    std::optional<save::ScanResult> result;
+    // The age read as the file was read, not after the rebuild: a save written by the game
+    // while the table is rebuilt is then picked up by the next refresh.
+    std::int32_t ageAtLoad = -1;
     try {
-        result = save::ScanAllCountries(saveText_, scanned, context);
+        result = scan(scanned, context, ageAtLoad);
     } catch (const Cancelled&) {
         return Outcome::Cancelled;
     }
+    if (!result) return Outcome::InvalidFile;
     progress_.SetStatus("Finished!");
 
     // Marks changed while the scan ran apply to the whole new table.
@@ -127,7 +148,7 @@ RefreshCycle::Outcome RefreshCycle::RebuildTable(std::int32_t ageAtLoad) {
     tablePath_ = saveFileName_;
     state_.Countries.Swap(scanned);
     order::SortCountries(state_.Countries, state_.SortOrder);
-    skippedCountries_ = result.skippedCountries;
+    skippedCountries_ = result->skippedCountries;
     loadedFileAge_ = ageAtLoad;
     return Outcome::Rebuilt;
 }

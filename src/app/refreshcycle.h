@@ -66,7 +66,10 @@ private:
     class CancellingProgress;
     struct Cancelled {};
 
-    Outcome RebuildTable(std::int32_t ageAtLoad);
+    // Scans with `scan(countries, context, ageAtLoad)`, which gives the scan's result (nullopt
+    // when the file is no save) and the age of the file it read, and makes the table of it.
+    template <typename Scan>
+    Outcome RebuildWith(Scan scan);
     // Until a name table has been read: reads the one nearest to the save, if any; true when
     // it did.
     bool ReadNamesNearSave();

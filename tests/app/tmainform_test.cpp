@@ -180,6 +180,53 @@ TEST_F(MainFormTest, ASaveWrittenDuringTheRebuildIsPickedUpByTheNextRefresh) {
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
 }
 
+// A save of several megabytes is read on a second thread while it is scanned: the table is the
+// same as from a plain read, on the first open and on refreshes with other figures and LF line
+// ends (which are scanned again once made CR LF).
+TEST_F(MainFormTest, ALargeSaveGivesItsWholeTable) {
+    constexpr int kCountries = 12000;
+    const auto TagOf = [](int i) {
+        return std::string{static_cast<char>('A' + i / 676), static_cast<char>('A' + i / 26 % 26),
+                           static_cast<char>('A' + i % 26)};
+    };
+    const auto Large = [&](int step, std::string_view eol) {
+        std::vector<testing::CountryLines> lines;
+        for (int i = 0; i < kCountries; ++i) {
+            lines.push_back({.tag = TagOf(i), .badboy = std::to_string(i * step)});
+        }
+        return testing::SaveWith(lines, eol);
+    };
+    // Every row holds its own country's figure, whatever order the table is in.
+    const auto ExpectFigures = [&](int step) {
+        ASSERT_EQ(form->model()->rowCount(), kCountries);
+        QStringList want;
+        QStringList got;
+        for (int r = 0; r < kCountries; ++r) {
+            const std::string tag = form->model()->text(r, 1).toStdString();
+            const int i = (tag[0] - 'A') * 676 + (tag[1] - 'A') * 26 + (tag[2] - 'A');
+            want << QString::number(i * step);
+            got << form->model()->text(r, 3);
+        }
+        EXPECT_EQ(got, want);
+    };
+    const std::string save = dir.Write("big.eug", Large(1, "\r\n"));
+    ASSERT_GT(fs::file_size(save), std::uintmax_t{2} << 20);
+    Open(save);
+    ExpectFigures(1);
+    EXPECT_EQ(form->statusText(), "Finished!");
+
+    dir.Write("big.eug", Large(3, "\n"));
+    Touch(save, 10);
+    Trigger("btnRefresh");
+    ExpectFigures(3);
+    dir.Write("big.eug", Large(2, "\r\n"));
+    Touch(save, 20);
+    Trigger("btnRefresh");
+    ExpectFigures(2);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
 TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
     Open(save);

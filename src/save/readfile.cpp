@@ -339,7 +339,15 @@ void CpuRelax() {
 
 StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum)
     : file_(std::make_unique<ReadHandle>(path)), expected_(file_->Size()) {
-    if (expected_ == 0 || expected_ < minimum || std::thread::hardware_concurrency() < 2) return;
+    // A file that is not read here is closed at once: while it is open, the game cannot write it
+    // on Windows.
+    if (!Begin(out, minimum)) file_.reset();
+}
+
+bool StreamedRead::Begin(ByteBuffer& out, std::size_t minimum) {
+    if (expected_ == 0 || expected_ < minimum || std::thread::hardware_concurrency() < 2) {
+        return false;
+    }
     try {
         out.Clear();
         out.Reserve(RoomFor(expected_));  // with room for CR LF line ends, as ReadWholeFile
@@ -350,7 +358,7 @@ StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t
             otherChunk_.reset(new char[kReadChunk]);
         }
     } catch (const std::bad_alloc&) {
-        return;
+        return false;
     }
     data_ = out.Data();
     split_ = static_cast<std::size_t>(static_cast<double>(expected_) * kOwnShare);
@@ -359,8 +367,9 @@ StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t
     try {
         thread_ = std::thread(&StreamedRead::Run, this);
     } catch (const std::system_error&) {
-        // No thread to be had: the caller reads the file the ordinary way.
+        return false;  // no thread to be had: the caller reads the file the ordinary way
     }
+    return true;
 }
 
 StreamedRead::~StreamedRead() {
@@ -447,7 +456,9 @@ bool StreamedRead::Finish() {
     if (thread_.joinable()) thread_.join();
     if (ownError_) std::rethrow_exception(ownError_);
     if (error_) std::rethrow_exception(error_);
-    return !changed_ && file_->Unchanged();
+    const bool whole = !changed_ && file_->Unchanged();
+    file_.reset();  // closed before the caller goes on, as after ReadWholeFile
+    return whole;
 }
 
 void ReadWholeFile(const std::string& path, std::string& out) {

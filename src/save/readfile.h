@@ -36,7 +36,7 @@ public:
     // Opens `path`, raising "Cannot open file %s" as ReadWholeFile does, and starts reading it
     // into `out`'s memory (reserved for the file's size) when the file is at least `minimum`
     // bytes long and the machine has a second processor to read it on. Otherwise, or when that
-    // much memory cannot be had, nothing is read and Started is false.
+    // much memory cannot be had, nothing is read, the file is closed again and Started is false.
     StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum);
     // Stops the read and waits for its thread.
     ~StreamedRead();
@@ -54,13 +54,15 @@ public:
     // Asks the read to end early: the rest of the file is not wanted.
     void Stop() { stop_.store(true, std::memory_order_relaxed); }
 
-    // Stops the read and waits for its thread: the bytes arrived are then all there will be.
-    // Raises the read's error ("Cannot open file %s"). True when they are one version of the
-    // file; false when it changed meanwhile, grew beyond its size or ended before it, which then
-    // wants a ReadWholeFile.
+    // Stops the read, waits for its thread and closes the file: the bytes arrived are then all
+    // there will be. Raises the read's error ("Cannot open file %s"). True when they are one
+    // version of the file; false when it changed meanwhile, grew beyond its size or ended before
+    // it, which then wants a ReadWholeFile.
     bool Finish();
 
 private:
+    // Starts the read; false when the file is not to be read here.
+    bool Begin(ByteBuffer& out, std::size_t minimum);
     void Run() noexcept;
     // The bytes arrived, times two, plus one once the read has ended.
     void Publish(std::size_t arrived, bool ended);

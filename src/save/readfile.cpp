@@ -341,10 +341,10 @@ StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t
     : file_(std::make_unique<ReadHandle>(path)), expected_(file_->Size()) {
     // A file that is not read here is closed at once: while it is open, the game cannot write it
     // on Windows.
-    if (!Begin(out, minimum)) file_.reset();
+    if (!Begin(path, out, minimum)) file_.reset();
 }
 
-bool StreamedRead::Begin(ByteBuffer& out, std::size_t minimum) {
+bool StreamedRead::Begin(const std::string& path, ByteBuffer& out, std::size_t minimum) {
     if (expected_ == 0 || expected_ < minimum || std::thread::hardware_concurrency() < 2) {
         return false;
     }
@@ -360,6 +360,18 @@ bool StreamedRead::Begin(ByteBuffer& out, std::size_t minimum) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+#ifdef _WIN32
+    // Reads at an offset on one handle opened for synchronous reads take turns: the other thread
+    // reads through a handle of its own, which the first keeps on the same file (no writer and no
+    // rename can come between them while it is open).
+    try {
+        otherFile_ = std::make_unique<ReadHandle>(path);
+    } catch (const std::exception&) {
+        // Both threads read through the one handle, taking turns.
+    }
+#else
+    (void)path;  // reads at an offset on one descriptor run at once
+#endif
     data_ = out.Data();
     split_ = static_cast<std::size_t>(static_cast<double>(expected_) * kOwnShare);
     split_ -= split_ % kReadChunk;
@@ -383,25 +395,27 @@ void StreamedRead::Publish(std::size_t arrived, bool ended) {
     state_.notify_all();
 }
 
-std::size_t StreamedRead::ReadChunk(char* chunk, std::size_t from, std::size_t to) {
+std::size_t StreamedRead::ReadChunk(ReadHandle& file, char* chunk, std::size_t from,
+                                    std::size_t to) {
     const std::size_t want = std::min(to - from, direct_ ? kDirectChunk : kReadChunk);
     char* const into = direct_ ? data_ + from : chunk;
-    const std::size_t got = file_->ReadAt(into, want, from);
+    const std::size_t got = file.ReadAt(into, want, from);
     if (!direct_) std::memcpy(data_ + from, into, got);
     return got;
 }
 
 void StreamedRead::Run() noexcept {
     std::size_t arrived = split_;
+    ReadHandle& file = otherFile_ ? *otherFile_ : *file_;
     try {
         while (!stop_.load(std::memory_order_relaxed)) {
             if (arrived == expected_) {
                 // The file should end here; a byte more means it grew after it was opened.
                 char probe = 0;
-                if (file_->ReadAt(&probe, 1, expected_) > 0) changed_ = true;
+                if (file.ReadAt(&probe, 1, expected_) > 0) changed_ = true;
                 break;
             }
-            const std::size_t got = ReadChunk(otherChunk_.get(), arrived, expected_);
+            const std::size_t got = ReadChunk(file, otherChunk_.get(), arrived, expected_);
             if (got == 0) {
                 changed_ = true;  // shorter than its size said
                 break;
@@ -422,7 +436,7 @@ std::size_t StreamedRead::WaitBeyond(std::size_t size, bool& ended) {
         if (size < ownRead_) return ownRead_;
         if (!ownEnded_) {
             try {
-                const std::size_t got = ReadChunk(ownChunk_.get(), ownRead_, split_);
+                const std::size_t got = ReadChunk(*file_, ownChunk_.get(), ownRead_, split_);
                 if (got == 0) changed_ = true;  // shorter than its size said
                 ownRead_ += got;
                 if (got > 0) return ownRead_;
@@ -458,6 +472,7 @@ bool StreamedRead::Finish() {
     if (error_) std::rethrow_exception(error_);
     const bool whole = !changed_ && file_->Unchanged();
     file_.reset();  // closed before the caller goes on, as after ReadWholeFile
+    otherFile_.reset();
     return whole;
 }
 

@@ -62,15 +62,17 @@ public:
 
 private:
     // Starts the read; false when the file is not to be read here.
-    bool Begin(ByteBuffer& out, std::size_t minimum);
+    bool Begin(const std::string& path, ByteBuffer& out, std::size_t minimum);
     void Run() noexcept;
     // The bytes arrived, times two, plus one once the read has ended.
     void Publish(std::size_t arrived, bool ended);
-    // Reads the next chunk at `from`, no further than `to`, into the memory read into (through
-    // `chunk` unless straight); the bytes read.
-    std::size_t ReadChunk(char* chunk, std::size_t from, std::size_t to);
+    // Reads the next chunk of `file` at `from`, no further than `to`, into the memory read into
+    // (through `chunk` unless straight); the bytes read.
+    std::size_t ReadChunk(ReadHandle& file, char* chunk, std::size_t from, std::size_t to);
 
     std::unique_ptr<ReadHandle> file_;
+    // The other thread's own handle, where reads through one handle take turns (Windows).
+    std::unique_ptr<ReadHandle> otherFile_;
     char* data_ = nullptr;
     std::size_t expected_ = 0;
     bool direct_ = false;

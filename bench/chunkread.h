@@ -3,6 +3,8 @@
 // 8 MiB chunk, into memory the caller provides. POSIX only.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,18 @@ namespace tovix::bench {
 
 // Large enough that the system calls do not count, small enough to be a real chunk.
 inline constexpr std::size_t kChunk = std::size_t{8} << 20;
+
+// Opens `name` for reading and gives its size; false after printing the cause.
+inline bool OpenWithSize(const char* name, int& fd, std::size_t& size) {
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        std::perror(name);
+        return false;
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return true;
+}
 
 // Reads up to `size` bytes of `fd` into `buffer` and closes `fd`; the bytes read, or -1 after
 // printing the cause with `name`.

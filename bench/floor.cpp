@@ -6,9 +6,6 @@
 //   tovix-floor SAVE
 //
 // POSIX only; it is a measuring tool, not part of the product.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,13 +19,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tovix-floor SAVE\n");
         return 64;
     }
-    const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    int fd = -1;
+    std::size_t size = 0;
+    if (!tovix::bench::OpenWithSize(argv[1], fd, size)) return 1;
     // Not value-initialised: the bytes are touched first by the read.
     const std::unique_ptr<char[]> buffer(new char[size + 1]);
     const long long read = tovix::bench::ReadInChunks(fd, buffer.get(), size, argv[1]);

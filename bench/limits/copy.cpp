@@ -8,9 +8,7 @@
 //   tovix-limit-huge SAVE
 //
 // Linux only; it is a measuring tool, not part of the product.
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -33,13 +31,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SAVE\n", argc > 0 ? argv[0] : "tovix-limit");
         return 64;
     }
-    const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
+    int fd = -1;
+    std::size_t size = 0;
+    if (!tovix::bench::OpenWithSize(argv[1], fd, size)) return 1;
     // Fresh anonymous memory on a 2 MiB boundary: untouched until the read fills it.
     const std::size_t span = size + 2 * kHugePage;
     void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -57,6 +57,7 @@ public:
         while (junk.size() < text_.size()) junk += Block("JNK", "99", "77.5");
         memory_.Assign(std::string_view(junk).substr(0, text_.size()));
         memory_.Clear();
+        data_ = memory_.Data();  // stays where it is when the memory is moved to the text
     }
     ByteBuffer& Memory() { return memory_; }
 
@@ -67,7 +68,6 @@ public:
         complete = next == text_.size();
         return next;
     }
-    void Start() { data_ = memory_.Data(); }
 
 private:
     std::string text_;
@@ -88,7 +88,6 @@ protected:
             return;
         }
         auto next = std::make_unique<PiecesArrival>(saveText, GetParam());
-        next->Start();
         ByteBuffer memory = std::move(next->Memory());
         text.Follow(memory, *next, saveText.size());
         arrival = std::move(next);

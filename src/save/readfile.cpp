@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -318,14 +319,12 @@ void ReadInto(const std::string& path, Out& out) {
 
 namespace {
 
-// The share of the file that the thread that scans it reads itself, ahead of the scan, while the
-// other thread reads the rest: reading and scanning the front costs that thread about as long as
-// reading the back costs the other, so that both are done at about the same time.
-constexpr double kOwnShare = 0.2;
-
-// The other thread is usually a few microseconds ahead of the scan once the scan has reached its
-// part: a short spin spares a sleep and a wake-up per chunk.
+// The other thread is usually a few microseconds ahead of the scan once the scan has caught up
+// with it: a short spin spares a sleep and a wake-up per chunk.
 constexpr int kSpins = 4096;
+
+// Marks a chunk that is still being read.
+constexpr std::size_t kPending = static_cast<std::size_t>(-1);
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
@@ -357,6 +356,8 @@ bool StreamedRead::Begin(const std::string& path, ByteBuffer& out, std::size_t m
             ownChunk_.reset(new char[kReadChunk]);
             otherChunk_.reset(new char[kReadChunk]);
         }
+        chunk_ = direct_ ? kDirectChunk : kReadChunk;
+        got_.assign((expected_ + chunk_ - 1) / chunk_, kPending);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -373,9 +374,6 @@ bool StreamedRead::Begin(const std::string& path, ByteBuffer& out, std::size_t m
     (void)path;  // reads at an offset on one descriptor run at once
 #endif
     data_ = out.Data();
-    split_ = static_cast<std::size_t>(static_cast<double>(expected_) * kOwnShare);
-    split_ -= split_ % kReadChunk;
-    state_.store(static_cast<std::uint64_t>(split_) << 1, std::memory_order_relaxed);
     try {
         thread_ = std::thread(&StreamedRead::Run, this);
     } catch (const std::system_error&) {
@@ -389,70 +387,85 @@ StreamedRead::~StreamedRead() {
     if (thread_.joinable()) thread_.join();
 }
 
-void StreamedRead::Publish(std::size_t arrived, bool ended) {
-    state_.store(static_cast<std::uint64_t>(arrived) << 1 | (ended ? 1 : 0),
+bool StreamedRead::ReadNextChunk(ReadHandle& file, char* buffer) {
+    if (stop_.load(std::memory_order_relaxed) ||
+        (state_.load(std::memory_order_relaxed) & 1) != 0) {
+        return false;
+    }
+    const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= got_.size()) return false;
+    const std::size_t from = index * chunk_;
+    const std::size_t want = std::min(chunk_, expected_ - from);
+    std::size_t got = 0;
+    std::exception_ptr error;
+    try {
+        // A read may give less than it was asked for; only the end of the file gives nothing.
+        while (got < want) {
+            char* const into = buffer ? buffer : data_ + from + got;
+            const std::size_t n = file.ReadAt(into, want - got, from + got);
+            if (n == 0) break;
+            if (buffer) std::memcpy(data_ + from + got, buffer, n);
+            got += n;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    Complete(file, index, got, error);
+    return true;
+}
+
+void StreamedRead::Complete(ReadHandle& file, std::size_t index, std::size_t got,
+                            std::exception_ptr error) {
+    std::lock_guard<std::mutex> lock(completing_);
+    got_[index] = got;
+    if (error && !error_) error_ = error;
+    bool ended = false;
+    while (whole_ < got_.size() && got_[whole_] != kPending) {
+        arrived_ += got_[whole_];
+        if (got_[whole_] < std::min(chunk_, expected_ - whole_ * chunk_)) {
+            // Shorter than its size said, or unreadable: nothing beyond this counts.
+            if (!error_) changed_ = true;
+            ended = true;
+            break;
+        }
+        ++whole_;
+    }
+    if (whole_ == got_.size() && !ended) {
+        // The file should end here; a byte more means it grew after it was opened.
+        ended = true;
+        char probe = 0;
+        try {
+            if (file.ReadAt(&probe, 1, expected_) > 0) changed_ = true;
+        } catch (...) {
+            if (!error_) error_ = std::current_exception();
+        }
+    }
+    // Published under the lock, so that the bytes arrived never seem to shrink.
+    state_.store(static_cast<std::uint64_t>(arrived_) << 1 | (ended ? 1 : 0),
                  std::memory_order_release);
     state_.notify_all();
 }
 
-std::size_t StreamedRead::ReadChunk(ReadHandle& file, char* chunk, std::size_t from,
-                                    std::size_t to) {
-    const std::size_t want = std::min(to - from, direct_ ? kDirectChunk : kReadChunk);
-    char* const into = direct_ ? data_ + from : chunk;
-    const std::size_t got = file.ReadAt(into, want, from);
-    if (!direct_) std::memcpy(data_ + from, into, got);
-    return got;
-}
-
 void StreamedRead::Run() noexcept {
-    std::size_t arrived = split_;
     ReadHandle& file = otherFile_ ? *otherFile_ : *file_;
-    try {
-        while (!stop_.load(std::memory_order_relaxed)) {
-            if (arrived == expected_) {
-                // The file should end here; a byte more means it grew after it was opened.
-                char probe = 0;
-                if (file.ReadAt(&probe, 1, expected_) > 0) changed_ = true;
-                break;
-            }
-            const std::size_t got = ReadChunk(file, otherChunk_.get(), arrived, expected_);
-            if (got == 0) {
-                changed_ = true;  // shorter than its size said
-                break;
-            }
-            arrived += got;
-            Publish(arrived, false);
-        }
-    } catch (...) {
-        error_ = std::current_exception();
+    while (ReadNextChunk(file, otherChunk_.get())) {
     }
-    Publish(arrived, true);
 }
 
 std::size_t StreamedRead::WaitBeyond(std::size_t size, bool& ended) {
-    ended = false;
-    if (ownRead_ < split_) {
-        // The front, which this thread reads itself.
-        if (size < ownRead_) return ownRead_;
-        if (!ownEnded_) {
-            try {
-                const std::size_t got = ReadChunk(*file_, ownChunk_.get(), ownRead_, split_);
-                if (got == 0) changed_ = true;  // shorter than its size said
-                ownRead_ += got;
-                if (got > 0) return ownRead_;
-            } catch (...) {
-                ownError_ = std::current_exception();
-            }
-            ownEnded_ = true;
-            Stop();
-        }
-        ended = true;
-        return ownRead_;
-    }
     const auto waiting = [size](std::uint64_t state) {
         return (state >> 1) <= size && (state & 1) == 0;
     };
     std::uint64_t state = state_.load(std::memory_order_acquire);
+    // While the bytes wanted have not arrived, this thread reads the next chunk that nobody has
+    // taken: the front until the other thread has started, and later whatever it has not reached.
+    while (waiting(state) && ReadNextChunk(*file_, ownChunk_.get())) {
+        state = state_.load(std::memory_order_acquire);
+    }
+    if (waiting(state) && stop_.load(std::memory_order_relaxed)) {
+        ended = true;  // asked to end: nothing more will be read
+        return static_cast<std::size_t>(state >> 1);
+    }
     for (int spin = 0; waiting(state) && spin < kSpins; ++spin) {
         CpuRelax();
         state = state_.load(std::memory_order_acquire);
@@ -468,7 +481,6 @@ std::size_t StreamedRead::WaitBeyond(std::size_t size, bool& ended) {
 bool StreamedRead::Finish() {
     Stop();
     if (thread_.joinable()) thread_.join();
-    if (ownError_) std::rethrow_exception(ownError_);
     if (error_) std::rethrow_exception(error_);
     const bool whole = !changed_ && file_->Unchanged();
     file_.reset();  // closed before the caller goes on, as after ReadWholeFile

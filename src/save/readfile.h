@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bigbuffer.h"
 
@@ -27,8 +29,9 @@ void ReadWholeFile(const std::string& path, ByteBuffer& out);
 
 class ReadHandle;
 
-// A file read on a thread of its own into memory reserved for the whole of it, so that its text
-// can be worked on while the rest is still coming. The bytes go to the memory of a ByteBuffer
+// A file read on two threads, a thread of its own and the caller's whenever it waits for bytes,
+// into memory reserved for the whole of it, so that its text can be worked on while the rest is
+// still coming. The bytes go to the memory of a ByteBuffer
 // whose size the reader leaves alone: the caller learns from WaitBeyond how far they have
 // arrived, and must neither move nor free that memory until Finish has returned.
 class StreamedRead {
@@ -47,8 +50,9 @@ public:
     // The file's size when it was opened.
     std::size_t Expected() const { return expected_; }
 
-    // Waits until more than `size` bytes have arrived or the read has ended, and returns how many
-    // have arrived; `ended` tells whether the read has ended.
+    // Waits until more than `size` bytes have arrived or the read has ended, reading chunks that
+    // the other thread has not taken meanwhile, and returns how many have arrived without a gap;
+    // `ended` tells whether the read has ended (after Stop, at once).
     std::size_t WaitBeyond(std::size_t size, bool& ended);
 
     // Asks the read to end early: the rest of the file is not wanted.
@@ -64,11 +68,12 @@ private:
     // Starts the read; false when the file is not to be read here.
     bool Begin(const std::string& path, ByteBuffer& out, std::size_t minimum);
     void Run() noexcept;
-    // The bytes arrived, times two, plus one once the read has ended.
-    void Publish(std::size_t arrived, bool ended);
-    // Reads the next chunk of `file` at `from`, no further than `to`, into the memory read into
-    // (through `chunk` unless straight); the bytes read.
-    std::size_t ReadChunk(ReadHandle& file, char* chunk, std::size_t from, std::size_t to);
+    // Reads the next chunk that no thread has taken, through `file` (and `buffer`, unless the
+    // read goes straight into the memory); false when none is left or the read has ended.
+    bool ReadNextChunk(ReadHandle& file, char* buffer);
+    // Records that chunk `index` gave `got` bytes (or failed) and publishes how far the file has
+    // arrived without a gap.
+    void Complete(ReadHandle& file, std::size_t index, std::size_t got, std::exception_ptr error);
 
     std::unique_ptr<ReadHandle> file_;
     // The other thread's own handle, where reads through one handle take turns (Windows).
@@ -76,17 +81,23 @@ private:
     char* data_ = nullptr;
     std::size_t expected_ = 0;
     bool direct_ = false;
-    // The front of the file, up to split_, is read by the thread that calls WaitBeyond, a chunk
-    // a call; the rest by a thread of its own.
-    std::size_t split_ = 0;
-    std::size_t ownRead_ = 0;
-    bool ownEnded_ = false;
+    // The file is read in chunks of chunk_ bytes, each by whichever thread takes it first: the
+    // other thread takes them in order, and the thread that calls WaitBeyond takes the next one
+    // whenever the bytes it waits for have not arrived.
+    std::size_t chunk_ = 0;
+    std::atomic<std::size_t> next_{0};  // the next chunk nobody has taken
     std::unique_ptr<char[]> ownChunk_;
     std::unique_ptr<char[]> otherChunk_;
-    std::exception_ptr ownError_;
-    std::atomic<bool> changed_{false};
+    std::mutex completing_;
+    // Under completing_: the bytes each chunk gave (kPending while it is read), the chunks
+    // arrived whole from the start, the bytes they hold, and the first error of a read.
+    std::vector<std::size_t> got_;
+    std::size_t whole_ = 0;
+    std::size_t arrived_ = 0;
     std::exception_ptr error_;
-    std::atomic<std::uint64_t> state_{0};  // of the other thread's part, see Publish
+    bool changed_ = false;
+    // The bytes arrived without a gap, times two, plus one once the read has ended.
+    std::atomic<std::uint64_t> state_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

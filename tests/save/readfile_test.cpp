@@ -48,15 +48,13 @@ TEST(ReadWholeFile, ReadsEveryByteUpToTheFirstNulAndReportsUnreadablePaths) {
                      "Cannot open file " + dir.path().string());
 }
 
-// The text ends at the first NUL, and so does the read: a save padded with NULs costs what its
-// text costs. 8 GiB of them (a sparse file, taking no room on the disk) would otherwise be read
-// into memory whole.
-// Both parts of the file, the front read by the caller's thread a chunk at a time and the rest by
-// the other thread, arrive whole and in place.
-TEST(StreamedRead, DeliversEveryByteOfBothParts) {
+// The file arrives whole and in place, whichever thread read each chunk, and no byte is said to
+// have arrived before it has: each piece is compared with the file as soon as WaitBeyond gives it.
+// The waits are paced now and then, so that both threads read.
+TEST(StreamedRead, DeliversEveryByteInPlace) {
     tovix::testing::TempDir dir;
-    std::string bytes(std::size_t{3} << 20, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    std::string bytes(std::size_t{24} << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251 + 1);
     const std::string path = dir.Write("save.eug", bytes);
 
     ByteBuffer out;
@@ -64,10 +62,16 @@ TEST(StreamedRead, DeliversEveryByteOfBothParts) {
     if (!read.Started()) GTEST_SKIP() << "no second processor to read on";
     EXPECT_EQ(read.Expected(), bytes.size());
     std::size_t arrived = 0;
-    for (bool ended = false; !ended;) {
-        const std::size_t now = read.WaitBeyond(arrived, ended);
+    bool done = false;
+    for (int step = 0; !done; ++step) {
+        const std::size_t now = read.WaitBeyond(arrived, done);
         ASSERT_GE(now, arrived);
+        ASSERT_LE(now, bytes.size());
+        ASSERT_TRUE(std::string_view(out.Data() + arrived, now - arrived) ==
+                    std::string_view(bytes).substr(arrived, now - arrived))
+            << "at " << arrived;
         arrived = now;
+        if (step % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_TRUE(read.Finish());
     ASSERT_EQ(arrived, bytes.size());
@@ -83,11 +87,16 @@ TEST(StreamedRead, DeliversEveryByteOfBothParts) {
     bool ended = false;
     arrived = stopped.WaitBeyond(0, ended);
     stopped.Stop();
+    // What had arrived by then still comes, and then the end, without waiting for more.
+    while (!ended) arrived = stopped.WaitBeyond(arrived, ended);
     EXPECT_TRUE(stopped.Finish());
     EXPECT_TRUE(std::string_view(out.Data(), arrived) ==
                 std::string_view(bytes).substr(0, arrived));
 }
 
+// The text ends at the first NUL, and so does the read: a save padded with NULs costs what its
+// text costs. 8 GiB of them (a sparse file, taking no room on the disk) would otherwise be read
+// into memory whole.
 TEST(ReadWholeFile, AFilePaddedWithNulsCostsNoMoreThanItsText) {
     tovix::testing::TempDir dir;
     for (const std::size_t textSize : {std::size_t{1000}, std::size_t{300000}}) {

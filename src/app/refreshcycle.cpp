@@ -83,13 +83,15 @@ RefreshCycle::Outcome RefreshCycle::Open(std::string saveFileName) {
 
 RefreshCycle::Outcome RefreshCycle::Refresh() {
     // A save whose age differs from the table's is rebuilt whatever the load finds, so it is read
-    // and scanned at once (a large one on two threads). Its names come first, for the scan.
+    // and scanned at once (a large one on two threads). Its names are read while it starts to
+    // arrive, before the scan.
     if (const std::int32_t age = save::FileAge(saveFileName_); age != -1 && age != loadedFileAge_) {
+        save::PendingLoad load(saveFileName_, buffers_);
         ReadNamesNearSave();
-        return RebuildWith([this](save::CountryList& scanned, const save::ScanContext& context,
-                                  std::int32_t& ageAtLoad) {
-            return save::LoadAndScan(saveFileName_, saveText_, buffers_, scanned, context, &regIni_,
-                                     &ageAtLoad);
+        return RebuildWith([this, &load](save::CountryList& scanned,
+                                         const save::ScanContext& context,
+                                         std::int32_t& ageAtLoad) {
+            return load.Scan(saveText_, scanned, context, &regIni_, &ageAtLoad);
         });
     }
     std::int32_t ageAtLoad = -1;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <utility>
 
 #include "fileage.h"
 #include "readfile.h"
@@ -114,53 +116,68 @@ std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText&
                                       LoadBuffers& buffers, CountryList& countries,
                                       const ScanContext& ctx, SettingsStore* store,
                                       std::int32_t* ageAtLoad) {
+    return PendingLoad(saveFileName, buffers).Scan(saveText, countries, ctx, store, ageAtLoad);
+}
+
+PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
+    : saveFileName_(std::move(saveFileName)), buffers_(buffers) {
+    if (saveFileName_.empty()) return;
+    try {
+        age_ = FileAge(saveFileName_);
+        if (age_ == -1) return;
+        read_ = std::make_unique<StreamedRead>(saveFileName_, buffers_.raw, kStreamFrom);
+    } catch (...) {
+        openError_ = std::current_exception();  // raised by Scan, as LoadAndScan raises it
+    }
+}
+
+PendingLoad::~PendingLoad() = default;
+
+std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& countries,
+                                            const ScanContext& ctx, SettingsStore* store,
+                                            std::int32_t* ageAtLoad) {
     const auto oneAfterTheOther = [&]() -> std::optional<ScanResult> {
-        if (!LoadSaveFile(saveFileName, saveText, buffers, store, ageAtLoad)) return std::nullopt;
+        if (!LoadSaveFile(saveFileName_, saveText, buffers_, store, ageAtLoad)) return std::nullopt;
         return ScanAllCountries(saveText, countries, ctx);
     };
-    if (saveFileName.empty()) return std::nullopt;
-    const std::int32_t age = FileAge(saveFileName);
-    if (age == -1) return std::nullopt;
+    if (openError_) std::rethrow_exception(openError_);
+    if (saveFileName_.empty() || age_ == -1) return std::nullopt;
+    if (!read_->Started()) return oneAfterTheOther();
 
-    ByteBuffer& bytes = buffers.raw;
-    // Declared before the read, so that its memory outlives the thread that reads into it.
-    SaveText streamed;  // the caller's text stays as it is until the load has succeeded
-    StreamedRead read(saveFileName, bytes, kStreamFrom);
-    if (!read.Started()) return oneAfterTheOther();
-
-    CheckedArrival arrival(read, bytes.Data());
-    streamed.Follow(bytes, arrival, read.Expected());
+    ByteBuffer& bytes = buffers_.raw;
+    CheckedArrival arrival(*read_, bytes.Data());
+    streamed_.Follow(bytes, arrival, read_->Expected());
     std::optional<ScanResult> result;
     std::exception_ptr scanError;
-    if (HasArrivedHeader(streamed)) {
+    if (HasArrivedHeader(streamed_)) {
         try {
-            result = ScanAllCountries(streamed, countries, ctx);
+            result = ScanAllCountries(streamed_, countries, ctx);
         } catch (...) {
             scanError = std::current_exception();
         }
     }
     arrival.Finish();
-    const bool whole = read.Finish();  // raises the read's error
-    while (streamed.More()) {
+    const bool whole = read_->Finish();  // raises the read's error
+    while (streamed_.More()) {
         // The rest of the text, which the scan did not need.
     }
 
     const bool scanStands = whole && (result || scanError) && arrival.CrLf();
     if (!scanStands) {
-        streamed.Replace(bytes);  // the memory read into goes back to `bytes`
+        streamed_.Replace(bytes);  // the memory read into goes back to `bytes`
         bytes.Resize(arrival.Size());
         // The file changed while it was read: read it again, as often as that takes.
         if (!whole) return oneAfterTheOther();
         // Not a save, or line ends to be made CR LF, after which the text is scanned again.
-        if (!AcceptText(saveFileName, bytes, saveText, store)) return std::nullopt;
-        if (ageAtLoad) *ageAtLoad = age;
+        if (!AcceptText(saveFileName_, bytes, saveText, store)) return std::nullopt;
+        if (ageAtLoad) *ageAtLoad = age_;
         return ScanAllCountries(saveText, countries, ctx);
     }
     // The text was in its normal form all along: the scan of it as it arrived stands.
-    saveText.Swap(streamed);
-    streamed.Replace(bytes);  // `bytes` receives the previous text's memory, as after LoadSaveFile
-    if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName);
-    if (ageAtLoad) *ageAtLoad = age;
+    saveText.Swap(streamed_);
+    streamed_.Replace(bytes);  // `bytes` receives the previous text's memory, as after LoadSaveFile
+    if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName_);
+    if (ageAtLoad) *ageAtLoad = age_;
     if (scanError) std::rethrow_exception(scanError);
     return result;
 }

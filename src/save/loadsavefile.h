@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,5 +31,33 @@ std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText&
                                       LoadBuffers& buffers, CountryList& countries,
                                       const ScanContext& ctx, SettingsStore* store = nullptr,
                                       std::int32_t* ageAtLoad = nullptr);
+
+class StreamedRead;
+
+// LoadAndScan in two steps: the constructor begins the load (a large file starts to arrive on a
+// second thread at once), so that the caller can make ready for the scan meanwhile, such as
+// reading the name table; Scan then gives what LoadAndScan gives, and raises the errors of the
+// opening too. `buffers` must outlive the load.
+class PendingLoad {
+public:
+    PendingLoad(std::string saveFileName, LoadBuffers& buffers);
+    ~PendingLoad();
+    PendingLoad(const PendingLoad&) = delete;
+    PendingLoad& operator=(const PendingLoad&) = delete;
+
+    // Once only.
+    std::optional<ScanResult> Scan(SaveText& saveText, CountryList& countries,
+                                   const ScanContext& ctx, SettingsStore* store = nullptr,
+                                   std::int32_t* ageAtLoad = nullptr);
+
+private:
+    std::string saveFileName_;
+    LoadBuffers& buffers_;
+    std::int32_t age_ = -1;  // read before the bytes
+    std::exception_ptr openError_;
+    // Before the read, so that its memory outlives the thread that reads into it.
+    SaveText streamed_;  // the caller's text stays as it is until the load has succeeded
+    std::unique_ptr<StreamedRead> read_;
+};
 
 }  // namespace tovix::save

@@ -12,6 +12,10 @@
 #include "support/tempdir.h"
 #include "support/savebuilder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tovix::table {
 namespace {
 
@@ -104,6 +108,20 @@ TEST(RunTableTest, ANameTableThatFailsKeepsTheNamesReadBeforeTheError) {
     EXPECT_NE(r.out.find("\tAAA\tAlpha\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\tBBB\t\t"), std::string::npos) << r.out;
 }
+
+#ifndef _WIN32
+// The save starts to arrive while the name table is read; a save that cannot be opened still
+// reports after the name table's error, in the order of the work.
+TEST(RunTableTest, ASaveThatCannotBeOpenedReportsAfterTheNameTable) {
+    tovix::testing::TempDir dir;
+    const std::string fifo = (dir.path() / "save.eug").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", fifo});
+    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.err, "Range check error.\nCannot open file " + fifo + ".\n");
+    EXPECT_EQ(r.out, "");
+}
+#endif
 
 TEST(RunTableTest, AMissingNameTableLeavesTheNamesEmptyWithoutAMessage) {
     const Result r = RunTool({"--tsv", "--names", kFixtures + "no-such-table.csv", kSmall});

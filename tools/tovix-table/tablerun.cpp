@@ -38,15 +38,13 @@ std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
 
 namespace {
 
-// Reads one save into `countries`, in the order the save lists them. Messages go to `err`,
-// each after `prefix`; returns the exit status (kExitOk when the table was read).
-int ReadTable(const std::string& path, const save::ScanContext& context, const std::string& prefix,
+// Reads the save of `load` into `countries`, in the order the save lists them. Messages go to
+// `err`, each after `prefix`; returns the exit status (kExitOk when the table was read).
+int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const std::string& prefix,
               save::CountryList& countries, std::string& err) {
     try {
         save::SaveText text;
-        save::LoadBuffers buffers;
-        const std::optional<save::ScanResult> scan =
-            save::LoadAndScan(path, text, buffers, countries, context);
+        const std::optional<save::ScanResult> scan = load.Scan(text, countries, context);
         if (!scan) {
             err += prefix;
             err += kInvalidFileMessage;
@@ -74,6 +72,9 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     // Tags and names compare without regard to case as the viewer does: by the letters of the
     // game's code page.
     const save::CaseFold& fold = save::Cp1252CaseFold::Instance();
+    // The save starts to arrive while the name table is read.
+    save::LoadBuffers buffers;
+    save::PendingLoad load(options.savePath, buffers);
     save::CountryNames names(fold);
     try {
         const std::string namesPath = options.namesPath
@@ -97,8 +98,7 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         return options.sincePath ? path + ": " : std::string();
     };
     save::CountryList countries;
-    if (const int status =
-            ReadTable(options.savePath, context, prefix(options.savePath), countries, err);
+    if (const int status = ReadTable(load, context, prefix(options.savePath), countries, err);
         status != kExitOk) {
         return status;
     }
@@ -107,8 +107,10 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         // Compared as the viewer compares two tables of one save: countries of one tag by their
         // places in the saves; the gone ones then in the table's order.
         save::CountryList earlier;
+        save::LoadBuffers earlierBuffers;
+        save::PendingLoad earlierLoad(*options.sincePath, earlierBuffers);
         if (const int status =
-                ReadTable(*options.sincePath, context, prefix(*options.sincePath), earlier, err);
+                ReadTable(earlierLoad, context, prefix(*options.sincePath), earlier, err);
             status != kExitOk) {
             return status;
         }

@@ -31,9 +31,9 @@ class ReadHandle;
 
 // A file read on two threads, a thread of its own and the caller's whenever it waits for bytes,
 // into memory reserved for the whole of it, so that its text can be worked on while the rest is
-// still coming. The bytes go to the memory of a ByteBuffer
-// whose size the reader leaves alone: the caller learns from WaitBeyond how far they have
-// arrived, and must neither move nor free that memory until Finish has returned.
+// still coming. The bytes go to the memory of a ByteBuffer whose size the reader leaves alone:
+// the caller learns from WaitBeyond how far they have arrived, and must neither move nor free
+// that memory until Finish has returned.
 class StreamedRead {
 public:
     // Opens `path`, raising "Cannot open file %s" as ReadWholeFile does, and starts reading it
@@ -52,7 +52,7 @@ public:
 
     // Waits until more than `size` bytes have arrived or the read has ended, reading chunks that
     // the other thread has not taken meanwhile, and returns how many have arrived without a gap;
-    // `ended` tells whether the read has ended (after Stop, at once).
+    // `ended` tells whether the read has ended. After Stop it waits for nothing more.
     std::size_t WaitBeyond(std::size_t size, bool& ended);
 
     // Asks the read to end early: the rest of the file is not wanted.

@@ -440,10 +440,11 @@ void StreamedRead::Complete(ReadHandle& file, std::size_t index, std::size_t got
             if (!error_) error_ = std::current_exception();
         }
     }
-    // Published under the lock, so that the bytes arrived never seem to shrink.
+    // Published under the lock, so that the bytes arrived never seem to shrink and a thread that
+    // waits under it cannot miss the change.
     state_.store(static_cast<std::uint64_t>(arrived_) << 1 | (ended ? 1 : 0),
                  std::memory_order_release);
-    state_.notify_all();
+    arrivedMore_.notify_all();
 }
 
 void StreamedRead::Run() noexcept {
@@ -470,9 +471,15 @@ std::size_t StreamedRead::WaitBeyond(std::size_t size, bool& ended) {
         CpuRelax();
         state = state_.load(std::memory_order_acquire);
     }
-    while (waiting(state)) {
-        state_.wait(state, std::memory_order_acquire);
-        state = state_.load(std::memory_order_acquire);
+    if (waiting(state)) {
+        // A condition variable, not std::atomic::wait: with the MinGW-w64 C++ library of Debian
+        // 12 (GCC 12) a wait on the atomic missed its notification now and then and slept for
+        // good (a load of a large save hung under Wine).
+        std::unique_lock<std::mutex> lock(completing_);
+        arrivedMore_.wait(lock, [&] {
+            state = state_.load(std::memory_order_acquire);
+            return !waiting(state);
+        });
     }
     ended = (state & 1) != 0;
     return static_cast<std::size_t>(state >> 1);

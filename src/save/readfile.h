@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<char[]> ownChunk_;
     std::unique_ptr<char[]> otherChunk_;
     std::mutex completing_;
+    std::condition_variable arrivedMore_;  // notified under completing_ when state_ changes
     // Under completing_: the bytes each chunk gave (kPending while it is read), the chunks
     // arrived whole from the start, the bytes they hold, and the first error of a read.
     std::vector<std::size_t> got_;

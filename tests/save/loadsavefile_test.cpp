@@ -180,8 +180,8 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 }
 
 // LoadAndScan against LoadSaveFile followed by ScanAllCountries, on files large enough to be read
-// on a second thread while they are scanned (the front by the scanning thread, the rest by the
-// other), with the scan's own rule breakers placed in either part.
+// on two threads while they are scanned, with the scan's own rule breakers placed near the front
+// (in the first chunk, which the scanning thread reads while the other starts) and near the back.
 class LoadAndScanTest : public ::testing::Test {
 protected:
     // Runs either way on `path`, starting from a text and buffers that hold an earlier save.
@@ -249,7 +249,7 @@ std::string LargeSave(std::string_view eol = "\r\n") {
 TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
     const std::string save = LargeSave();
     ASSERT_GT(save.size(), std::size_t{2} << 20);
-    const std::size_t front = save.size() / 20;  // read by the scanning thread
+    const std::size_t front = save.size() / 20;  // in the first chunk
     const std::size_t back = save.size() * 9 / 10;
     const auto with = [&](std::size_t at, std::string_view what) {
         std::string changed = save;

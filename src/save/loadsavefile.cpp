@@ -141,7 +141,7 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
         return ScanAllCountries(saveText, countries, ctx);
     };
     if (openError_) std::rethrow_exception(openError_);
-    if (saveFileName_.empty() || age_ == -1) return std::nullopt;
+    if (age_ == -1) return std::nullopt;  // no name, or no file there
     if (!read_->Started()) return oneAfterTheOther();
 
     ByteBuffer& bytes = buffers_.raw;

@@ -351,12 +351,13 @@ bool StreamedRead::Begin(const std::string& path, ByteBuffer& out, std::size_t m
         out.Clear();
         out.Reserve(RoomFor(expected_));  // with room for CR LF line ends, as ReadWholeFile
         // As AppendChunks reads: straight into memory of huge pages, else through a small buffer.
-        direct_ = bigmemory::AsksForHugePages() && expected_ >= bigmemory::kHugePageMinimum;
-        if (!direct_) {
+        const bool direct =
+            bigmemory::AsksForHugePages() && expected_ >= bigmemory::kHugePageMinimum;
+        if (!direct) {
             ownChunk_.reset(new char[kReadChunk]);
             otherChunk_.reset(new char[kReadChunk]);
         }
-        chunk_ = direct_ ? kDirectChunk : kReadChunk;
+        chunk_ = direct ? kDirectChunk : kReadChunk;
         got_.assign((expected_ + chunk_ - 1) / chunk_, kPending);
     } catch (const std::bad_alloc&) {
         return false;

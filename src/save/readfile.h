@@ -81,12 +81,13 @@ private:
     std::unique_ptr<ReadHandle> otherFile_;
     char* data_ = nullptr;
     std::size_t expected_ = 0;
-    bool direct_ = false;
     // The file is read in chunks of chunk_ bytes, each by whichever thread takes it first: the
     // other thread takes them in order, and the thread that calls WaitBeyond takes the next one
     // whenever the bytes it waits for have not arrived.
     std::size_t chunk_ = 0;
     std::atomic<std::size_t> next_{0};  // the next chunk nobody has taken
+    // Each thread's buffer for a text in ordinary pages; none where the text takes the reads
+    // straight (huge pages).
     std::unique_ptr<char[]> ownChunk_;
     std::unique_ptr<char[]> otherChunk_;
     std::mutex completing_;

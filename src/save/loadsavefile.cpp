@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "error.h"
 #include "fileage.h"
 #include "readfile.h"
 
@@ -30,6 +31,74 @@ bool AcceptText(const std::string& saveFileName, ByteBuffer& bytes, SaveText& sa
     if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName);
     return true;
 }
+
+// What one read of a save found.
+enum class Found {
+    Changed,   // the file changed while it was read
+    NotASave,  // one version of the file, which is not a save
+    Save,      // one version of the file, now in the caller's text
+};
+
+// One plain read for a load: the file into `buffers.raw`, then into `saveText` when it is a save.
+// `state` receives the state of the version read.
+Found ReadPlainly(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
+                  SettingsStore* store, std::optional<FileState>& state) {
+    FileState read;
+    const bool whole = ReadFileOnce(saveFileName, buffers.raw, read);
+    state = read;
+    if (!whole) return Found::Changed;
+    return AcceptText(saveFileName, buffers.raw, saveText, store) ? Found::Save : Found::NotASave;
+}
+
+// The rest of a load whose first read found `found` in a file of age `age`, in `state` when it
+// was read. A file that changed while it was read is read again. So is one that is not a save:
+// the game writes a save by emptying the file and then filling it, and a file being emptied can
+// show no bytes before its times change. A file is only "not a save" when two reads in a row, a
+// pause apart, found it so in the same state. After kReadAttempts reads the file is still being
+// written, and the load raises "Cannot open file %s": the next refresh reads it.
+// True when the load found a save (its age then goes to `ageAtLoad`), false when it did not.
+bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Found found,
+                         std::optional<FileState> state, SaveText& saveText, LoadBuffers& buffers,
+                         SettingsStore* store, std::int32_t* ageAtLoad) {
+    std::optional<FileState> seen;
+    bool seenKnown = false;
+    for (int attempt = 1;; ++attempt) {
+        if (found == Found::Save) {
+            if (ageAtLoad) *ageAtLoad = age;
+            return true;
+        }
+        if (found == Found::NotASave && seenKnown && state == seen) return false;
+        // What this read found is what the next one is held to; after a change, nothing is.
+        seenKnown = found == Found::NotASave;
+        seen = state;
+        if (attempt == kReadAttempts) ThrowCannotOpen(saveFileName);
+        buffers.clock->Sleep(kRetryPause * attempt);
+        age = FileAge(saveFileName);
+        if (age == -1) {
+            // Gone, or a folder now: not a save, if it stays so.
+            found = Found::NotASave;
+            state.reset();
+        } else {
+            found = ReadPlainly(saveFileName, saveText, buffers, store, state);
+        }
+    }
+}
+
+// Empties a list of records when it goes out of scope, unless told to keep them.
+class ClearUnlessKept {
+public:
+    explicit ClearUnlessKept(CountryList& list) : list_(list) {}
+    ~ClearUnlessKept() {
+        if (!keep_) list_.Clear();
+    }
+    ClearUnlessKept(const ClearUnlessKept&) = delete;
+    ClearUnlessKept& operator=(const ClearUnlessKept&) = delete;
+    void Keep() { keep_ = true; }
+
+private:
+    CountryList& list_;
+    bool keep_ = false;
+};
 
 // A file at least this long is scanned while it is read (LoadAndScan); below it, a thread of its
 // own costs about as much as it saves.
@@ -105,11 +174,10 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     // recorded age, and the next refresh picks it up.
     const std::int32_t age = FileAge(saveFileName);
     if (age == -1) return false;
-
-    ReadWholeFile(saveFileName, buffers.raw);  // the text up to the first NUL
-    if (!AcceptText(saveFileName, buffers.raw, saveText, store)) return false;
-    if (ageAtLoad) *ageAtLoad = age;
-    return true;
+    std::optional<FileState> state;
+    const Found found = ReadPlainly(saveFileName, saveText, buffers, store, state);
+    return ReadUntilOneVersion(saveFileName, age, found, state, saveText, buffers, store,
+                               ageAtLoad);
 }
 
 std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
@@ -136,49 +204,60 @@ PendingLoad::~PendingLoad() = default;
 std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& countries,
                                             const ScanContext& ctx, SettingsStore* store,
                                             std::int32_t* ageAtLoad) {
-    const auto oneAfterTheOther = [&]() -> std::optional<ScanResult> {
-        if (!LoadSaveFile(saveFileName_, saveText, buffers_, store, ageAtLoad)) return std::nullopt;
-        return ScanAllCountries(saveText, countries, ctx);
-    };
+    // A load that gives no table, or fails, leaves no records behind: none of a scan that did not
+    // stand, nor those a failed scan had appended.
+    ClearUnlessKept records(countries);
     if (openError_) std::rethrow_exception(openError_);
     if (age_ == -1) return std::nullopt;  // no name, or no file there
-    if (!read_->Started()) return oneAfterTheOther();
 
-    ByteBuffer& bytes = buffers_.raw;
-    CheckedArrival arrival(*read_, bytes.Data());
-    streamed_.Follow(bytes, arrival, read_->Expected());
-    std::optional<ScanResult> result;
-    std::exception_ptr scanError;
-    if (HasArrivedHeader(streamed_)) {
-        try {
-            result = ScanAllCountries(streamed_, countries, ctx);
-        } catch (...) {
-            scanError = std::current_exception();
+    Found found = Found::Changed;
+    std::optional<FileState> state;
+    if (!read_->Started()) {
+        found = ReadPlainly(saveFileName_, saveText, buffers_, store, state);
+    } else {
+        ByteBuffer& bytes = buffers_.raw;
+        CheckedArrival arrival(*read_, bytes.Data());
+        streamed_.Follow(bytes, arrival, read_->Expected());
+        std::optional<ScanResult> result;
+        std::exception_ptr scanError;
+        if (HasArrivedHeader(streamed_)) {
+            try {
+                result = ScanAllCountries(streamed_, countries, ctx);
+            } catch (...) {
+                scanError = std::current_exception();
+            }
         }
-    }
-    arrival.Finish();
-    const bool whole = read_->Finish();  // raises the read's error
-    while (streamed_.More()) {
-        // The rest of the text, which the scan did not need.
-    }
+        arrival.Finish();
+        const bool whole = read_->Finish();  // raises the read's error
+        while (streamed_.More()) {
+            // The rest of the text, which the scan did not need.
+        }
 
-    const bool scanStands = whole && (result || scanError) && arrival.CrLf();
-    if (!scanStands) {
+        if (whole && (result || scanError) && arrival.CrLf()) {
+            // The text was in its normal form all along: the scan of it as it arrived stands.
+            saveText.Swap(streamed_);
+            streamed_.Replace(bytes);  // `bytes` receives the previous text's memory
+            if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName_);
+            if (ageAtLoad) *ageAtLoad = age_;
+            if (scanError) std::rethrow_exception(scanError);
+            records.Keep();
+            return result;
+        }
         streamed_.Replace(bytes);  // the memory read into goes back to `bytes`
         bytes.Resize(arrival.Size());
-        // The file changed while it was read: read it again, as often as that takes.
-        if (!whole) return oneAfterTheOther();
-        // Not a save, or line ends to be made CR LF, after which the text is scanned again.
-        if (!AcceptText(saveFileName_, bytes, saveText, store)) return std::nullopt;
-        if (ageAtLoad) *ageAtLoad = age_;
-        return ScanAllCountries(saveText, countries, ctx);
+        state = read_->State();
+        if (whole) {
+            // Not a save, or line ends to be made CR LF, after which the text is scanned again.
+            found =
+                AcceptText(saveFileName_, bytes, saveText, store) ? Found::Save : Found::NotASave;
+        }
     }
-    // The text was in its normal form all along: the scan of it as it arrived stands.
-    saveText.Swap(streamed_);
-    streamed_.Replace(bytes);  // `bytes` receives the previous text's memory, as after LoadSaveFile
-    if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName_);
-    if (ageAtLoad) *ageAtLoad = age_;
-    if (scanError) std::rethrow_exception(scanError);
+    if (!ReadUntilOneVersion(saveFileName_, age_, found, state, saveText, buffers_, store,
+                             ageAtLoad)) {
+        return std::nullopt;
+    }
+    const ScanResult result = ScanAllCountries(saveText, countries, ctx);
+    records.Keep();
     return result;
 }
 

@@ -8,11 +8,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "bigbuffer.h"
 #include "error.h"
+#include "fileage.h"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <emmintrin.h>
@@ -127,7 +129,9 @@ public:
     ReadHandle& operator=(const ReadHandle&) = delete;
 
     // The file's size when it was opened.
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return static_cast<std::size_t>(state_.size); }
+    // The file's state when it was opened: that of the version read, if it stays one.
+    const FileState& State() const { return state_; }
     // Reads up to `capacity` bytes; 0 at the end of the file. Raises "Cannot open file %s".
     std::size_t Read(char* into, std::size_t capacity);
     // The same from `offset` on, leaving the position of Read alone; safe from two threads.
@@ -137,12 +141,11 @@ public:
 
 private:
     const std::string path_;
-    std::size_t size_ = 0;
+    FileState state_;
 #ifdef _WIN32
     HANDLE handle_;
 #else
     int fd_;
-    struct stat before_ {};
 #endif
 };
 
@@ -153,13 +156,19 @@ ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
-    LARGE_INTEGER size;
     if (GetFileType(handle_) != FILE_TYPE_DISK) {
         CloseHandle(handle_);
         ThrowCannotOpen(path);
     }
+    // As LookAtFile tells it: the size and the last-write time.
+    LARGE_INTEGER size;
     if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0) {
-        size_ = static_cast<std::size_t>(size.QuadPart);
+        state_.size = static_cast<std::uint64_t>(size.QuadPart);
+    }
+    FILETIME written;
+    if (GetFileTime(handle_, nullptr, nullptr, &written)) {
+        state_.written = static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(written.dwHighDateTime) << 32 | written.dwLowDateTime);
     }
 }
 
@@ -200,40 +209,11 @@ namespace {
 
 // Nothing shuts other writers out here, so a save that the game writes while it is read could
 // give a text made of both versions. The file's identity, size and times are compared before and
-// after the read instead; while they differ the file is read again, a few times, with a pause
-// that grows each time.
-constexpr int kReadAttempts = 5;
-constexpr std::chrono::milliseconds kRetryPause{20};
+// after the read instead; while they differ the file is read again (kReadAttempts).
 // A read that no write met may still have fallen between two writes of a writer that is not done
 // (the file then holds the new version only in part). So a file changed less than this long ago
 // is looked at once more when this long has passed, and read again if it changed meanwhile.
 constexpr std::chrono::milliseconds kSettle{25};
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-std::chrono::system_clock::time_point ChangeTime(const struct stat& st) {
-#ifdef __APPLE__
-    const struct timespec& t = st.st_ctimespec;
-#else
-    const struct timespec& t = st.st_ctim;
-#endif
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
-}
-
-// Whether two looks at a file saw the same file in the same state.
-bool SameState(const struct stat& a, const struct stat& b) {
-#ifdef __APPLE__
-    const bool sameTimes =
-        SameTime(a.st_mtimespec, b.st_mtimespec) && SameTime(a.st_ctimespec, b.st_ctimespec);
-#else
-    const bool sameTimes = SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
-#endif
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTimes;
-}
 
 }  // namespace
 
@@ -241,13 +221,15 @@ ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) ThrowCannotOpen(path);
-    if (::fstat(fd_, &before_) != 0 || !S_ISREG(before_.st_mode)) {
+    struct stat st {};
+    const std::optional<FileState> state = LookAtOpenFile(fd_);
+    if (!state || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         ThrowCannotOpen(path);
     }
+    state_ = *state;
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    size_ = static_cast<std::size_t>(before_.st_size > 0 ? before_.st_size : 0);
 }
 
 ReadHandle::~ReadHandle() {
@@ -271,18 +253,18 @@ std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t off
 }
 
 bool ReadHandle::Unchanged() {
-    struct stat after {};
-    struct stat named {};
-    if (::fstat(fd_, &after) != 0) ThrowCannotOpen(path_);
-    if (::stat(path_.c_str(), &named) != 0) return false;
-    if (!SameState(before_, after) || !SameState(after, named)) return false;
+    const std::optional<FileState> after = LookAtOpenFile(fd_);
+    if (!after) ThrowCannotOpen(path_);
+    if (*after != state_ || LookAtFile(path_) != after) return false;
 
-    const auto age = std::chrono::system_clock::now() - ChangeTime(after);
+    const auto changedAt = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(after->changed)));
+    const auto age = std::chrono::system_clock::now() - changedAt;
     if (age < kSettle) {
         std::this_thread::sleep_for(
             std::min<std::chrono::system_clock::duration>(kSettle - age, kSettle));
-        struct stat later {};
-        if (::stat(path_.c_str(), &later) != 0 || !SameState(after, later)) return false;
+        if (LookAtFile(path_) != after) return false;
     }
     return true;
 }
@@ -291,17 +273,13 @@ bool ReadHandle::Unchanged() {
 
 namespace {
 
-#ifdef _WIN32
-constexpr int kReadAttempts = 1;  // no other writer can change the file while it is read
-constexpr std::chrono::milliseconds kRetryPause{0};
-#endif
-
 // Reads the file once; false when it changed meanwhile, or the path names another file now.
 template <typename Out>
-bool ReadOnce(const std::string& path, Out& out) {
+bool ReadOnce(const std::string& path, Out& out, FileState* state = nullptr) {
     ReadHandle file(path);
     AppendChunks(file.Size(), out,
                  [&](char* chunk, std::size_t capacity) { return file.Read(chunk, capacity); });
+    if (state) *state = file.State();
     return file.Unchanged();
 }
 
@@ -336,8 +314,27 @@ void CpuRelax() {
 
 }  // namespace
 
+ChunkRun::ChunkRun(std::size_t size, std::size_t chunk)
+    : size_(size), chunk_(chunk), got_((size + chunk - 1) / chunk, kPending) {}
+
+std::size_t ChunkRun::SizeOf(std::size_t index) const {
+    return std::min(chunk_, size_ - index * chunk_);
+}
+
+void ChunkRun::Record(std::size_t index, std::size_t got) {
+    got_[index] = std::min(got, SizeOf(index));
+    // Each chunk of the run is counted as the run passes it, and the run never passes a short one.
+    while (!short_ && whole_ < got_.size() && got_[whole_] != kPending) {
+        arrived_ += got_[whole_];
+        short_ = got_[whole_] < SizeOf(whole_);
+        ++whole_;
+    }
+}
+
 StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum)
-    : file_(std::make_unique<ReadHandle>(path)), expected_(file_->Size()) {
+    : file_(std::make_unique<ReadHandle>(path)),
+      fileState_(file_->State()),
+      expected_(file_->Size()) {
     // A file that is not read here is closed at once: while it is open, the game cannot write it
     // on Windows.
     if (!Begin(path, out, minimum)) file_.reset();
@@ -358,7 +355,7 @@ bool StreamedRead::Begin(const std::string& path, ByteBuffer& out, std::size_t m
             otherChunk_.reset(new char[kReadChunk]);
         }
         chunk_ = direct ? kDirectChunk : kReadChunk;
-        got_.assign((expected_ + chunk_ - 1) / chunk_, kPending);
+        run_ = ChunkRun(expected_, chunk_);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -394,7 +391,7 @@ bool StreamedRead::ReadNextChunk(ReadHandle& file, char* buffer) {
         return false;
     }
     const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= got_.size()) return false;
+    if (index >= run_.Chunks()) return false;
     const std::size_t from = index * chunk_;
     const std::size_t want = std::min(chunk_, expected_ - from);
     std::size_t got = 0;
@@ -418,22 +415,13 @@ bool StreamedRead::ReadNextChunk(ReadHandle& file, char* buffer) {
 void StreamedRead::Complete(ReadHandle& file, std::size_t index, std::size_t got,
                             std::exception_ptr error) {
     std::lock_guard<std::mutex> lock(completing_);
-    got_[index] = got;
     if (error && !error_) error_ = error;
-    bool ended = false;
-    while (whole_ < got_.size() && got_[whole_] != kPending) {
-        arrived_ += got_[whole_];
-        if (got_[whole_] < std::min(chunk_, expected_ - whole_ * chunk_)) {
-            // Shorter than its size said, or unreadable: nothing beyond this counts.
-            if (!error_) changed_ = true;
-            ended = true;
-            break;
-        }
-        ++whole_;
-    }
-    if (whole_ == got_.size() && !ended) {
+    const bool endedBefore = run_.Ended();
+    run_.Record(index, got);
+    // Shorter than its size said, or unreadable: the file changed, or the error tells.
+    if (run_.Short() && !error_) changed_ = true;
+    if (!endedBefore && run_.Whole()) {
         // The file should end here; a byte more means it grew after it was opened.
-        ended = true;
         char probe = 0;
         try {
             if (file.ReadAt(&probe, 1, expected_) > 0) changed_ = true;
@@ -441,9 +429,8 @@ void StreamedRead::Complete(ReadHandle& file, std::size_t index, std::size_t got
             if (!error_) error_ = std::current_exception();
         }
     }
-    // Published under the lock, so that the bytes arrived never seem to shrink and a thread that
-    // waits under it cannot miss the change.
-    state_.store(static_cast<std::uint64_t>(arrived_) << 1 | (ended ? 1 : 0),
+    // Published under the lock, so that a thread that waits under it cannot miss the change.
+    state_.store(static_cast<std::uint64_t>(run_.Arrived()) << 1 | (run_.Ended() ? 1 : 0),
                  std::memory_order_release);
     arrivedMore_.notify_all();
 }
@@ -502,6 +489,10 @@ void ReadWholeFile(const std::string& path, std::string& out) {
 
 void ReadWholeFile(const std::string& path, ByteBuffer& out) {
     ReadInto(path, out);
+}
+
+bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state) {
+    return ReadOnce(path, out, &state);
 }
 
 }  // namespace tovix::save

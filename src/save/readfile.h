@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,14 @@
 #include <vector>
 
 #include "bigbuffer.h"
+#include "fileage.h"
 
 namespace tovix::save {
+
+// A file that is found changed when it has been read is read again, at most this many times in
+// all, with a pause before each retry that grows by this much each time.
+inline constexpr int kReadAttempts = 5;
+inline constexpr std::chrono::milliseconds kRetryPause{20};
 
 // Reads the file at `path` into `out` (replacing its contents) up to its first NUL byte, which
 // ends the text (nothing after it is read), opened for reading only and, where the platform
@@ -27,6 +34,44 @@ void ReadWholeFile(const std::string& path, std::string& out);
 // The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
 // copy it (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare.
 void ReadWholeFile(const std::string& path, ByteBuffer& out);
+
+// Reads the file once into `out`, as ReadWholeFile does, but without reading it again: true when
+// what was read is one version of the file, whose state (as it was opened) goes to `state`;
+// false when it changed meanwhile.
+bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state);
+
+// How far a file read in chunks, in any order, has arrived without a gap. Chunk i holds the
+// file's bytes from i * chunk on: `chunk` of them, the last one the rest of `size`.
+// Invariants, whatever the order in which chunks are recorded:
+// - Arrived() is the sum of the bytes of the chunks recorded from the start without a gap, each
+//   counted once; it never shrinks, and it never exceeds the bytes recorded, nor `size`.
+// - A chunk that gave less than its size (the file ended early, or a read failed) ends the run
+//   for good: it counts with what it gave, and nothing after it ever does.
+class ChunkRun {
+public:
+    ChunkRun() = default;
+    ChunkRun(std::size_t size, std::size_t chunk);
+
+    std::size_t Chunks() const { return got_.size(); }
+    // Records what chunk `index` gave: at most its size. Once per chunk.
+    void Record(std::size_t index, std::size_t got);
+    std::size_t Arrived() const { return arrived_; }
+    // Every chunk has come whole: the file held at least `size` bytes.
+    bool Whole() const { return !short_ && whole_ == got_.size(); }
+    // A chunk came short: the file held fewer bytes than `size`, or a read failed.
+    bool Short() const { return short_; }
+    bool Ended() const { return short_ || whole_ == got_.size(); }
+
+private:
+    std::size_t SizeOf(std::size_t index) const;
+
+    std::size_t size_ = 0;
+    std::size_t chunk_ = 1;
+    std::vector<std::size_t> got_;  // kPending while a chunk has not been recorded
+    std::size_t whole_ = 0;         // the chunks recorded from the start
+    std::size_t arrived_ = 0;
+    bool short_ = false;
+};
 
 class ReadHandle;
 
@@ -50,6 +95,9 @@ public:
     bool Started() const { return thread_.joinable(); }
     // The file's size when it was opened.
     std::size_t Expected() const { return expected_; }
+    // The file's state when it was opened: that of the bytes read, when Finish finds them one
+    // version.
+    const FileState& State() const { return fileState_; }
 
     // Waits until more than `size` bytes have arrived or the read has ended, reading chunks that
     // the other thread has not taken meanwhile, and returns how many have arrived without a gap;
@@ -80,6 +128,7 @@ private:
     // The other thread's own handle, where reads through one handle take turns (Windows).
     std::unique_ptr<ReadHandle> otherFile_;
     char* data_ = nullptr;
+    FileState fileState_;
     std::size_t expected_ = 0;
     // The file is read in chunks of chunk_ bytes, each by whichever thread takes it first: the
     // other thread takes them in order, and the thread that calls WaitBeyond takes the next one
@@ -92,11 +141,8 @@ private:
     std::unique_ptr<char[]> otherChunk_;
     std::mutex completing_;
     std::condition_variable arrivedMore_;  // notified under completing_ when state_ changes
-    // Under completing_: the bytes each chunk gave (kPending while it is read), the chunks
-    // arrived whole from the start, the bytes they hold, and the first error of a read.
-    std::vector<std::size_t> got_;
-    std::size_t whole_ = 0;
-    std::size_t arrived_ = 0;
+    // Under completing_: how far the file has arrived, and the first error of a read.
+    ChunkRun run_;
     std::exception_ptr error_;
     bool changed_ = false;
     // The bytes arrived without a gap, times two, plus one once the read has ended.

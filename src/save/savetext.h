@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bigbuffer.h"
+#include "services.h"
 
 namespace tovix::save {
 
@@ -198,9 +199,11 @@ private:
 // every time, so that each read goes into memory that is already in place: for a 200 MB save an
 // unchanged refresh then costs about 60 ms instead of the 760 ms of a read into new memory
 // (docs/performance.md). After a successful load the buffer holds the previous text, which
-// SaveText::Replace handed back; its contents mean nothing.
+// SaveText::Replace handed back; its contents mean nothing. `clock` is what a load waits on
+// before it reads a save that is being written again (the system's unless a test sets another).
 struct LoadBuffers {
     ByteBuffer raw;
+    Clock* clock = &SystemClock();
 };
 
 // The first-line test: the first line, with every leading and trailing byte of code 0 to 32

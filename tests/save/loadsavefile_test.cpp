@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "save/loadsavefile.h"
+#include "save/readfile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/savebuilder.h"
@@ -184,7 +186,8 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 // (in the first chunk, which the scanning thread reads while the other starts) and near the back.
 class LoadAndScanTest : public ::testing::Test {
 protected:
-    // Runs either way on `path`, starting from a text and buffers that hold an earlier save.
+    // Runs either way on `path`, starting from a text, buffers and a list that hold an earlier
+    // save's.
     Outcome Run(const std::string& path, bool streamed) {
         Outcome o;
         SaveText text;
@@ -192,6 +195,7 @@ protected:
         LoadBuffers buffers;
         RecordingStore store;
         CountryList countries;
+        countries.Append(TCountryRec{});
         const ScanContext ctx{names, marks, progress};
         try {
             if (streamed) {
@@ -200,7 +204,6 @@ protected:
                 o.loaded = result.has_value();
                 if (result) o.skipped = result->skippedCountries;
             } else {
-                // As LoadAndScan: no result when the scan fails.
                 if (LoadSaveFile(path, text, buffers, &store, &o.age)) {
                     o.skipped = ScanAllCountries(text, countries, ctx).skippedCountries;
                     o.loaded = true;
@@ -209,6 +212,8 @@ protected:
         } catch (const std::exception& e) {
             o.error = e.what();
         }
+        // A load that gives no table leaves no records, whatever a scan had appended.
+        if (!streamed && (!o.loaded || !o.error.empty())) countries.Clear();
         o.records = countries.Records();
         o.rest = text.Remaining();
         o.stored = store.values;
@@ -279,18 +284,108 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
     EXPECT_EQ(Run(nowhere, true), Run(nowhere, false));
 }
 
+// A clock whose pauses are steps of a writer: the n-th pause writes the n-th text, if there is one.
+class WritingClock final : public Clock {
+public:
+    WritingClock(tovix::testing::TempDir& dir, std::string name, std::vector<std::string> texts)
+        : dir_(dir), name_(std::move(name)), texts_(std::move(texts)) {}
+    void Sleep(std::chrono::milliseconds) override {
+        if (pauses_ < texts_.size()) dir_.Write(name_, texts_[pauses_]);
+        ++pauses_;
+    }
+    std::size_t Pauses() const { return pauses_; }
+
+private:
+    tovix::testing::TempDir& dir_;
+    const std::string name_;
+    const std::vector<std::string> texts_;
+    std::size_t pauses_ = 0;
+};
+
+// A file that is no save when it is read (the game has just emptied it, or is about to replace
+// it) is read again after a pause: a save found then is loaded, and only a file that stays the
+// same is "not a save". One that keeps changing is "Cannot open file" after the last read.
+TEST_F(LoadAndScanTest, AFileThatIsNoSaveIsReadAgainBeforeItIsRefused) {
+    std::vector<testing::CountryLines> two(2);
+    two[0].tag = "SWE";
+    two[1].tag = "DAN";
+    const std::string small = testing::SaveWith(two);
+    const std::string large = LargeSave();  // read while it is scanned
+    const std::string noSave = "head = {\r\n";
+    struct Case {
+        const char* name;
+        std::string first;               // the file when the load begins
+        std::vector<std::string> later;  // written at each pause
+        std::size_t countries;           // 0: no table
+        const char* error;
+        std::size_t pauses;
+    } const cases[] = {
+        {"emptied, then written", "", {small}, 2, "", 1},
+        {"emptied, then written large", "", {large}, 12000, "", 1},
+        {"no save, then a save", noSave + std::string(3 << 20, ' '), {large}, 12000, "", 1},
+        {"no save that stays so", noSave, {}, 0, "", 1},
+        {"empty that stays so", "", {}, 0, "", 1},
+        {"no save that keeps changing",
+         "",
+         {"a", "ab", "abc", "abcd", "abcde"},
+         0,
+         "Cannot open file ",
+         kReadAttempts - 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("written.eug", c.first);
+        WritingClock clock(dir, "written.eug", c.later);
+        SaveText text;
+        LoadBuffers buffers;
+        buffers.clock = &clock;
+        CountryList countries;
+        countries.Append(TCountryRec{});
+        const ScanContext ctx{names, marks, progress};
+        std::string error;
+        std::optional<ScanResult> result;
+        try {
+            result = LoadAndScan(path, text, buffers, countries, ctx);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error[0] ? c.error + path : "") << c.name;
+        EXPECT_EQ(result.has_value(), c.countries > 0) << c.name;
+        EXPECT_EQ(countries.Records().size(), c.countries) << c.name;
+        EXPECT_EQ(clock.Pauses(), c.pauses) << c.name;
+    }
+
+    // The load of a refresh that finds the save unchanged reads the same way.
+    const std::string path = dir.Write("written.eug", "");
+    WritingClock clock(dir, "written.eug", {small});
+    SaveText text;
+    LoadBuffers buffers;
+    buffers.clock = &clock;
+    ASSERT_TRUE(LoadSaveFile(path, text, buffers));
+    EXPECT_EQ(text.Remaining(), small);
+}
+
 #ifndef _WIN32
-// A save that the game writes anew while it is read and scanned gives the table of one version or
-// the other, never a table made of both. The writer pauses longer than the settling time between
-// saves, as the game does. A table may still come out short, or the file as no save when it was
-// read empty: a writer held up halfway through a write for longer than the settling time cannot
-// be told from one that is done by the file's size and times, for a plain read as for this one,
-// and with the load's two threads busy beside it on a machine of two processors, the writer is
-// held up now and then.
-TEST_F(LoadAndScanTest, ASaveRewrittenWhileItIsScannedGivesOneVersion) {
-    std::string versions[2];
-    for (int v = 0; v < 2; ++v) {
-        std::vector<testing::CountryLines> countries(12000);
+// A save that the game writes anew while it is loaded gives the table of one whole version, or
+// "Cannot open file" while it keeps changing: never a mix of two versions, never a read beyond
+// the file, never records without a table. A writer rewrites the save, a version of a size of
+// its own each time, by truncating and writing, by writing over it in place and then cutting or
+// growing it to size, and by renaming a new file over it; loads, streamed and plain, run against
+// it meanwhile.
+//
+// A writer held up halfway through a write for longer than the load waits for a file to settle
+// leaves a file that looks finished, which no check of its size and times can tell from one that
+// is: a load may then give a short table, no save or a scan error (a mix, for the in-place
+// writer). On a busy machine the writer is held up now and then, so it measures each of its
+// writes, and such outcomes pass only for a load that overlapped a write that took long enough
+// for that; every other load must give one whole version or "Cannot open file".
+TEST_F(LoadAndScanTest, ASaveWrittenWhileItIsLoadedGivesOneWholeVersion) {
+    using Clock = std::chrono::steady_clock;
+    // Well below the time a load waits for a file to settle.
+    constexpr auto kSlowWrite = std::chrono::milliseconds(10);
+    const std::size_t counts[3] = {12000, 9000, 14000};
+    std::string versions[3];
+    for (int v = 0; v < 3; ++v) {
+        std::vector<testing::CountryLines> countries(counts[v]);
         for (testing::CountryLines& c : countries) {
             c.tag = "SWE";
             c.badboy = std::to_string(v + 1);
@@ -298,39 +393,91 @@ TEST_F(LoadAndScanTest, ASaveRewrittenWhileItIsScannedGivesOneVersion) {
         versions[v] = testing::SaveWith(countries);
     }
     const std::string path = dir.Write("save.eug", versions[0]);
+    const std::string fresh = path + ".new";
 
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> slowWrites;  // the writer's
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int round = 0; round < 30; ++round) {
-            const std::string& text = versions[round % 2];
-            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-            if (fd < 0) continue;
-            if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-                ADD_FAILURE() << "write failed";
+        const auto writeAll = [](int fd, const std::string& text) {
+            return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        };
+        for (int round = 0; round < 45; ++round) {
+            const std::string& text = versions[round % 3];
+            const auto start = Clock::now();
+            bool ok = true;
+            switch (round / 3 % 3) {
+                case 0: {  // emptied, then written
+                    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+                    ok = fd >= 0 && writeAll(fd, text) && ::close(fd) == 0;
+                    break;
+                }
+                case 1: {  // written over, then cut or grown to size
+                    const int fd = ::open(path.c_str(), O_WRONLY);
+                    ok = fd >= 0 && writeAll(fd, text) &&
+                         ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::close(fd) == 0;
+                    break;
+                }
+                default: {  // a new file renamed over the save
+                    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    ok = fd >= 0 && writeAll(fd, text) && ::close(fd) == 0 &&
+                         ::rename(fresh.c_str(), path.c_str()) == 0;
+                    break;
+                }
             }
-            ::close(fd);
+            const auto end = Clock::now();
+            if (!ok) ADD_FAILURE() << "write failed in round " << round;
+            if (end - start >= kSlowWrite) slowWrites.emplace_back(start, end);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
         done = true;
     });
-    int tables = 0;
-    for (bool wrong = false; !done && !wrong;) {
-        const Outcome o = Run(path, true);
-        if (!o.error.empty()) {
-            EXPECT_EQ(o.error, "Cannot open file " + path);
+
+    struct Load {
+        Clock::time_point start, end;
+        Outcome outcome;
+    };
+    std::vector<Load> loads;
+    for (int load = 0; !done; ++load) {
+        const auto start = Clock::now();
+        Outcome o = Run(path, load % 2 == 0);
+        loads.push_back({start, Clock::now(), std::move(o)});
+    }
+    writer.join();  // every write that a load overlapped has been measured
+
+    int whole = 0, changing = 0, excused = 0;
+    for (std::size_t load = 0; load < loads.size(); ++load) {
+        const Outcome& o = loads[load].outcome;
+        // Whatever happened, records come only with a table.
+        EXPECT_TRUE(o.loaded || o.records.empty()) << "load " << load << ": " << o;
+        EXPECT_TRUE(!o.loaded || o.error.empty()) << "load " << load << ": " << o;
+        if (o.error == "Cannot open file " + path) {
+            ++changing;
             continue;
         }
-        // A table that stands is of one version.
-        const bool oneVersion = std::all_of(
-            o.records.begin(), o.records.end(),
-            [&](const TCountryRec& rec) { return rec.BadBoy == o.records.front().BadBoy; });
-        wrong = o.records.size() > 12000u || !oneVersion;
-        EXPECT_FALSE(wrong) << "a table of " << o.records.size() << " countries"
-                            << (oneVersion ? "" : " from two versions");
-        ++tables;
+        bool oneWholeVersion = false;
+        if (o.loaded && !o.records.empty()) {
+            const std::int32_t badboy = o.records.front().BadBoy;
+            const bool oneVersion =
+                std::all_of(o.records.begin(), o.records.end(),
+                            [&](const TCountryRec& rec) { return rec.BadBoy == badboy; });
+            for (int v = 0; v < 3; ++v) {
+                oneWholeVersion |= oneVersion && badboy == v + 1 && o.records.size() == counts[v];
+            }
+        }
+        if (oneWholeVersion) {
+            ++whole;
+            continue;
+        }
+        const bool overlappedASlowWrite =
+            std::any_of(slowWrites.begin(), slowWrites.end(), [&](const auto& w) {
+                return w.first < loads[load].end && loads[load].start < w.second;
+            });
+        EXPECT_TRUE(overlappedASlowWrite) << "load " << load << ": " << o;
+        ++excused;
     }
-    writer.join();
-    std::cout << tables << " tables\n";
+    std::cout << whole << " whole tables, " << changing << " still changing, " << excused
+              << " excused by a held-up writer\n";
+    EXPECT_GT(whole, 0);
 }
 #endif
 

@@ -13,6 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIX_BUILD_GUI=ON -DTOVIX_BUILD_TESTS=ON -DTOVIX_WERROR=ON
 cmake --build build -j "$jobs"
+python3 tools/test_limits.py build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The core and tovix-table once more with the sanitizers; any report fails the run.
@@ -22,4 +23,5 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTOVIX_BUILD_GUI=OFF -DTO
   -DCMAKE_CXX_COMPILER=clang++ \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake --build build-sanitize -j "$jobs"
+python3 tools/test_limits.py build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -158,7 +158,7 @@ cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_run" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
   -DTOVIX_BUILD_GUI=ON -DTOVIX_BUILD_TESTS=ON -DTOVIX_WERROR=ON \
-  -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF >"$build/configure.log" ||
+  -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF -DTOVIX_TEST_TIMEOUT=300 >"$build/configure.log" ||
   fail "configure, see $build/configure.log"
 cmake --build "$build" -j 2 || fail "build"
 
@@ -174,7 +174,7 @@ say "tests under Wine"
 find "$build/tests" -name '*_test.exe' | while read -r program; do
   "$wine_run" "$program" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
 done
-ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300 \
+ctest --test-dir "$build" --output-on-failure -j 2 \
   -E "^($wine_pixel_tests)\$" || fail "tests under Wine"
 
 # 7. The viewer: the real main window opens the sample through its open dialog and stores its

@@ -39,28 +39,6 @@ std::int32_t FileAge(const std::string& path) {
     return PackDosDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 
-namespace {
-
-std::int64_t Ticks(const FILETIME& t) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(t.dwHighDateTime) << 32 |
-                                     t.dwLowDateTime);
-}
-
-}  // namespace
-
-// The size and the last-write time in steps of 100 ns. An open handle would give the file's
-// identity as well, but opening it can get in the way of the game writing it, and while Tovix
-// reads a file no other program can write it.
-std::optional<FileState> LookAtFile(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-    FileState state;
-    state.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    state.written = Ticks(data.ftLastWriteTime);
-    return state;
-}
-
 #else
 
 namespace {
@@ -91,42 +69,6 @@ std::int32_t FileAge(const std::string& path) {
     if (!gmtime_r(&t, &tm)) return -1;
     return PackDosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                            tm.tm_sec);
-}
-
-namespace {
-
-FileState StateOf(const struct stat& st) {
-#ifdef __APPLE__
-    const struct timespec& written = st.st_mtimespec;
-    const struct timespec& changed = st.st_ctimespec;
-#else
-    const struct timespec& written = st.st_mtim;
-    const struct timespec& changed = st.st_ctim;
-#endif
-    const auto nanoseconds = [](const struct timespec& t) {
-        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    };
-    FileState state;
-    state.device = static_cast<std::uint64_t>(st.st_dev);
-    state.file = static_cast<std::uint64_t>(st.st_ino);
-    state.size = static_cast<std::uint64_t>(st.st_size);
-    state.written = nanoseconds(written);
-    state.changed = nanoseconds(changed);
-    return state;
-}
-
-}  // namespace
-
-std::optional<FileState> LookAtFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    return StateOf(st);
-}
-
-std::optional<FileState> LookAtOpenFile(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return StateOf(st);
 }
 
 #endif

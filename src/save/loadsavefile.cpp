@@ -44,25 +44,28 @@ enum class Found {
 Found ReadPlainly(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store, std::optional<FileState>& state) {
     FileState read;
-    const bool whole = ReadFileOnce(saveFileName, buffers.raw, read);
+    const bool whole = ReadFileOnce(saveFileName, buffers.raw, read, *buffers.watch);
     state = read;
     if (!whole) return Found::Changed;
     return AcceptText(saveFileName, buffers.raw, saveText, store) ? Found::Save : Found::NotASave;
 }
 
 // The rest of a load whose first read found `found` in a file of age `age`, in `state` when it
-// was read. A file that changed while it was read is read again. So is one that is not a save:
-// the game writes a save by emptying the file and then filling it, and a file being emptied can
-// show no bytes before its times change. A file is only "not a save" when two reads in a row, a
-// pause apart, found it so in the same state. After kReadAttempts reads the file is still being
-// written, and the load raises "Cannot open file %s": the next refresh reads it.
-// True when the load found a save (its age then goes to `ageAtLoad`), false when it did not.
+// was read. A file that changed while it was read, or had not been left alone long enough, is
+// read again. So is one that is not a save: the game writes a save by emptying the file and then
+// filling it, and a file being emptied can show no bytes before its times change. A file is only
+// "not a save" when two reads in a row, a pause apart, found it so in the same state. After
+// kReadForAtMost the file is still being written, and the load raises "Cannot open file %s": the
+// next refresh reads it. True when the load found a save (its age then goes to `ageAtLoad`),
+// false when it did not.
 bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Found found,
                          std::optional<FileState> state, SaveText& saveText, LoadBuffers& buffers,
                          SettingsStore* store, std::int32_t* ageAtLoad) {
+    FileWatch& watch = *buffers.watch;
+    const auto giveUpAt = watch.Now() + kReadForAtMost;
     std::optional<FileState> seen;
     bool seenKnown = false;
-    for (int attempt = 1;; ++attempt) {
+    for (;;) {
         if (found == Found::Save) {
             if (ageAtLoad) *ageAtLoad = age;
             return true;
@@ -71,8 +74,8 @@ bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Foun
         // What this read found is what the next one is held to; after a change, nothing is.
         seenKnown = found == Found::NotASave;
         seen = state;
-        if (attempt == kReadAttempts) ThrowCannotOpen(saveFileName);
-        buffers.clock->Sleep(kRetryPause * attempt);
+        if (watch.Now() + kRetryPause > giveUpAt) ThrowCannotOpen(saveFileName);
+        watch.Sleep(kRetryPause);
         age = FileAge(saveFileName);
         if (age == -1) {
             // Gone, or a folder now: not a save, if it stays so.
@@ -193,7 +196,8 @@ PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
     try {
         age_ = FileAge(saveFileName_);
         if (age_ == -1) return;
-        read_ = std::make_unique<StreamedRead>(saveFileName_, buffers_.raw, kStreamFrom);
+        read_ = std::make_unique<StreamedRead>(saveFileName_, buffers_.raw, kStreamFrom,
+                                               *buffers_.watch);
     } catch (...) {
         openError_ = std::current_exception();  // raised by Scan, as LoadAndScan raises it
     }

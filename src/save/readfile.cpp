@@ -14,7 +14,7 @@
 
 #include "bigbuffer.h"
 #include "error.h"
-#include "fileage.h"
+#include "filestate.h"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <emmintrin.h>
@@ -136,8 +136,9 @@ public:
     std::size_t Read(char* into, std::size_t capacity);
     // The same from `offset` on, leaving the position of Read alone; safe from two threads.
     std::size_t ReadAt(char* into, std::size_t capacity, std::size_t offset);
-    // Whether what was read is one version of the file, still the one the path names.
-    bool Unchanged();
+    // Whether what was read is one version of the file, still the one the path names, and one
+    // that `watch` finds left alone (LeftAlone).
+    bool Unchanged(FileWatch& watch);
 
 private:
     const std::string path_;
@@ -198,24 +199,13 @@ std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t off
     return static_cast<std::size_t>(got);
 }
 
-// No other writer can have changed the file: they are shut out while it is open.
-bool ReadHandle::Unchanged() {
-    return true;
+// No other writer can have changed the file while it was open: they are shut out. One that
+// closes it between its writes may not be done yet.
+bool ReadHandle::Unchanged(FileWatch& watch) {
+    return LeftAlone(path_, state_, watch);
 }
 
 #else
-
-namespace {
-
-// Nothing shuts other writers out here, so a save that the game writes while it is read could
-// give a text made of both versions. The file's identity, size and times are compared before and
-// after the read instead; while they differ the file is read again (kReadAttempts).
-// A read that no write met may still have fallen between two writes of a writer that is not done
-// (the file then holds the new version only in part). So a file changed less than this long ago
-// is looked at once more when this long has passed, and read again if it changed meanwhile.
-constexpr std::chrono::milliseconds kSettle{25};
-
-}  // namespace
 
 ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
@@ -252,44 +242,39 @@ std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t off
     }
 }
 
-bool ReadHandle::Unchanged() {
+// Nothing shuts other writers out here, so a save that the game writes while it is read could
+// give a text made of both versions. The file's identity, size and times are compared before and
+// after the read instead.
+bool ReadHandle::Unchanged(FileWatch& watch) {
     const std::optional<FileState> after = LookAtOpenFile(fd_);
     if (!after) ThrowCannotOpen(path_);
-    if (*after != state_ || LookAtFile(path_) != after) return false;
-
-    const auto changedAt = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::nanoseconds(after->changed)));
-    const auto age = std::chrono::system_clock::now() - changedAt;
-    if (age < kSettle) {
-        std::this_thread::sleep_for(
-            std::min<std::chrono::system_clock::duration>(kSettle - age, kSettle));
-        if (LookAtFile(path_) != after) return false;
-    }
-    return true;
+    if (*after != state_ || watch.Look(path_) != after) return false;
+    return LeftAlone(path_, state_, watch);
 }
 
 #endif
 
 namespace {
 
-// Reads the file once; false when it changed meanwhile, or the path names another file now.
+// Reads the file once; false when it changed meanwhile, the path names another file now, or it
+// had not been left alone long enough.
 template <typename Out>
-bool ReadOnce(const std::string& path, Out& out, FileState* state = nullptr) {
+bool ReadOnce(const std::string& path, Out& out, FileWatch& watch, FileState* state = nullptr) {
     ReadHandle file(path);
     AppendChunks(file.Size(), out,
                  [&](char* chunk, std::size_t capacity) { return file.Read(chunk, capacity); });
     if (state) *state = file.State();
-    return file.Unchanged();
+    return file.Unchanged(watch);
 }
 
 template <typename Out>
 void ReadInto(const std::string& path, Out& out) {
-    for (int attempt = 1;; ++attempt) {
-        if (ReadOnce(path, out)) return;
+    FileWatch& watch = SystemFileWatch();
+    const auto giveUpAt = watch.Now() + kReadForAtMost;
+    while (!ReadOnce(path, out, watch)) {
         // Still being written: the game will be done soon, and the next refresh reads it whole.
-        if (attempt == kReadAttempts) ThrowCannotOpen(path);
-        std::this_thread::sleep_for(kRetryPause * attempt);
+        if (watch.Now() + kRetryPause > giveUpAt) ThrowCannotOpen(path);
+        watch.Sleep(kRetryPause);
     }
 }
 
@@ -331,8 +316,10 @@ void ChunkRun::Record(std::size_t index, std::size_t got) {
     }
 }
 
-StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum)
-    : file_(std::make_unique<ReadHandle>(path)),
+StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum,
+                           FileWatch& watch)
+    : watch_(watch),
+      file_(std::make_unique<ReadHandle>(path)),
       fileState_(file_->State()),
       expected_(file_->Size()) {
     // A file that is not read here is closed at once: while it is open, the game cannot write it
@@ -477,7 +464,7 @@ bool StreamedRead::Finish() {
     Stop();
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
-    const bool whole = !changed_ && file_->Unchanged();
+    const bool whole = !changed_ && file_->Unchanged(watch_);
     file_.reset();  // closed before the caller goes on, as after ReadWholeFile
     otherFile_.reset();
     return whole;
@@ -491,8 +478,8 @@ void ReadWholeFile(const std::string& path, ByteBuffer& out) {
     ReadInto(path, out);
 }
 
-bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state) {
-    return ReadOnce(path, out, &state);
+bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state, FileWatch& watch) {
+    return ReadOnce(path, out, watch, &state);
 }
 
 }  // namespace tovix::save

@@ -14,21 +14,22 @@
 #include <vector>
 
 #include "bigbuffer.h"
-#include "fileage.h"
+#include "filestate.h"
 
 namespace tovix::save {
 
-// A file that is found changed when it has been read is read again, at most this many times in
-// all, with a pause before each retry that grows by this much each time.
-inline constexpr int kReadAttempts = 5;
-inline constexpr std::chrono::milliseconds kRetryPause{20};
+// A file that changed while it was read, or had not been left alone long enough (LeftAlone), is
+// read again after a pause, for this long at the most: then it is still being written, and the
+// read gives up with "Cannot open file %s".
+inline constexpr std::chrono::milliseconds kRetryPause{50};
+inline constexpr std::chrono::milliseconds kReadForAtMost{1000};
 
 // Reads the file at `path` into `out` (replacing its contents) up to its first NUL byte, which
 // ends the text (nothing after it is read), opened for reading only and, where the platform
-// allows it, with other writers shut out. Where it does not, a file that changes while it is
-// read is read again, so that `out` never mixes two versions; one that keeps changing raises
-// "Cannot open file %s", as does a path that cannot be opened or is not a regular file. `out`
-// then holds unspecified bytes.
+// allows it, with other writers shut out. A file that changes while it is read, or had not been
+// left alone for kQuietFor (LeftAlone), is read again, so that `out` never mixes two versions or
+// holds a file half written; one that keeps changing raises "Cannot open file %s", as does a
+// path that cannot be opened or is not a regular file. `out` then holds unspecified bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
 
 // The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
@@ -36,9 +37,9 @@ void ReadWholeFile(const std::string& path, std::string& out);
 void ReadWholeFile(const std::string& path, ByteBuffer& out);
 
 // Reads the file once into `out`, as ReadWholeFile does, but without reading it again: true when
-// what was read is one version of the file, whose state (as it was opened) goes to `state`;
-// false when it changed meanwhile.
-bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state);
+// what was read is one version of the file that `watch` finds left alone (LeftAlone), whose
+// state (as it was opened) goes to `state`; false otherwise.
+bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state, FileWatch& watch);
 
 // How far a file read in chunks, in any order, has arrived without a gap. Chunk i holds the
 // file's bytes from i * chunk on: `chunk` of them, the last one the rest of `size`.
@@ -86,7 +87,8 @@ public:
     // into `out`'s memory (reserved for the file's size) when the file is at least `minimum`
     // bytes long and the machine has a second processor to read it on. Otherwise, or when that
     // much memory cannot be had, nothing is read, the file is closed again and Started is false.
-    StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum);
+    StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum,
+                 FileWatch& watch = SystemFileWatch());
     // Stops the read and waits for its thread.
     ~StreamedRead();
     StreamedRead(const StreamedRead&) = delete;
@@ -109,8 +111,8 @@ public:
 
     // Stops the read, waits for its thread and closes the file: the bytes arrived are then all
     // there will be. Raises the read's error ("Cannot open file %s"). True when they are one
-    // version of the file; false when it changed meanwhile, grew beyond its size or ended before
-    // it, which then wants a ReadWholeFile.
+    // version of the file, left alone (LeftAlone); false when it changed meanwhile, grew beyond
+    // its size or ended before it, or is too fresh, which then wants another read.
     bool Finish();
 
 private:
@@ -124,6 +126,7 @@ private:
     // arrived without a gap.
     void Complete(ReadHandle& file, std::size_t index, std::size_t got, std::exception_ptr error);
 
+    FileWatch& watch_;
     std::unique_ptr<ReadHandle> file_;
     // The other thread's own handle, where reads through one handle take turns (Windows).
     std::unique_ptr<ReadHandle> otherFile_;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "bigbuffer.h"
-#include "services.h"
+#include "filestate.h"
 
 namespace tovix::save {
 
@@ -199,11 +199,11 @@ private:
 // every time, so that each read goes into memory that is already in place: for a 200 MB save an
 // unchanged refresh then costs about 60 ms instead of the 760 ms of a read into new memory
 // (docs/performance.md). After a successful load the buffer holds the previous text, which
-// SaveText::Replace handed back; its contents mean nothing. `clock` is what a load waits on
-// before it reads a save that is being written again (the system's unless a test sets another).
+// SaveText::Replace handed back; its contents mean nothing. `watch` is what a load watches a save
+// with that may still be being written (the system's clock and files, unless a test sets another).
 struct LoadBuffers {
     ByteBuffer raw;
-    Clock* clock = &SystemClock();
+    FileWatch* watch = &SystemFileWatch();
 };
 
 // The first-line test: the first line, with every leading and trailing byte of code 0 to 32

@@ -2,7 +2,6 @@
 #include "services.h"
 
 #include <cstddef>
-#include <thread>
 
 namespace tovix::save {
 
@@ -28,20 +27,6 @@ AsciiCaseFold::AsciiCaseFold() : ByteCaseFold(kAsciiLower) {}
 const AsciiCaseFold& AsciiCaseFold::Instance() {
     static const AsciiCaseFold instance;
     return instance;
-}
-
-namespace {
-
-class SleepingClock final : public Clock {
-public:
-    void Sleep(std::chrono::milliseconds length) override { std::this_thread::sleep_for(length); }
-};
-
-}  // namespace
-
-Clock& SystemClock() {
-    static SleepingClock clock;
-    return clock;
 }
 
 }  // namespace tovix::save

@@ -2,11 +2,10 @@
 #pragma once
 
 // Small interfaces through which the core reaches the platform: the status bar and event loop,
-// the user's case folding, the per-user settings store and the clock. The core works with the plain
+// the user's case folding, and the per-user settings store. The core works with the plain
 // implementations below; the viewer supplies its own.
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -73,17 +72,6 @@ public:
     virtual void WriteString(std::string_view section, std::string_view name,
                              std::string_view value) = 0;
 };
-
-// The clock a load waits on between two reads of a file that is being written.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    // Returns after `length`.
-    virtual void Sleep(std::chrono::milliseconds length) = 0;
-};
-
-// The system's clock: Sleep sleeps on the calling thread.
-Clock& SystemClock();
 
 // Where the path of the last save file that loaded is stored.
 inline constexpr std::string_view kSettingsSection = "TOVIX";

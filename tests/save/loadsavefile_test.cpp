@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -284,84 +285,119 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
     EXPECT_EQ(Run(nowhere, true), Run(nowhere, false));
 }
 
-// A clock whose pauses are steps of a writer: the n-th pause writes the n-th text, if there is one.
-class WritingClock final : public Clock {
+// A writer that writes a save in steps at set times, and pauses between them, as a game may. Its
+// clock runs on only while the load sleeps (and with the real one, by the little a load takes),
+// `since` ahead of it: the file was written that long ago. Each step sets the file's last-write
+// time to its time on that clock.
+class SimulatedWriter final : public FileWatch {
 public:
-    WritingClock(tovix::testing::TempDir& dir, std::string name, std::vector<std::string> texts)
-        : dir_(dir), name_(std::move(name)), texts_(std::move(texts)) {}
-    void Sleep(std::chrono::milliseconds) override {
-        if (pauses_ < texts_.size()) dir_.Write(name_, texts_[pauses_]);
-        ++pauses_;
+    struct Step {
+        std::chrono::milliseconds at;
+        std::string text;
+    };
+    SimulatedWriter(const tovix::testing::TempDir& dir, std::string name, std::vector<Step> steps,
+                    std::chrono::milliseconds since = std::chrono::milliseconds(0))
+        : dir_(dir), name_(std::move(name)), steps_(std::move(steps)), since_(since) {}
+
+    std::chrono::system_clock::time_point Now() override {
+        return std::chrono::system_clock::now() + since_ + slept_;
     }
-    std::size_t Pauses() const { return pauses_; }
+    void Sleep(std::chrono::milliseconds length) override {
+        slept_ += length;
+        for (; next_ < steps_.size() && steps_[next_].at <= slept_; ++next_) {
+            const std::string path = dir_.Write(name_, steps_[next_].text);
+            const auto at = std::chrono::system_clock::now() + since_ + steps_[next_].at;
+            std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(at));
+        }
+    }
+    std::optional<FileState> Look(const std::string& path) override { return LookAtFile(path); }
+    std::chrono::milliseconds Slept() const { return slept_; }
 
 private:
-    tovix::testing::TempDir& dir_;
+    const tovix::testing::TempDir& dir_;
     const std::string name_;
-    const std::vector<std::string> texts_;
-    std::size_t pauses_ = 0;
+    const std::vector<Step> steps_;
+    const std::chrono::milliseconds since_;
+    std::size_t next_ = 0;
+    std::chrono::milliseconds slept_{0};
 };
 
-// A file that is no save when it is read (the game has just emptied it, or is about to replace
-// it) is read again after a pause: a save found then is loaded, and only a file that stays the
-// same is "not a save". One that keeps changing is "Cannot open file" after the last read.
-TEST_F(LoadAndScanTest, AFileThatIsNoSaveIsReadAgainBeforeItIsRefused) {
-    std::vector<testing::CountryLines> two(2);
-    two[0].tag = "SWE";
-    two[1].tag = "DAN";
-    const std::string small = testing::SaveWith(two);
+// A save is loaded once it has been left alone for kQuietFor; a file that is no save (the game
+// has just emptied it) is read again before it is refused; one that keeps changing is "Cannot
+// open file" after kReadForAtMost. A quiet file is read at once.
+TEST_F(LoadAndScanTest, ASaveIsLoadedOnceItsWriterHasLeftItAlone) {
+    using std::chrono::milliseconds;
+    std::vector<testing::CountryLines> countries(40);
+    for (std::size_t i = 0; i < countries.size(); ++i) countries[i].tag = "C" + std::to_string(i);
+    const std::string save = testing::SaveWith(countries);
+    // The first half of the same save: its first 20 countries, whole.
+    const std::string half = save.substr(0, save.find("country = {", save.size() / 2));
     const std::string large = LargeSave();  // read while it is scanned
+    const std::string largeHalf = large.substr(0, large.find("country = {", large.size() / 2));
     const std::string noSave = "head = {\r\n";
+    std::vector<SimulatedWriter::Step> keepsWriting;
+    for (int at = 100; at < 3000; at += 100) {
+        keepsWriting.push_back({milliseconds(at), std::string(static_cast<std::size_t>(at), 'x')});
+    }
     struct Case {
         const char* name;
-        std::string first;               // the file when the load begins
-        std::vector<std::string> later;  // written at each pause
-        std::size_t countries;           // 0: no table
-        const char* error;
-        std::size_t pauses;
+        std::string first;  // the file, just written, when the load begins
+        std::vector<SimulatedWriter::Step> later;
+        std::size_t countries;  // 0: no table
+        bool cannotOpen;
     } const cases[] = {
-        {"emptied, then written", "", {small}, 2, "", 1},
-        {"emptied, then written large", "", {large}, 12000, "", 1},
-        {"no save, then a save", noSave + std::string(3 << 20, ' '), {large}, 12000, "", 1},
-        {"no save that stays so", noSave, {}, 0, "", 1},
-        {"empty that stays so", "", {}, 0, "", 1},
-        {"no save that keeps changing",
+        {"written at once", save, {}, 40, false},
+        {"half, a pause of 100 ms, the rest", half, {{milliseconds(100), save}}, 40, false},
+        {"half of a large save, a pause, the rest",
+         largeHalf,
+         {{milliseconds(120), large}},
+         12000,
+         false},
+        {"emptied, then written",
          "",
-         {"a", "ab", "abc", "abcd", "abcde"},
-         0,
-         "Cannot open file ",
-         kReadAttempts - 1},
+         {{milliseconds(30), half}, {milliseconds(140), save}},
+         40,
+         false},
+        {"no save, then a large save",
+         noSave + std::string(3 << 20, ' '),
+         {{milliseconds(100), large}},
+         12000,
+         false},
+        {"no save that stays so", noSave, {}, 0, false},
+        {"empty that stays so", "", {}, 0, false},
+        {"written and written again", "", keepsWriting, 0, true},
     };
     for (const Case& c : cases) {
         const std::string path = dir.Write("written.eug", c.first);
-        WritingClock clock(dir, "written.eug", c.later);
+        SimulatedWriter writer(dir, "written.eug", c.later);
         SaveText text;
         LoadBuffers buffers;
-        buffers.clock = &clock;
-        CountryList countries;
-        countries.Append(TCountryRec{});
+        buffers.watch = &writer;
+        CountryList list;
         const ScanContext ctx{names, marks, progress};
         std::string error;
         std::optional<ScanResult> result;
         try {
-            result = LoadAndScan(path, text, buffers, countries, ctx);
+            result = LoadAndScan(path, text, buffers, list, ctx);
         } catch (const std::exception& e) {
             error = e.what();
         }
-        EXPECT_EQ(error, c.error[0] ? c.error + path : "") << c.name;
+        EXPECT_EQ(error, c.cannotOpen ? "Cannot open file " + path : "") << c.name;
         EXPECT_EQ(result.has_value(), c.countries > 0) << c.name;
-        EXPECT_EQ(countries.Records().size(), c.countries) << c.name;
-        EXPECT_EQ(clock.Pauses(), c.pauses) << c.name;
+        EXPECT_EQ(list.Records().size(), c.countries) << c.name;
+        EXPECT_LE(writer.Slept(), kReadForAtMost + kQuietFor) << c.name;
     }
 
-    // The load of a refresh that finds the save unchanged reads the same way.
-    const std::string path = dir.Write("written.eug", "");
-    WritingClock clock(dir, "written.eug", {small});
+    // A quiet save costs no wait; the load of a refresh that finds the save unchanged reads the
+    // same way as the first.
+    const std::string path = dir.Write("quiet.eug", save);
+    SimulatedWriter writer(dir, "quiet.eug", {}, std::chrono::hours(1));
     SaveText text;
     LoadBuffers buffers;
-    buffers.clock = &clock;
+    buffers.watch = &writer;
     ASSERT_TRUE(LoadSaveFile(path, text, buffers));
-    EXPECT_EQ(text.Remaining(), small);
+    EXPECT_EQ(writer.Slept(), milliseconds(0));
+    EXPECT_EQ(text.Remaining(), save);
 }
 
 #ifndef _WIN32
@@ -369,18 +405,18 @@ TEST_F(LoadAndScanTest, AFileThatIsNoSaveIsReadAgainBeforeItIsRefused) {
 // "Cannot open file" while it keeps changing: never a mix of two versions, never a read beyond
 // the file, never records without a table. A writer rewrites the save, a version of a size of
 // its own each time, by truncating and writing, by writing over it in place and then cutting or
-// growing it to size, and by renaming a new file over it; loads, streamed and plain, run against
-// it meanwhile.
+// growing it to size, and by renaming a new file over it, now and then leaving it alone for
+// longer than kQuietFor; loads, streamed and plain, run against it meanwhile.
 //
-// A writer held up halfway through a write for longer than the load waits for a file to settle
-// leaves a file that looks finished, which no check of its size and times can tell from one that
+// A writer held up halfway through a write for longer than kQuietFor leaves a file that looks
+// finished, which no check of its size and times can tell from one that
 // is: a load may then give a short table, no save or a scan error (a mix, for the in-place
 // writer). On a busy machine the writer is held up now and then, so it measures each of its
 // writes, and such outcomes pass only for a load that overlapped a write that took long enough
 // for that; every other load must give one whole version or "Cannot open file".
 TEST_F(LoadAndScanTest, ASaveWrittenWhileItIsLoadedGivesOneWholeVersion) {
     using Clock = std::chrono::steady_clock;
-    // Well below the time a load waits for a file to settle.
+    // Well below kQuietFor.
     constexpr auto kSlowWrite = std::chrono::milliseconds(10);
     const std::size_t counts[3] = {12000, 9000, 14000};
     std::string versions[3];
@@ -401,7 +437,7 @@ TEST_F(LoadAndScanTest, ASaveWrittenWhileItIsLoadedGivesOneWholeVersion) {
         const auto writeAll = [](int fd, const std::string& text) {
             return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         };
-        for (int round = 0; round < 45; ++round) {
+        for (int round = 0; round < 27; ++round) {
             const std::string& text = versions[round % 3];
             const auto start = Clock::now();
             bool ok = true;
@@ -427,7 +463,9 @@ TEST_F(LoadAndScanTest, ASaveWrittenWhileItIsLoadedGivesOneWholeVersion) {
             const auto end = Clock::now();
             if (!ok) ADD_FAILURE() << "write failed in round " << round;
             if (end - start >= kSlowWrite) slowWrites.emplace_back(start, end);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            // Now and then long enough for a load to find the save left alone.
+            std::this_thread::sleep_for(round % 3 == 2 ? kQuietFor + std::chrono::milliseconds(100)
+                                                       : std::chrono::milliseconds(20));
         }
         done = true;
     });

@@ -78,34 +78,44 @@ std::string RefreshCycle::OpenDirectory() const {
 RefreshCycle::Outcome RefreshCycle::Open(std::string saveFileName) {
     saveFileName_ = std::move(saveFileName);
     loadedFileAge_ = 0;  // no existing file has age 0, so the refresh rebuilds
+    loadedState_.reset();
     return Refresh();
 }
 
 RefreshCycle::Outcome RefreshCycle::Refresh() {
-    // A save whose age differs from the table's is rebuilt whatever the load finds, so it is read
-    // and scanned at once (a large one on two threads). Its names are read while it starts to
-    // arrive, before the scan.
-    if (const std::int32_t age = save::FileAge(saveFileName_); age != -1 && age != loadedFileAge_) {
+    // A save that changed since the table was read is rebuilt whatever the load finds, so it is
+    // read and scanned at once (a large one on two threads). Its names are read while it starts
+    // to arrive, before the scan. Besides the age of the old program, which changes in steps of
+    // two seconds, the save's size and fine-grained times tell: a save written again within the
+    // same step is rebuilt too.
+    if (const std::int32_t age = save::FileAge(saveFileName_);
+        age != -1 && (age != loadedFileAge_ || save::LookAtFile(saveFileName_) != loadedState_)) {
         save::PendingLoad load(saveFileName_, buffers_);
         ReadNamesNearSave();
         return RebuildWith([this, &load](save::CountryList& scanned,
-                                         const save::ScanContext& context,
-                                         std::int32_t& ageAtLoad) {
-            return load.Scan(saveText_, scanned, context, &regIni_, &ageAtLoad);
+                                         const save::ScanContext& context, std::int32_t& ageAtLoad,
+                                         save::FileState& stateAtLoad) {
+            return load.Scan(saveText_, scanned, context, &regIni_, &ageAtLoad, &stateAtLoad);
         });
     }
     std::int32_t ageAtLoad = -1;
-    if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad)) {
+    save::FileState stateAtLoad;
+    if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad,
+                            &stateAtLoad)) {
         return Outcome::InvalidFile;
     }
     // Names found only now show at once, whether or not the save changed.
     const bool namesNew = ReadNamesNearSave();
-    // The age read as the file was read, not after the rebuild: a save written by the game
-    // while the table is rebuilt is then picked up by the next refresh.
-    if (ageAtLoad == loadedFileAge_ && !namesNew) return Outcome::Unchanged;
-    return RebuildWith([this, ageAtLoad](save::CountryList& scanned,
-                                         const save::ScanContext& context, std::int32_t& ageRead) {
+    // The version read, not the file after the rebuild: a save written by the game while the
+    // table is rebuilt is then picked up by the next refresh.
+    if (ageAtLoad == loadedFileAge_ && stateAtLoad == loadedState_ && !namesNew) {
+        return Outcome::Unchanged;
+    }
+    return RebuildWith([this, ageAtLoad, stateAtLoad](
+                           save::CountryList& scanned, const save::ScanContext& context,
+                           std::int32_t& ageRead, save::FileState& stateRead) {
         ageRead = ageAtLoad;
+        stateRead = stateAtLoad;
         return std::optional<save::ScanResult>(save::ScanAllCountries(saveText_, scanned, context));
     });
 }
@@ -124,11 +134,12 @@ RefreshCycle::Outcome RefreshCycle::RebuildWith(Scan scan) {
     CancellingProgress progress(progress_, cancelRequested_);
     const save::ScanContext context{state_.CountryNames, state_.MarkedTags, progress};
     std::optional<save::ScanResult> result;
-    // The age read as the file was read, not after the rebuild: a save written by the game
-    // while the table is rebuilt is then picked up by the next refresh.
+    // The version read, not the file after the rebuild: a save written by the game while the
+    // table is rebuilt is then picked up by the next refresh.
     std::int32_t ageAtLoad = -1;
+    save::FileState stateAtLoad;
     try {
-        result = scan(scanned, context, ageAtLoad);
+        result = scan(scanned, context, ageAtLoad, stateAtLoad);
     } catch (const Cancelled&) {
         return Outcome::Cancelled;
     }
@@ -152,6 +163,7 @@ RefreshCycle::Outcome RefreshCycle::RebuildWith(Scan scan) {
     order::SortCountries(state_.Countries, state_.SortOrder);
     skippedCountries_ = result->skippedCountries;
     loadedFileAge_ = ageAtLoad;
+    loadedState_ = stateAtLoad;
     return Outcome::Rebuilt;
 }
 

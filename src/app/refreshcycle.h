@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/tablestate.h"
+#include "save/filestate.h"
 #include "save/savetext.h"
 #include "save/services.h"
 
@@ -66,8 +68,9 @@ private:
     class CancellingProgress;
     struct Cancelled {};
 
-    // Scans with `scan(countries, context, ageAtLoad)`, which gives the scan's result (nullopt
-    // when the file is no save) and the age of the file it read, and makes the table of it.
+    // Scans with `scan(countries, context, ageAtLoad, stateAtLoad)`, which gives the scan's
+    // result (nullopt when the file is no save) and the age and state of the version it read,
+    // and makes the table of it.
     template <typename Scan>
     Outcome RebuildWith(Scan scan);
     // Until a name table has been read: reads the one nearest to the save, if any; true when
@@ -84,7 +87,10 @@ private:
     bool namesRead_ = false;
 
     std::string saveFileName_;
+    // The version of the save the table was read from: its age, and its state for a save
+    // written again within the same two-second step of the age.
     std::int32_t loadedFileAge_ = -1;
+    std::optional<save::FileState> loadedState_;
     std::size_t skippedCountries_ = 0;
     std::string tablePath_;  // the save that the country list was read from
     // The last table in the order the save lists its countries, for the next comparison: two

@@ -56,11 +56,11 @@ Found ReadPlainly(const std::string& saveFileName, SaveText& saveText, LoadBuffe
 // filling it, and a file being emptied can show no bytes before its times change. A file is only
 // "not a save" when two reads in a row, a pause apart, found it so in the same state. After
 // kReadForAtMost the file is still being written, and the load raises "Cannot open file %s": the
-// next refresh reads it. True when the load found a save (its age then goes to `ageAtLoad`),
-// false when it did not.
+// next refresh reads it. True when the load found a save (its age and state then go to
+// `ageAtLoad` and `stateAtLoad`), false when it did not.
 bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Found found,
                          std::optional<FileState> state, SaveText& saveText, LoadBuffers& buffers,
-                         SettingsStore* store, std::int32_t* ageAtLoad) {
+                         SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad) {
     FileWatch& watch = *buffers.watch;
     const auto giveUpAt = watch.Now() + kReadForAtMost;
     std::optional<FileState> seen;
@@ -68,6 +68,7 @@ bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Foun
     for (;;) {
         if (found == Found::Save) {
             if (ageAtLoad) *ageAtLoad = age;
+            if (stateAtLoad && state) *stateAtLoad = *state;
             return true;
         }
         if (found == Found::NotASave && seenKnown && state == seen) return false;
@@ -171,7 +172,7 @@ bool HasArrivedHeader(SaveText& text) {
 }  // namespace
 
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
-                  SettingsStore* store, std::int32_t* ageAtLoad) {
+                  SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad) {
     if (saveFileName.empty()) return false;
     // The age is read before the bytes: a save written while we read it then differs from the
     // recorded age, and the next refresh picks it up.
@@ -179,8 +180,8 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     if (age == -1) return false;
     std::optional<FileState> state;
     const Found found = ReadPlainly(saveFileName, saveText, buffers, store, state);
-    return ReadUntilOneVersion(saveFileName, age, found, state, saveText, buffers, store,
-                               ageAtLoad);
+    return ReadUntilOneVersion(saveFileName, age, found, state, saveText, buffers, store, ageAtLoad,
+                               stateAtLoad);
 }
 
 std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
@@ -207,7 +208,7 @@ PendingLoad::~PendingLoad() = default;
 
 std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& countries,
                                             const ScanContext& ctx, SettingsStore* store,
-                                            std::int32_t* ageAtLoad) {
+                                            std::int32_t* ageAtLoad, FileState* stateAtLoad) {
     // A load that gives no table, or fails, leaves no records behind: none of a scan that did not
     // stand, nor those a failed scan had appended.
     ClearUnlessKept records(countries);
@@ -243,6 +244,7 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
             streamed_.Replace(bytes);  // `bytes` receives the previous text's memory
             if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName_);
             if (ageAtLoad) *ageAtLoad = age_;
+            if (stateAtLoad) *stateAtLoad = read_->State();
             if (scanError) std::rethrow_exception(scanError);
             records.Keep();
             return result;
@@ -257,7 +259,7 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
         }
     }
     if (!ReadUntilOneVersion(saveFileName_, age_, found, state, saveText, buffers_, store,
-                             ageAtLoad)) {
+                             ageAtLoad, stateAtLoad)) {
         return std::nullopt;
     }
     const ScanResult result = ScanAllCountries(saveText, countries, ctx);

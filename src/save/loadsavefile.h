@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "filestate.h"
 #include "savetext.h"
 #include "scanner.h"
 #include "services.h"
@@ -16,13 +17,15 @@ namespace tovix::save {
 // Reads the save file `saveFileName` into `saveText`. Returns false (changing nothing) when the
 // name is empty, no file exists there, the file has no lines or its first line is not the save
 // header. On success, when `store` is given, writes the path as LoadPath in section TOVIX.
-// `ageAtLoad`, when given, receives the file age read just before the version loaded was read.
+// `ageAtLoad` and `stateAtLoad`, when given, receive the file age read just before the version
+// loaded was read and that version's state.
 // A file that changes while it is read is read again, a few times; a file that is not a save is
 // read once more after a pause, and is "not a save" only when it has stayed the same meanwhile.
 // Raises "Cannot open file %s" when the file exists but cannot be read, or keeps changing; errors
 // of the store propagate (the text has then already been replaced).
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
-                  SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr);
+                  SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr,
+                  FileState* stateAtLoad = nullptr);
 
 // LoadSaveFile, then, when it succeeds, ScanAllCountries, with the same results, errors and
 // effects on `saveText`, `buffers` and `store`; nullopt where LoadSaveFile returns false.
@@ -51,7 +54,8 @@ public:
     // Once only.
     std::optional<ScanResult> Scan(SaveText& saveText, CountryList& countries,
                                    const ScanContext& ctx, SettingsStore* store = nullptr,
-                                   std::int32_t* ageAtLoad = nullptr);
+                                   std::int32_t* ageAtLoad = nullptr,
+                                   FileState* stateAtLoad = nullptr);
 
 private:
     std::string saveFileName_;

@@ -138,7 +138,7 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
         QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) + "/"));
 }
 
-TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
+TEST_F(MainFormTest, RebuildsOnlyWhenTheSaveChanged) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
     Open(save);
     ASSERT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
@@ -157,6 +157,19 @@ TEST_F(MainFormTest, RebuildsOnlyWhenTheFileAgeChanged) {
     Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "NOR", "SWE"}));
     EXPECT_NE(form->cycle().LoadedFileAge(), age);
+
+    // Written again within the same two-second step of the age (as the game may finish a save
+    // that was read half written): rebuilt, since its size and fine-grained times changed.
+    const auto written = std::filesystem::last_write_time(save);
+    const std::int32_t sameAge = form->cycle().LoadedFileAge();
+    dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}, {"NOR", "3"}, {"FIN", "4"}}));
+    std::filesystem::last_write_time(save, written);
+    Trigger("btnRefresh");
+    EXPECT_EQ(Column(1), (QStringList{"DAN", "FIN", "NOR", "SWE"}));
+    EXPECT_EQ(form->cycle().LoadedFileAge(), sameAge);
+    form->findChild<QLabel*>("StatusPanel0")->setText("marker");
+    Trigger("btnRefresh");
+    EXPECT_EQ(form->statusText(), "marker");
 
     // Choosing the same file again rebuilds although nothing changed.
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");

@@ -136,9 +136,10 @@ public:
     std::size_t Read(char* into, std::size_t capacity);
     // The same from `offset` on, leaving the position of Read alone; safe from two threads.
     std::size_t ReadAt(char* into, std::size_t capacity, std::size_t offset);
-    // Whether what was read is one version of the file, still the one the path names, and one
-    // that `watch` finds left alone (LeftAlone).
-    bool Unchanged(FileWatch& watch);
+    // Whether what was read is one version of the file, still the one the path names. Whether
+    // its writer is done with it is LeftAlone's to say, once the file is closed again: while it
+    // is open here, no other program can write it on Windows.
+    bool Unchanged();
 
 private:
     const std::string path_;
@@ -199,10 +200,9 @@ std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t off
     return static_cast<std::size_t>(got);
 }
 
-// No other writer can have changed the file while it was open: they are shut out. One that
-// closes it between its writes may not be done yet.
-bool ReadHandle::Unchanged(FileWatch& watch) {
-    return LeftAlone(path_, state_, watch);
+// No other writer can have changed the file while it was open: they are shut out.
+bool ReadHandle::Unchanged() {
+    return true;
 }
 
 #else
@@ -245,11 +245,10 @@ std::size_t ReadHandle::ReadAt(char* into, std::size_t capacity, std::size_t off
 // Nothing shuts other writers out here, so a save that the game writes while it is read could
 // give a text made of both versions. The file's identity, size and times are compared before and
 // after the read instead.
-bool ReadHandle::Unchanged(FileWatch& watch) {
+bool ReadHandle::Unchanged() {
     const std::optional<FileState> after = LookAtOpenFile(fd_);
     if (!after) ThrowCannotOpen(path_);
-    if (*after != state_ || watch.Look(path_) != after) return false;
-    return LeftAlone(path_, state_, watch);
+    return *after == state_ && LookAtFile(path_) == after;
 }
 
 #endif
@@ -260,11 +259,16 @@ namespace {
 // had not been left alone long enough.
 template <typename Out>
 bool ReadOnce(const std::string& path, Out& out, FileWatch& watch, FileState* state = nullptr) {
-    ReadHandle file(path);
-    AppendChunks(file.Size(), out,
-                 [&](char* chunk, std::size_t capacity) { return file.Read(chunk, capacity); });
-    if (state) *state = file.State();
-    return file.Unchanged(watch);
+    FileState read;
+    {
+        ReadHandle file(path);
+        AppendChunks(file.Size(), out,
+                     [&](char* chunk, std::size_t capacity) { return file.Read(chunk, capacity); });
+        if (!file.Unchanged()) return false;
+        read = file.State();
+    }
+    if (state) *state = read;
+    return LeftAlone(path, read, watch);
 }
 
 template <typename Out>
@@ -318,7 +322,8 @@ void ChunkRun::Record(std::size_t index, std::size_t got) {
 
 StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum,
                            FileWatch& watch)
-    : watch_(watch),
+    : path_(path),
+      watch_(watch),
       file_(std::make_unique<ReadHandle>(path)),
       fileState_(file_->State()),
       expected_(file_->Size()) {
@@ -464,10 +469,10 @@ bool StreamedRead::Finish() {
     Stop();
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
-    const bool whole = !changed_ && file_->Unchanged(watch_);
+    const bool whole = !changed_ && file_->Unchanged();
     file_.reset();  // closed before the caller goes on, as after ReadWholeFile
     otherFile_.reset();
-    return whole;
+    return whole && LeftAlone(path_, fileState_, watch_);
 }
 
 void ReadWholeFile(const std::string& path, std::string& out) {

@@ -126,6 +126,7 @@ private:
     // arrived without a gap.
     void Complete(ReadHandle& file, std::size_t index, std::size_t got, std::exception_ptr error);
 
+    const std::string path_;
     FileWatch& watch_;
     std::unique_ptr<ReadHandle> file_;
     // The other thread's own handle, where reads through one handle take turns (Windows).

@@ -27,6 +27,14 @@ std::int64_t Nanoseconds(const FILETIME& t) {
     return (steps - kStepsFrom1601To1970) * 100;
 }
 
+FileState StateOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& written) {
+    FileState state;
+    state.size = static_cast<std::uint64_t>(sizeHigh) << 32 | sizeLow;
+    state.written = Nanoseconds(written);
+    state.changed = state.written;
+    return state;
+}
+
 }  // namespace
 
 // The size and the last-write time. An open handle would give the file's identity as well, but
@@ -36,11 +44,13 @@ std::optional<FileState> LookAtFile(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-    FileState state;
-    state.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    state.written = Nanoseconds(data.ftLastWriteTime);
-    state.changed = state.written;
-    return state;
+    return StateOf(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+}
+
+std::optional<FileState> LookAtOpenFile(void* handle) {
+    BY_HANDLE_FILE_INFORMATION data;
+    if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &data)) return std::nullopt;
+    return StateOf(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
 }
 
 #else

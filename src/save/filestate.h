@@ -25,8 +25,10 @@ struct FileState {
 // The state of the file that `path` names now; nothing when it names no file or a directory.
 std::optional<FileState> LookAtFile(const std::string& path);
 
-#ifndef _WIN32
-// The state of the open file `fd`; nothing when it cannot be looked at.
+// The state of an open file, as LookAtFile tells it; nothing when it cannot be looked at.
+#ifdef _WIN32
+std::optional<FileState> LookAtOpenFile(void* handle);  // a HANDLE
+#else
 std::optional<FileState> LookAtOpenFile(int fd);
 #endif
 

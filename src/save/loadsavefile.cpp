@@ -10,6 +10,7 @@
 #include "error.h"
 #include "fileage.h"
 #include "readfile.h"
+#include "streamedread.h"
 
 namespace tovix::save {
 

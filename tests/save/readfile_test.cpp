@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "save/readfile.h"
+#include "save/streamedread.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "save/error.h"
 
@@ -50,46 +49,9 @@ TEST(ReadWholeFile, ReadsEveryByteUpToTheFirstNulAndReportsUnreadablePaths) {
                      "Cannot open file " + dir.path().string());
 }
 
-// Chunks of a file read in any order: the run counts each chunk's bytes once, only from the start
-// without a gap, and never beyond a chunk that came short (the file shrank while it was read).
-TEST(ChunkRun, CountsTheRunOfChunksFromTheStartOnce) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::size_t, std::size_t>> records;  // chunk, bytes it gave
-        std::size_t arrived;
-        bool whole, cameShort;
-    } const cases[] = {
-        {"in order", {{0, 4}, {1, 4}, {2, 2}}, 10, true, false},
-        {"in any order", {{2, 2}, {1, 4}, {0, 4}}, 10, true, false},
-        {"a gap holds the rest back", {{0, 4}, {2, 2}}, 4, false, false},
-        {"short in the middle", {{0, 4}, {1, 3}, {2, 2}}, 7, false, true},
-        // A chunk still being read when the short one came adds nothing.
-        {"short, then a later chunk", {{0, 4}, {1, 3}, {2, 0}}, 7, false, true},
-        {"later chunks first, then short", {{2, 2}, {0, 4}, {1, 1}}, 5, false, true},
-        {"nothing at all", {{1, 4}, {0, 0}, {2, 2}}, 0, false, true},
-        {"the last short", {{0, 4}, {1, 4}, {2, 1}}, 9, false, true},
-    };
-    for (const Case& c : cases) {
-        ChunkRun run(10, 4);
-        ASSERT_EQ(run.Chunks(), 3u);
-        std::size_t recorded = 0;
-        for (const auto& [index, got] : c.records) {
-            const std::size_t before = run.Arrived();
-            run.Record(index, got);
-            recorded += got;
-            EXPECT_GE(run.Arrived(), before) << c.name;
-            EXPECT_LE(run.Arrived(), recorded) << c.name;
-        }
-        EXPECT_EQ(run.Arrived(), c.arrived) << c.name;
-        EXPECT_EQ(run.Whole(), c.whole) << c.name;
-        EXPECT_EQ(run.Short(), c.cameShort) << c.name;
-        EXPECT_EQ(run.Ended(), c.whole || c.cameShort) << c.name;
-    }
-}
-
-// The file arrives whole and in place, whichever thread read each chunk, and no byte is said to
-// have arrived before it has: each piece is compared with the file as soon as WaitBeyond gives it.
-// The waits are paced now and then, so that both threads read.
+// The file arrives whole and in place, and no byte is said to have arrived before it has: each
+// piece is compared with the file as soon as WaitBeyond gives it. The waits are paced now and
+// then, so that the scan is behind the read at times and has caught up with it at others.
 TEST(StreamedRead, DeliversEveryByteInPlace) {
     tovix::testing::TempDir dir;
     std::string bytes(std::size_t{24} << 20, '\0');
@@ -129,6 +91,17 @@ TEST(StreamedRead, DeliversEveryByteInPlace) {
     // What had arrived by then still comes, and then the end, without waiting for more.
     while (!ended) arrived = stopped.WaitBeyond(arrived, ended);
     EXPECT_TRUE(stopped.Finish());
+    EXPECT_TRUE(std::string_view(out.Data(), arrived) ==
+                std::string_view(bytes).substr(0, arrived));
+
+    // Cut short while it is read (or just after): every byte said to have arrived is the file's,
+    // none beyond what it held, and the read is not one version.
+    StreamedRead cut(path, out, 0);
+    arrived = cut.WaitBeyond(0, ended);
+    std::filesystem::resize_file(path, bytes.size() / 3 + 12345);
+    while (!ended) arrived = cut.WaitBeyond(arrived, ended);
+    EXPECT_FALSE(cut.Finish());
+    ASSERT_LE(arrived, bytes.size());
     EXPECT_TRUE(std::string_view(out.Data(), arrived) ==
                 std::string_view(bytes).substr(0, arrived));
 }

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "readhandle.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "error.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tovix::save {
+
+#ifdef _WIN32
+
+ReadHandle::ReadHandle(const std::string& path) : path_(path) {
+    // Others may read the file while we read it, but not write it.
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
+    if (GetFileType(static_cast<HANDLE>(handle_)) != FILE_TYPE_DISK) {
+        CloseHandle(static_cast<HANDLE>(handle_));
+        ThrowCannotOpen(path);
+    }
+    const std::optional<FileState> state = LookAtOpenFile(handle_);
+    if (!state) {
+        CloseHandle(static_cast<HANDLE>(handle_));
+        ThrowCannotOpen(path);
+    }
+    state_ = *state;
+}
+
+ReadHandle::~ReadHandle() {
+    CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
+    DWORD got = 0;
+    const auto most = static_cast<DWORD>(std::min<std::size_t>(capacity, DWORD{1} << 30));
+    if (!ReadFile(static_cast<HANDLE>(handle_), into, most, &got, nullptr)) ThrowCannotOpen(path_);
+    return static_cast<std::size_t>(got);
+}
+
+// No other writer can have changed the file while it was open: they are shut out.
+bool ReadHandle::Unchanged() {
+    return true;
+}
+
+#else
+
+ReadHandle::ReadHandle(const std::string& path) : path_(path) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) ThrowCannotOpen(path);
+    struct stat st {};
+    const std::optional<FileState> state = LookAtOpenFile(fd_);
+    if (!state || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        ThrowCannotOpen(path);
+    }
+    state_ = *state;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+ReadHandle::~ReadHandle() {
+    ::close(fd_);
+}
+
+std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, capacity);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) ThrowCannotOpen(path_);
+    }
+}
+
+// Nothing shuts other writers out here, so a save that the game writes while it is read could
+// give a text made of both versions. The file's identity, size and times are compared before and
+// after the read instead.
+bool ReadHandle::Unchanged() {
+    const std::optional<FileState> after = LookAtOpenFile(fd_);
+    if (!after) ThrowCannotOpen(path_);
+    return *after == state_ && LookAtFile(path_) == after;
+}
+
+#endif
+
+}  // namespace tovix::save

@@ -286,9 +286,10 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
 }
 
 // A writer that writes a save in steps at set times, and pauses between them, as a game may. Its
-// clock runs on only while the load sleeps (and with the real one, by the little a load takes),
-// `since` ahead of it: the file was written that long ago. Each step sets the file's last-write
-// time to its time on that clock.
+// clock stands still but while the load sleeps, so that how long the load itself takes (on a busy
+// machine, or under Wine) does not count; it starts at the real time when it is made, `since`
+// ahead of it: the file, written just before, was written that long ago. Each step sets the
+// file's last-write time to its time on that clock.
 class SimulatedWriter final : public FileWatch {
 public:
     struct Step {
@@ -297,17 +298,18 @@ public:
     };
     SimulatedWriter(const tovix::testing::TempDir& dir, std::string name, std::vector<Step> steps,
                     std::chrono::milliseconds since = std::chrono::milliseconds(0))
-        : dir_(dir), name_(std::move(name)), steps_(std::move(steps)), since_(since) {}
+        : dir_(dir),
+          name_(std::move(name)),
+          steps_(std::move(steps)),
+          start_(std::chrono::system_clock::now() + since) {}
 
-    std::chrono::system_clock::time_point Now() override {
-        return std::chrono::system_clock::now() + since_ + slept_;
-    }
+    std::chrono::system_clock::time_point Now() override { return start_ + slept_; }
     void Sleep(std::chrono::milliseconds length) override {
         slept_ += length;
         for (; next_ < steps_.size() && steps_[next_].at <= slept_; ++next_) {
             const std::string path = dir_.Write(name_, steps_[next_].text);
-            const auto at = std::chrono::system_clock::now() + since_ + steps_[next_].at;
-            std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(at));
+            std::filesystem::last_write_time(
+                path, std::chrono::file_clock::from_sys(start_ + steps_[next_].at));
         }
     }
     std::optional<FileState> Look(const std::string& path) override { return LookAtFile(path); }
@@ -317,7 +319,7 @@ private:
     const tovix::testing::TempDir& dir_;
     const std::string name_;
     const std::vector<Step> steps_;
-    const std::chrono::milliseconds since_;
+    const std::chrono::system_clock::time_point start_;
     std::size_t next_ = 0;
     std::chrono::milliseconds slept_{0};
 };

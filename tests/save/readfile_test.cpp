@@ -94,6 +94,7 @@ TEST(StreamedRead, DeliversEveryByteInPlace) {
     EXPECT_TRUE(std::string_view(out.Data(), arrived) ==
                 std::string_view(bytes).substr(0, arrived));
 
+#ifndef _WIN32  // where no writer is shut out while the file is read
     // Cut short while it is read (or just after): every byte said to have arrived is the file's,
     // none beyond what it held, and the read is not one version.
     StreamedRead cut(path, out, 0);
@@ -104,6 +105,7 @@ TEST(StreamedRead, DeliversEveryByteInPlace) {
     ASSERT_LE(arrived, bytes.size());
     EXPECT_TRUE(std::string_view(out.Data(), arrived) ==
                 std::string_view(bytes).substr(0, arrived));
+#endif
 }
 
 // The text ends at the first NUL, and so does the read: a save padded with NULs costs what its

@@ -55,15 +55,17 @@ Found ReadPlainly(const std::string& saveFileName, SaveText& saveText, LoadBuffe
 // was read. A file that changed while it was read, or had not been left alone long enough, is
 // read again. So is one that is not a save: the game writes a save by emptying the file and then
 // filling it, and a file being emptied can show no bytes before its times change. A file is only
-// "not a save" when two reads in a row, a pause apart, found it so in the same state. After
-// kReadForAtMost the file is still being written, and the load raises "Cannot open file %s": the
-// next refresh reads it. True when the load found a save (its age and state then go to
-// `ageAtLoad` and `stateAtLoad`), false when it did not.
-bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Found found,
-                         std::optional<FileState> state, SaveText& saveText, LoadBuffers& buffers,
-                         SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad) {
+// "not a save" when two reads in a row, a pause apart, found it so in the same state. When no
+// other read can end by `giveUpAt` (kReadForAtMost after the load began), the file is still being
+// written, and the load raises "Cannot open file %s": the next refresh reads it. True when the
+// load found a save (its age and state then go to `ageAtLoad` and `stateAtLoad`), false when it
+// did not.
+bool ReadUntilOneVersion(const std::string& saveFileName,
+                         std::chrono::system_clock::time_point giveUpAt, std::int32_t age,
+                         Found found, std::optional<FileState> state, SaveText& saveText,
+                         LoadBuffers& buffers, SettingsStore* store, std::int32_t* ageAtLoad,
+                         FileState* stateAtLoad) {
     FileWatch& watch = *buffers.watch;
-    const auto giveUpAt = watch.Now() + kReadForAtMost;
     std::optional<FileState> seen;
     bool seenKnown = false;
     for (;;) {
@@ -76,7 +78,7 @@ bool ReadUntilOneVersion(const std::string& saveFileName, std::int32_t age, Foun
         // What this read found is what the next one is held to; after a change, nothing is.
         seenKnown = found == Found::NotASave;
         seen = state;
-        if (watch.Now() + kRetryPause > giveUpAt) ThrowCannotOpen(saveFileName);
+        if (!TimeForAnotherRead(watch, giveUpAt)) ThrowCannotOpen(saveFileName);
         watch.Sleep(kRetryPause);
         age = FileAge(saveFileName);
         if (age == -1) {
@@ -179,10 +181,11 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
     // recorded age, and the next refresh picks it up.
     const std::int32_t age = FileAge(saveFileName);
     if (age == -1) return false;
+    const auto giveUpAt = buffers.watch->Now() + kReadForAtMost;
     std::optional<FileState> state;
     const Found found = ReadPlainly(saveFileName, saveText, buffers, store, state);
-    return ReadUntilOneVersion(saveFileName, age, found, state, saveText, buffers, store, ageAtLoad,
-                               stateAtLoad);
+    return ReadUntilOneVersion(saveFileName, giveUpAt, age, found, state, saveText, buffers, store,
+                               ageAtLoad, stateAtLoad);
 }
 
 std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
@@ -215,6 +218,7 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
     ClearUnlessKept records(countries);
     if (openError_) std::rethrow_exception(openError_);
     if (age_ == -1) return std::nullopt;  // no name, or no file there
+    const auto giveUpAt = buffers_.watch->Now() + kReadForAtMost;
 
     Found found = Found::Changed;
     std::optional<FileState> state;
@@ -259,7 +263,7 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
                 AcceptText(saveFileName_, bytes, saveText, store) ? Found::Save : Found::NotASave;
         }
     }
-    if (!ReadUntilOneVersion(saveFileName_, age_, found, state, saveText, buffers_, store,
+    if (!ReadUntilOneVersion(saveFileName_, giveUpAt, age_, found, state, saveText, buffers_, store,
                              ageAtLoad, stateAtLoad)) {
         return std::nullopt;
     }

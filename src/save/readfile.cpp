@@ -114,12 +114,16 @@ void ReadInto(const std::string& path, Out& out) {
     const auto giveUpAt = watch.Now() + kReadForAtMost;
     while (!ReadOnce(path, out, watch)) {
         // Still being written: the game will be done soon, and the next refresh reads it whole.
-        if (watch.Now() + kRetryPause > giveUpAt) ThrowCannotOpen(path);
+        if (!TimeForAnotherRead(watch, giveUpAt)) ThrowCannotOpen(path);
         watch.Sleep(kRetryPause);
     }
 }
 
 }  // namespace
+
+bool TimeForAnotherRead(FileWatch& watch, std::chrono::system_clock::time_point giveUpAt) {
+    return watch.Now() + kRetryPause + kQuietFor <= giveUpAt;
+}
 
 void ReadWholeFile(const std::string& path, std::string& out) {
     ReadInto(path, out);

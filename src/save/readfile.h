@@ -16,6 +16,10 @@ namespace tovix::save {
 inline constexpr std::chrono::milliseconds kRetryPause{50};
 inline constexpr std::chrono::milliseconds kReadForAtMost{1000};
 
+// Whether another read, with its pause before and its wait for the file to be left alone, can
+// end by `giveUpAt` on the clock of `watch`.
+bool TimeForAnotherRead(FileWatch& watch, std::chrono::system_clock::time_point giveUpAt);
+
 // Files are read in chunks of this size into a small buffer, from which the text is filled.
 // Reading straight into the text's fresh memory would need it zero-filled first (a resize) or
 // leave every page to be faulted in by the system's copy; a buffer that stays in the cache

@@ -287,9 +287,9 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
 
 // A writer that writes a save in steps at set times, and pauses between them, as a game may. Its
 // clock stands still but while the load sleeps, so that how long the load itself takes (on a busy
-// machine, or under Wine) does not count; it starts at the real time when it is made, `since`
-// ahead of it: the file, written just before, was written that long ago. Each step sets the
-// file's last-write time to its time on that clock.
+// machine, or under Wine) does not count. The file, written just before the writer is made, gets
+// the real time then as its last-write time, and the clock starts `since` after it. Each step sets
+// the file's last-write time to its time on that clock.
 class SimulatedWriter final : public FileWatch {
 public:
     struct Step {
@@ -301,7 +301,10 @@ public:
         : dir_(dir),
           name_(std::move(name)),
           steps_(std::move(steps)),
-          start_(std::chrono::system_clock::now() + since) {}
+          start_(std::chrono::system_clock::now() + since) {
+        std::filesystem::last_write_time(dir_.path() / name_,
+                                         std::chrono::file_clock::from_sys(start_ - since));
+    }
 
     std::chrono::system_clock::time_point Now() override { return start_ + slept_; }
     void Sleep(std::chrono::milliseconds length) override {
@@ -387,7 +390,7 @@ TEST_F(LoadAndScanTest, ASaveIsLoadedOnceItsWriterHasLeftItAlone) {
         EXPECT_EQ(error, c.cannotOpen ? "Cannot open file " + path : "") << c.name;
         EXPECT_EQ(result.has_value(), c.countries > 0) << c.name;
         EXPECT_EQ(list.Records().size(), c.countries) << c.name;
-        EXPECT_LE(writer.Slept(), kReadForAtMost + kQuietFor) << c.name;
+        EXPECT_LE(writer.Slept(), kReadForAtMost) << c.name;
     }
 
     // A quiet save costs no wait; the load of a refresh that finds the save unchanged reads the

@@ -2,9 +2,11 @@
 #include "loadsavefile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "error.h"

@@ -19,10 +19,11 @@ namespace tovix::save {
 // header. On success, when `store` is given, writes the path as LoadPath in section TOVIX.
 // `ageAtLoad` and `stateAtLoad`, when given, receive the file age read just before the version
 // loaded was read and that version's state.
-// A file that changes while it is read is read again, a few times; a file that is not a save is
-// read once more after a pause, and is "not a save" only when it has stayed the same meanwhile.
-// Raises "Cannot open file %s" when the file exists but cannot be read, or keeps changing; errors
-// of the store propagate (the text has then already been replaced).
+// A file that changes while it is read, or had not been left alone for kQuietFor (LeftAlone), is
+// read again; a file that is not a save is read once more after a pause, and is "not a save" only
+// when it has stayed the same meanwhile. Raises "Cannot open file %s" when the file exists but
+// cannot be read, or is still changing kReadForAtMost after the load began; errors of the store
+// propagate (the text has then already been replaced).
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr,
                   FileState* stateAtLoad = nullptr);
@@ -30,7 +31,7 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
 // LoadSaveFile, then, when it succeeds, ScanAllCountries, with the same results, errors and
 // effects on `saveText`, `buffers` and `store`; nullopt where LoadSaveFile returns false.
 // `countries` holds the table when there is one, and is empty when there is none or an error is
-// raised. A large file is read on a second thread while this one checks and scans what has
+// raised. A large file is read on a thread of its own while this one checks and scans what has
 // arrived, so that the scan is done about when the read is: the scan stands when the whole file
 // turns out to be one version with CR LF line ends, and is done again otherwise.
 std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,

@@ -169,12 +169,16 @@ cmake --build "$build" -j 2 || fail "build"
 wine_pixel_tests='GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark|GridTest\.AboutBoxIsModalAndShowsTheSameTextsEachTime'
 wine_pixel_tests="$wine_pixel_tests"'|MainFormTest\.SizeColumnsFitsTheTextsAndTheWindow|MainFormTest\.EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth'
 say "tests under Wine"
-# ctest gives each program 5 s to list its tests, and the first start of a program in a fresh
-# prefix (Wine loading its DLLs and plugins) can take about as long: each is started once here.
+# ctest gives each program 30 s (DISCOVERY_TIMEOUT) to list its tests, and the first start of a
+# program in a fresh prefix (Wine loading its DLLs and plugins) is the slowest: each is started
+# once here.
 find "$build/tests" -name '*_test.exe' | while read -r program; do
   "$wine_run" "$program" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
 done
-ctest --test-dir "$build" --output-on-failure -j 2 \
+# A test that times out runs once more: now and then a Wine process hangs on its way out after
+# its test has passed (seen once in a clean run: "[  PASSED  ] 1 test", then no exit for 60 s);
+# a test that really hangs times out twice and fails.
+ctest --test-dir "$build" --output-on-failure -j 2 --repeat after-timeout:2 \
   -E "^($wine_pixel_tests)\$" || fail "tests under Wine"
 
 # 7. The viewer: the real main window opens the sample through its open dialog and stores its

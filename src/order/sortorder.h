@@ -14,7 +14,8 @@ using save::TCountryRec;
 // sorts descending. Position 1 (index 0) always holds -1, so marked countries come first.
 class SortOrder {
 public:
-    static constexpr int kLevels = 12;
+    // One key for each field the grid shows, Marked to Infra.
+    static constexpr int kLevels = save::kColumnCount;
     using Keys = std::array<std::int32_t, kLevels>;
 
     SortOrder();  // -1, 2, 3, ..., 12

@@ -61,6 +61,11 @@ constexpr int ColumnOfKey(int key) {
     return (key < 0 ? -key : key) - 1;
 }
 
+// The field that `column` shows, for the columns of integers (BB, Land to Infra) and of
+// fixed-point figures (Treasury, Income, Inflation); 0 for any other column.
+std::int32_t IntegerField(const TCountryRec& rec, Column column);
+double FixedField(const TCountryRec& rec, Column column);
+
 // The ordered list of country records. Records are held by value; sorting only reorders them.
 class CountryList {
 public:

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "columns/columns.h"
 #include "view/countrymodel.h"
 
 namespace tovix::view {
@@ -57,11 +58,12 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QColor colour;
     if (index.column() == save::ColumnIndex(save::Column::Tag)) {
         colour = kNewCountry;
-    } else {
-        // A rising badboy is bad news, a rise of anything else good news.
+    } else if (const columns::ColumnFacts* facts = columns::FactsOf(index.column())) {
+        // Whether a rise is good news is the column's: a rising badboy or inflation is bad news.
         const bool rise = trend == Trend::Rise;
-        const bool good = index.column() == save::ColumnIndex(save::Column::BadBoy) ? !rise : rise;
-        colour = good ? kGoodNews : kBadNews;
+        colour = rise == facts->riseIsGood ? kGoodNews : kBadNews;
+    } else {
+        return;
     }
     PaintChangeMarker(painter, option.rect, trend, colour);
 }

@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/celltext.h"
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "columns/columns.h"
+
 namespace tovix::view {
 
-namespace {
-
-constexpr std::array<std::string_view, kColumnCount> kHeaders = {
-    "",          "Tag",  "Country", "BB",        "Treasury", "Income",
-    "Inflation", "Land", "Naval",   "Stability", "Trade",    "Infra"};
-
-}  // namespace
-
 std::string_view HeaderText(int col) {
-    if (col < 0 || col >= kColumnCount) return {};
-    return kHeaders[static_cast<std::size_t>(col)];
+    const columns::ColumnFacts* facts = columns::FactsOf(col);
+    return facts ? facts->header : std::string_view();
 }
 
 std::string IntText(std::int32_t value) {
@@ -26,32 +20,22 @@ std::string IntText(std::int32_t value) {
 }
 
 std::string CellText(const save::TCountryRec& rec, int col, char decimalSymbol) {
-    using save::Column;
-    switch (static_cast<Column>(col)) {
-        case Column::Tag:
-            return rec.Tag;
-        case Column::Country:
-            return rec.Name;
-        case Column::BadBoy:
-            return IntText(rec.BadBoy);
-        case Column::Treasury:
-            return FixedText(rec.Treasury, 0, decimalSymbol);
-        case Column::Income:
-            return FixedText(rec.Income, 1, decimalSymbol);
-        case Column::Inflation:
-            return FixedText(rec.Inflation, 2, decimalSymbol, true) + " %";
-        case Column::Land:
-            return IntText(rec.Land);
-        case Column::Naval:
-            return IntText(rec.Naval);
-        case Column::Stability:
-            return IntText(rec.Stability);
-        case Column::Trade:
-            return IntText(rec.Trade);
-        case Column::Infra:
-            return IntText(rec.Infra);
-        case Column::Mark:
+    const columns::ColumnFacts* facts = columns::FactsOf(col);
+    if (facts == nullptr) return {};
+    const auto column = static_cast<save::Column>(col);
+    switch (facts->format) {
+        case columns::Format::Mark:
             break;  // the mark glyph, never text
+        case columns::Format::Text:
+            return column == save::Column::Tag ? rec.Tag : rec.Name;
+        case columns::Format::Integer:
+            return IntText(save::IntegerField(rec, column));
+        case columns::Format::Fixed: {
+            std::string text = FixedText(save::FixedField(rec, column), facts->decimals,
+                                         decimalSymbol, facts->percent);
+            if (facts->percent) text += " %";
+            return text;
+        }
     }
     return {};
 }

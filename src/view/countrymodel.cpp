@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "countrymodel.h"
 
-#include "view/textcodec.h"
-
 #include <string>
+
+#include "columns/columns.h"
+#include "view/textcodec.h"
 
 namespace tovix::view {
 
@@ -169,12 +170,13 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
             return static_cast<qlonglong>(source);
         case Qt::FontRole:
             return row.rec.Major ? boldFont_ : regularFont_;
-        case Qt::TextAlignmentRole:
+        case Qt::TextAlignmentRole: {
             // Names start at the left; the mark column holds no text.
-            return index.column() == save::ColumnIndex(save::Column::Country) ||
-                           index.column() == save::ColumnIndex(save::Column::Mark)
+            const columns::ColumnFacts* facts = columns::FactsOf(index.column());
+            return facts && facts->align == columns::Align::Left
                        ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                        : QVariant(Qt::AlignCenter);
+        }
         case MarkedRole:
             return row.rec.Marked;
         case MajorRole:

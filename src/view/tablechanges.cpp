@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "columns/columns.h"
 #include "view/celltext.h"
 
 namespace tovix::view {
@@ -14,40 +15,16 @@ namespace tovix::view {
 namespace {
 
 using save::Column;
-using save::ColumnIndex;
 using save::TCountryRec;
 
 // Decimals of a fixed-point column, or -1 for an integer column.
 int DecimalsOf(int column) {
-    switch (static_cast<Column>(column)) {
-        case Column::Treasury:
-            return 0;
-        case Column::Income:
-            return 1;
-        case Column::Inflation:
-            return 2;
-        default:
-            return -1;
-    }
+    const columns::ColumnFacts* facts = columns::FactsOf(column);
+    return facts && facts->format == columns::Format::Fixed ? facts->decimals : -1;
 }
 
 std::int64_t IntegerOf(const TCountryRec& rec, int column) {
-    switch (static_cast<Column>(column)) {
-        case Column::BadBoy:
-            return rec.BadBoy;
-        case Column::Land:
-            return rec.Land;
-        case Column::Naval:
-            return rec.Naval;
-        case Column::Stability:
-            return rec.Stability;
-        case Column::Trade:
-            return rec.Trade;
-        case Column::Infra:
-            return rec.Infra;
-        default:
-            return 0;
-    }
+    return save::IntegerField(rec, static_cast<Column>(column));
 }
 
 // A fixed-point cell text written with "." (" %" allowed at the end) as a whole number of its
@@ -95,20 +72,12 @@ double ChangeAmount(const TCountryRec& was, const TCountryRec& now, int column) 
 }  // namespace
 
 double FigureOf(const TCountryRec& rec, int column) {
-    switch (static_cast<Column>(column)) {
-        case Column::Treasury:
-            return rec.Treasury;
-        case Column::Income:
-            return rec.Income;
-        case Column::Inflation:
-            return rec.Inflation;
-        default:
-            return static_cast<double>(IntegerOf(rec, column));
-    }
+    return DecimalsOf(column) >= 0 ? save::FixedField(rec, static_cast<Column>(column))
+                                   : static_cast<double>(IntegerOf(rec, column));
 }
 
 bool IsFigureColumn(int column) {
-    return column >= ColumnIndex(Column::BadBoy) && column <= ColumnIndex(Column::Infra);
+    return columns::IsFigure(column);
 }
 
 FigureChange ChangeOf(const TCountryRec& was, const TCountryRec& now, int column,
@@ -125,7 +94,7 @@ FigureChange ChangeOf(const TCountryRec& was, const TCountryRec& now, int column
         change.trend = delta > 0 ? Trend::Rise : Trend::Fall;
         return change;
     }
-    const bool percent = static_cast<Column>(column) == Column::Inflation;
+    const bool percent = columns::FactsOf(column)->percent;
     const auto wasScaled = Scaled(CellText(was, column, '.'));
     const auto nowScaled = Scaled(CellText(now, column, '.'));
     if (wasScaled && nowScaled) {

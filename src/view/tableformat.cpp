@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "columns/columns.h"
 #include "save/cp1252.h"
 #include "view/celltext.h"
 
@@ -18,10 +19,12 @@ constexpr int kMarkedField = 0;
 constexpr int kMajorField = kFieldCount - 1;
 constexpr int kStatusField = kFieldCount;
 
-// Mark, Tag, Country, Major and Status are words; the other columns are figures and changes.
+// Mark, Tag, Country, Major and Status are words, at the left; the other columns are figures and
+// their changes, at the right.
 bool IsLeftAligned(int field) {
-    return field == kMarkedField || field == 1 || field == 2 || field == kMajorField ||
-           field == kStatusField;
+    const columns::ColumnFacts* facts = columns::FactsOf(field);
+    return facts == nullptr ? field == kMajorField || field == kStatusField
+                            : !columns::IsFigure(field);
 }
 
 // The escaping of the two separated formats, one character at a time through put(c).

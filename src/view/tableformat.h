@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "columns/columns.h"
 #include "save/countryrec.h"
 #include "view/tablechanges.h"
 
@@ -12,7 +13,7 @@ namespace tovix::table {
 
 // The columns of every output format: the mark, the grid's eleven text columns, and Major,
 // which the grid shows only as bold.
-inline constexpr int kFieldCount = 13;
+inline constexpr int kFieldCount = save::kColumnCount + 1;
 using Fields = std::array<std::string, kFieldCount>;
 
 const Fields& HeaderFields();
@@ -55,7 +56,7 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEn
 // written as the viewer's tooltips write it ("+100", "-0.5", "+1.25 %"; empty where the figure
 // shows the same text as before, and for a new country). The countries that are gone follow the
 // table's rows, in the earlier table's order, with only their tag, name and status.
-inline constexpr int kSinceFieldCount = kFieldCount + 10;
+inline constexpr int kSinceFieldCount = kFieldCount + 1 + columns::FigureCount();
 using SinceFields = std::array<std::string, kSinceFieldCount>;
 
 const SinceFields& SinceHeaderFields();

@@ -47,6 +47,7 @@ namespace fs = std::filesystem;
 
 struct Country {
     std::string tag, badboy, treasury, major;
+    std::string inflation = "0.1";
 };
 
 std::string Save(const std::vector<Country>& countries) {
@@ -57,7 +58,7 @@ std::string Save(const std::vector<Country>& countries) {
                          .treasury = c.treasury,
                          .major = c.major,
                          .income = "2.25",
-                         .inflation = "0.1"});
+                         .inflation = c.inflation});
     }
     return testing::SaveWith(lines);
 }
@@ -640,6 +641,23 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     EXPECT_TRUE(form->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isNull());
     EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).first, 0);
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// Whether a move is good news is the column's: a rising inflation is bad news, as a rising
+// badboy is, and a falling one good news.
+TEST_F(ChangesTest, ARisingInflationIsBadNews) {
+    Open(Save({{"SWE", "5", "100", "no", "0.1"}}));
+    const int inflation = 6;
+    SaveAgain({{"SWE", "5", "100", "no", "0.2"}});
+    form->grid()->clearSelection();
+    form->grid()->setCurrentIndex({});
+    ASSERT_EQ(Tip("SWE", inflation), "was 10.00 %, now 20.00 % (+10.00 %)");
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", inflation), kBad).first, 5);
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", inflation), kGood).first, 0);
+
+    SaveAgain({{"SWE", "5", "100", "no", "0.05"}});
+    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", inflation), kGood).second, 5);
+    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", inflation), kBad).second, 0);
 }
 
 TEST_F(ChangesTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSave) {

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "save/countryrec.h"
+
+// What the country table knows of each of its columns, stated once: the cell texts, the changes
+// between two tables, the grid's model and delegate and the table writers read it from here.
+// The record field, the scanner's keyword and the twelve sort keys of the old program stand
+// beside it in save/ (TCountryRec, Column, SortKeyOf).
+namespace tovix::columns {
+
+// How a column's cell writes its field.
+enum class Format {
+    Mark,     // the mark glyph; no text
+    Text,     // the field's bytes as they are
+    Integer,  // decimal digits, "-" when negative
+    Fixed,    // fixed point with `decimals` decimals and the user's decimal symbol
+};
+
+enum class Align { Left, Center };
+
+struct ColumnFacts {
+    std::string_view header;
+    Format format;
+    int decimals;     // Fixed: the digits after the decimal symbol
+    bool percent;     // Fixed: a share, written as a percentage with " %"
+    Align align;      // in the grid
+    bool figure;      // a figure whose change between two tables is shown
+    bool riseIsGood;  // a figure: whether a rise is good news for the country
+};
+
+inline constexpr std::array<ColumnFacts, save::kColumnCount> kColumns = {{
+    // header      format           dec    %   grid align    figure rise good
+    {"", Format::Mark, 0, false, Align::Left, false, false},
+    {"Tag", Format::Text, 0, false, Align::Center, false, false},
+    {"Country", Format::Text, 0, false, Align::Left, false, false},
+    {"BB", Format::Integer, 0, false, Align::Center, true, false},
+    {"Treasury", Format::Fixed, 0, false, Align::Center, true, true},
+    {"Income", Format::Fixed, 1, false, Align::Center, true, true},
+    {"Inflation", Format::Fixed, 2, true, Align::Center, true, false},
+    {"Land", Format::Integer, 0, false, Align::Center, true, true},
+    {"Naval", Format::Integer, 0, false, Align::Center, true, true},
+    {"Stability", Format::Integer, 0, false, Align::Center, true, true},
+    {"Trade", Format::Integer, 0, false, Align::Center, true, true},
+    {"Infra", Format::Integer, 0, false, Align::Center, true, true},
+}};
+
+// The facts of grid column `column`; nothing outside 0 to 11.
+constexpr const ColumnFacts* FactsOf(int column) {
+    return column >= 0 && column < save::kColumnCount ? &kColumns[static_cast<std::size_t>(column)]
+                                                      : nullptr;
+}
+constexpr const ColumnFacts& FactsOf(save::Column column) {
+    return kColumns[static_cast<std::size_t>(save::ColumnIndex(column))];
+}
+
+// Whether `column` shows a figure whose change between two tables is shown.
+constexpr bool IsFigure(int column) {
+    const ColumnFacts* facts = FactsOf(column);
+    return facts != nullptr && facts->figure;
+}
+
+constexpr int FigureCount() {
+    int count = 0;
+    for (const ColumnFacts& c : kColumns) count += c.figure ? 1 : 0;
+    return count;
+}
+
+static_assert(FactsOf(save::Column::Mark).format == Format::Mark);
+static_assert(FactsOf(save::Column::Tag).format == Format::Text &&
+              FactsOf(save::Column::Country).format == Format::Text);
+static_assert(save::kFixedColumns == 2, "the mark and the tag stay in view");
+
+}  // namespace tovix::columns

@@ -4,12 +4,9 @@
 #include <ctime>
 #include <limits>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#include "winapi.h"
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 

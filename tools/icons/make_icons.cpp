@@ -9,7 +9,8 @@
 // The small icons are designed on a 16-unit grid and written at 16x16 and 32x32
 // (name@2x.png); the application icon is designed on a 32-unit grid and written at
 // several sizes (tovix-<size>.png). Strokes that should be crisp sit on half units
-// at 16 px. src/app/icons.qrc lists the files; update it when adding an icon.
+// at 16 px. The qt_add_resources call in src/app/CMakeLists.txt lists the files; update it when
+// adding an icon.
 
 #include <QColor>
 #include <QDir>

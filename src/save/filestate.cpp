@@ -84,7 +84,7 @@ std::optional<FileState> LookAtFile(const std::string& path) {
 
 std::optional<FileState> LookAtOpenFile(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return StateOf(st);
 }
 

@@ -25,7 +25,8 @@ struct FileState {
 // The state of the file that `path` names now; nothing when it names no file or a directory.
 std::optional<FileState> LookAtFile(const std::string& path);
 
-// The state of an open file, as LookAtFile tells it; nothing when it cannot be looked at.
+// The state of an open file, as LookAtFile tells it; nothing when it cannot be looked at or (on
+// POSIX) is no regular file.
 #ifdef _WIN32
 std::optional<FileState> LookAtOpenFile(void* handle);  // a HANDLE
 #else

@@ -10,7 +10,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,9 +56,8 @@ ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) ThrowCannotOpen(path);
-    struct stat st {};
-    const std::optional<FileState> state = LookAtOpenFile(fd_);
-    if (!state || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::optional<FileState> state = LookAtOpenFile(fd_);  // only regular files are read
+    if (!state) {
         ::close(fd_);
         ThrowCannotOpen(path);
     }

@@ -28,7 +28,7 @@
 #include "save/readfile.h"
 #include "save/savetext.h"
 #include "save/scanner.h"
-#include "view/tableformat.h"
+#include "table/tableformat.h"
 
 #if __has_include(<sys/resource.h>)
 #include <sys/resource.h>

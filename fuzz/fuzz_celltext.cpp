@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzzcheck.h"
-#include "view/celltext.h"
+#include "table/celltext.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ void CheckValue(double value, char symbol) {
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     for (int decimals = 0; decimals <= 2; ++decimals) {
         for (const bool times100 : {false, true}) {
-            const std::string got = tovix::view::FixedText(value, decimals, symbol, times100);
+            const std::string got = tovix::table::FixedText(value, decimals, symbol, times100);
             std::string want;
             if (biased == 0x7FF) {
                 want = fraction != 0 ? "NAN" : negative ? "-INF" : "INF";
@@ -201,10 +201,10 @@ void CheckValue(double value, char symbol) {
     tovix::save::TCountryRec rec;
     rec.Treasury = rec.Income = rec.Inflation = value;
     FUZZ_CHECK(
-        tovix::view::CellText(rec, 4, symbol) == tovix::view::FixedText(value, 0, symbol) &&
-            tovix::view::CellText(rec, 5, symbol) == tovix::view::FixedText(value, 1, symbol) &&
-            tovix::view::CellText(rec, 6, symbol) ==
-                tovix::view::FixedText(value, 2, symbol, true) + " %",
+        tovix::table::CellText(rec, 4, symbol) == tovix::table::FixedText(value, 0, symbol) &&
+            tovix::table::CellText(rec, 5, symbol) == tovix::table::FixedText(value, 1, symbol) &&
+            tovix::table::CellText(rec, 6, symbol) ==
+                tovix::table::FixedText(value, 2, symbol, true) + " %",
         "money cells are not their fixed-point texts", Describe(bits, value, 2, true));
 }
 

@@ -6,7 +6,7 @@
 #include "save/countryrec.h"
 #include "save/nametable.h"
 #include "save/services.h"
-#include "view/tablechanges.h"
+#include "table/tablechanges.h"
 
 namespace tovix::app {
 
@@ -19,7 +19,7 @@ struct TableState {
     order::MarkedTags MarkedTags;
     order::SortOrder SortOrder;
     // What changed between the table shown and the previous one of the same save.
-    view::TableChanges Changes;
+    table::TableChanges Changes;
 };
 
 }  // namespace tovix::app

@@ -35,8 +35,8 @@
 #include "view/countrygrid.h"
 #include "view/celldelegate.h"
 #include "view/countrymodel.h"
-#include "view/tablechanges.h"
-#include "view/tableformat.h"
+#include "table/tablechanges.h"
+#include "table/tableformat.h"
 #include "view/textcodec.h"
 
 namespace tovix::app {
@@ -512,8 +512,8 @@ void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
 
 void TmainForm::SortShown(save::CountryList& countries, const order::SortOrder& order) const {
     if (changeSortColumn_ >= 0) {
-        view::SortByChange(countries, order, state_.Changes, changeSortColumn_,
-                           changeSortRisesFirst_);
+        table::SortByChange(countries, order, state_.Changes, changeSortColumn_,
+                            changeSortRisesFirst_);
     } else {
         order::SortCountries(countries, order);
     }
@@ -522,7 +522,7 @@ void TmainForm::SortShown(save::CountryList& countries, const order::SortOrder& 
 void TmainForm::HeaderMenu(int column, QPoint globalPos) {
     // Only a table with a previous one to compare offers the sort by change.
     if (closed_ || cycle_.Rebuilding() || !state_.Changes.Known() ||
-        !view::IsFigureColumn(column)) {
+        !table::IsFigureColumn(column)) {
         return;
     }
     const QString header = grid_->countryModel()->headerData(column, Qt::Horizontal).toString();

@@ -41,30 +41,8 @@ int Compare(const std::string& a, const std::string& b) {
     return CompareBytes(a, b);
 }
 
-// Field k of TCountryRec for a key of magnitude k (1 to 12); any other key names no field.
-using FieldPointer = std::variant<std::monostate, bool TCountryRec::*, std::string TCountryRec::*,
-                                  std::int32_t TCountryRec::*, double TCountryRec::*>;
-constexpr FieldPointer kFields[] = {
-    {},
-    &TCountryRec::Marked,
-    &TCountryRec::Tag,
-    &TCountryRec::Name,
-    &TCountryRec::BadBoy,
-    &TCountryRec::Treasury,
-    &TCountryRec::Income,
-    &TCountryRec::Inflation,
-    &TCountryRec::Land,
-    &TCountryRec::Naval,
-    &TCountryRec::Stability,
-    &TCountryRec::Trade,
-    &TCountryRec::Infra,
-};
-
-FieldPointer FieldOf(std::int32_t key) {
-    if (key >= 1 && key <= 12) return kFields[key];
-    if (key >= -12 && key <= -1) return kFields[-key];
-    return {};
-}
+using save::FieldOfKey;
+using save::FieldPointer;
 
 }  // namespace
 
@@ -102,7 +80,7 @@ int CompareByKey(const TCountryRec& a, const TCountryRec& b, std::int32_t key) {
                 return Compare(a.*field, b.*field);
             }
         },
-        FieldOf(key));
+        FieldOfKey(key));
     return key < 0 ? -c : c;
 }
 
@@ -120,7 +98,7 @@ public:
         // A field that cannot be summed up leaves only the mark's bit; a NaN compares equal to
         // everything, which no number can stand for.
         if (std::abs(mark_) != 1) mark_ = 0;
-        const FieldPointer second = FieldOf(second_);
+        const FieldPointer second = FieldOfKey(second_);
         if (const auto* field = std::get_if<double TCountryRec::*>(&second)) {
             for (const TCountryRec& rec : records) {
                 if (std::isnan(rec.**field)) second_ = 0;
@@ -141,7 +119,7 @@ public:
                     return Code(rec.*field);
                 }
             },
-            FieldOf(second_));
+            FieldOfKey(second_));
         if (second_ < 0) rest = ~rest;
         return (mark << 63) | (rest >> 1);
     }

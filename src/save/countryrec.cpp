@@ -16,35 +16,15 @@ const TCountryRec& CountryList::Item(long long index) const {
 }
 
 std::int32_t IntegerField(const TCountryRec& rec, Column column) {
-    switch (column) {
-        case Column::BadBoy:
-            return rec.BadBoy;
-        case Column::Land:
-            return rec.Land;
-        case Column::Naval:
-            return rec.Naval;
-        case Column::Stability:
-            return rec.Stability;
-        case Column::Trade:
-            return rec.Trade;
-        case Column::Infra:
-            return rec.Infra;
-        default:
-            return 0;
-    }
+    const FieldPointer field = kColumnFields[static_cast<std::size_t>(ColumnIndex(column))];
+    const auto* integer = std::get_if<std::int32_t TCountryRec::*>(&field);
+    return integer ? rec.**integer : 0;
 }
 
 double FixedField(const TCountryRec& rec, Column column) {
-    switch (column) {
-        case Column::Treasury:
-            return rec.Treasury;
-        case Column::Income:
-            return rec.Income;
-        case Column::Inflation:
-            return rec.Inflation;
-        default:
-            return 0;
-    }
+    const FieldPointer field = kColumnFields[static_cast<std::size_t>(ColumnIndex(column))];
+    const auto* fixed = std::get_if<double TCountryRec::*>(&field);
+    return fixed ? rec.**fixed : 0;
 }
 
 }  // namespace tovix::save

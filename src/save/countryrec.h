@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tovix::save {
@@ -59,6 +61,21 @@ constexpr int SortKeyOf(int column) {
 // The column that shows the field of a signed sort key.
 constexpr int ColumnOfKey(int key) {
     return (key < 0 ? -key : key) - 1;
+}
+
+// A field of TCountryRec; monostate names none.
+using FieldPointer = std::variant<std::monostate, bool TCountryRec::*, std::string TCountryRec::*,
+                                  std::int32_t TCountryRec::*, double TCountryRec::*>;
+// The field that each column shows, in the order of Column.
+inline constexpr std::array<FieldPointer, kColumnCount> kColumnFields = {
+    &TCountryRec::Marked,   &TCountryRec::Tag,       &TCountryRec::Name,      &TCountryRec::BadBoy,
+    &TCountryRec::Treasury, &TCountryRec::Income,    &TCountryRec::Inflation, &TCountryRec::Land,
+    &TCountryRec::Naval,    &TCountryRec::Stability, &TCountryRec::Trade,     &TCountryRec::Infra,
+};
+// The field of a signed sort key (1 to 12, or -12 to -1); none for any other key.
+constexpr FieldPointer FieldOfKey(std::int32_t key) {
+    if (key == 0 || key < -kColumnCount || key > kColumnCount) return {};
+    return kColumnFields[static_cast<std::size_t>(ColumnOfKey(key))];
 }
 
 // The field that `column` shows, for the columns of integers (BB, Land to Infra) and of

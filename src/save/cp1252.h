@@ -2,8 +2,8 @@
 #pragma once
 
 // Windows-1252, the code page of the game's saves and name tables: its characters, its letter
-// cases and its UTF-8 form, without any library. The viewer's own decoding could use the same
-// table (Cp1252ToUnicode).
+// cases and its UTF-8 form, without any library. The viewer decodes the game's texts with it too
+// (Cp1252ToUnicode) where the system's code page is not the game's.
 
 #include <string>
 #include <string_view>

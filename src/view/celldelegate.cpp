@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "columns/columns.h"
+#include "table/columns.h"
 #include "view/countrymodel.h"
 
 namespace tovix::view {
@@ -13,12 +13,13 @@ namespace {
 
 // The change marker: a small right-angled triangle in the cell's right corner, at the top for a
 // rise and at the bottom for a fall, inside the cell, so that it takes no width of its own.
-void PaintChangeMarker(QPainter* painter, const QRect& cell, Trend trend, const QColor& colour) {
+void PaintChangeMarker(QPainter* painter, const QRect& cell, table::Trend trend,
+                       const QColor& colour) {
     constexpr int kSize = 5;
     const int right = cell.right() - 1;  // clear of the grid line
     const QPoint corner =
-        trend == Trend::Rise ? QPoint(right, cell.top()) : QPoint(right, cell.bottom() - 1);
-    const int towardInside = trend == Trend::Rise ? kSize : -kSize;
+        trend == table::Trend::Rise ? QPoint(right, cell.top()) : QPoint(right, cell.bottom() - 1);
+    const int towardInside = trend == table::Trend::Rise ? kSize : -kSize;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
@@ -53,14 +54,14 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         // The 16-pixel tick sits one pixel inside the 18-pixel cell.
         mark_.paint(painter, QRect(option.rect.topLeft() + QPoint(1, 1), QSize(16, 16)));
     }
-    const auto trend = static_cast<Trend>(index.data(CountryModel::ChangeRole).toInt());
-    if (trend == Trend::Same) return;
+    const auto trend = static_cast<table::Trend>(index.data(CountryModel::ChangeRole).toInt());
+    if (trend == table::Trend::Same) return;
     QColor colour;
     if (index.column() == save::ColumnIndex(save::Column::Tag)) {
         colour = kNewCountry;
-    } else if (const columns::ColumnFacts* facts = columns::FactsOf(index.column())) {
+    } else if (const table::ColumnFacts* facts = table::FactsOf(index.column())) {
         // Whether a rise is good news is the column's: a rising badboy or inflation is bad news.
-        const bool rise = trend == Trend::Rise;
+        const bool rise = trend == table::Trend::Rise;
         colour = rise == facts->riseIsGood ? kGoodNews : kBadNews;
     } else {
         return;

@@ -11,7 +11,7 @@
 
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
-#include "view/tablechanges.h"
+#include "table/tablechanges.h"
 #include "view/textcodec.h"
 
 namespace tovix::view {
@@ -118,7 +118,7 @@ struct DistinctTexts {
         const auto add = [this, &seen](std::string_view text) {
             if (seen.insert(text).second) texts.push_back(text);
         };
-        if (!IsFigureColumn(column)) {
+        if (!table::IsFigureColumn(column)) {
             const bool tag = column == save::ColumnIndex(save::Column::Tag);
             for (int r = 0; r < rows; ++r) {
                 const save::TCountryRec& rec = model.tableRecord(r);
@@ -131,8 +131,8 @@ struct DistinctTexts {
         written.reserve(static_cast<std::size_t>(rows));  // the views into it stay valid
         for (int r = 0; r < rows; ++r) {
             const save::TCountryRec& rec = model.tableRecord(r);
-            if (figures.insert(std::bit_cast<std::uint64_t>(FigureOf(rec, column))).second) {
-                written.push_back(CellText(rec, column, model.decimalSymbol()));
+            if (figures.insert(std::bit_cast<std::uint64_t>(table::FigureOf(rec, column))).second) {
+                written.push_back(table::CellText(rec, column, model.decimalSymbol()));
                 add(written.back());
             }
         }
@@ -150,14 +150,14 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font, TextWidths& w
     font.setUnderline(false);
     font.setStrikeOut(false);
     // Room for every text of this table and the one before it; beyond that, the older texts go.
-    widths.Trim(2 * static_cast<std::size_t>(model.tableRowCount()) * kColumnCount + 1024);
+    widths.Trim(2 * static_cast<std::size_t>(model.tableRowCount()) * save::kColumnCount + 1024);
 
     ColumnWidths result{};
     result[0] = 18;
-    for (int c = 1; c < kColumnCount; ++c) {
+    for (int c = 1; c < save::kColumnCount; ++c) {
         // Every country of the table, also those that a filter hides: the columns stay as
         // wide when the filter changes.
-        const int widest = std::max(widths.Width(HeaderText(c), font),
+        const int widest = std::max(widths.Width(table::HeaderText(c), font),
                                     widths.Widest(DistinctTexts(model, c).texts, font));
         result[static_cast<std::size_t>(c)] = 8 + widest;
     }
@@ -166,8 +166,8 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font, TextWidths& w
 
 int GridWidth(const ColumnWidths& widths, int clientWidth, int firstScrollable) {
     int total = 0;
-    for (int c = 0; c < kFixedColumns; ++c) total += widths[static_cast<std::size_t>(c)] + 1;
-    for (int c = std::max(firstScrollable, kFixedColumns); c < kColumnCount; ++c) {
+    for (int c = 0; c < save::kFixedColumns; ++c) total += widths[static_cast<std::size_t>(c)] + 1;
+    for (int c = std::max(firstScrollable, save::kFixedColumns); c < save::kColumnCount; ++c) {
         total += widths[static_cast<std::size_t>(c)] + 1;
         if (total > clientWidth + 1) return clientWidth;
     }
@@ -178,7 +178,7 @@ int FitColumns(CountryGrid& grid) {
     const ColumnWidths widths =
         MeasureColumns(*grid.countryModel(), CountryModel::GridFont(), grid.textWidths());
     int total = 0;
-    for (int c = 0; c < kColumnCount; ++c) {
+    for (int c = 0; c < save::kColumnCount; ++c) {
         grid.setColumnWidth(c, widths[static_cast<std::size_t>(c)] + CountryGrid::kGridLine);
         total += widths[static_cast<std::size_t>(c)] + CountryGrid::kGridLine;
     }
@@ -203,8 +203,8 @@ int FitColumns(CountryGrid& grid) {
 
     // The first scrollable column in view: the one that stands right of the fixed columns.
     int fixedWidth = 0;
-    for (int c = 0; c < kFixedColumns; ++c) fixedWidth += grid.columnWidth(c);
-    const int firstScrollable = std::max(kFixedColumns, grid.columnAt(fixedWidth));
+    for (int c = 0; c < save::kFixedColumns; ++c) fixedWidth += grid.columnWidth(c);
+    const int firstScrollable = std::max(save::kFixedColumns, grid.columnAt(fixedWidth));
     return GridWidth(widths, clientWidth, firstScrollable);
 }
 

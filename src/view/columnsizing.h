@@ -13,14 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "view/celltext.h"
+#include "table/celltext.h"
 
 namespace tovix::view {
 
 class CountryGrid;
 class CountryModel;
 
-using ColumnWidths = std::array<int, kColumnCount>;
+using ColumnWidths = std::array<int, save::kColumnCount>;
 
 // The widths of texts in one font, each text measured once: a table rebuilt from a save that
 // changed a little, or the same table read again, measures only the texts it has not had before.
@@ -77,7 +77,8 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font, TextWidths& w
 // The width the grid needs for `widths`: the fixed columns, then the scrollable columns from
 // `firstScrollable` on, each with its grid line; as soon as the sum exceeds `clientWidth` by more
 // than one pixel, the grid takes the client width.
-int GridWidth(const ColumnWidths& widths, int clientWidth, int firstScrollable = kFixedColumns);
+int GridWidth(const ColumnWidths& widths, int clientWidth,
+              int firstScrollable = save::kFixedColumns);
 
 // Fits the grid's columns to the texts it shows and returns the width the grid needs (see
 // GridWidth), measured against the client width the grid has with the columns fitted: inside

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "columns/columns.h"
+#include "table/columns.h"
 #include "view/textcodec.h"
 
 namespace tovix::view {
@@ -22,7 +22,7 @@ QFont CountryModel::GridFont() {
 
 namespace {
 
-QString GoneTip(const TableChanges& changes) {
+QString GoneTip(const table::TableChanges& changes) {
     const auto& gone = changes.Disappeared();
     if (gone.empty()) return {};
     constexpr std::size_t kListed = 20;
@@ -40,8 +40,9 @@ QString GoneTip(const TableChanges& changes) {
 
 // True when one of the figures differs between the two records.
 bool FiguresMoved(const save::TCountryRec& was, const save::TCountryRec& now) {
-    for (int c = 0; c < kColumnCount; ++c) {
-        if (IsFigureColumn(c) && FigureOf(was, c) != FigureOf(now, c)) return true;
+    for (int c = 0; c < save::kColumnCount; ++c) {
+        if (table::IsFigureColumn(c) && table::FigureOf(was, c) != table::FigureOf(now, c))
+            return true;
     }
     return false;
 }
@@ -50,7 +51,7 @@ bool FiguresMoved(const save::TCountryRec& was, const save::TCountryRec& now) {
 
 void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
                         TableExtras extras) {
-    const TableChanges* changes =
+    const table::TableChanges* changes =
         extras.changes && extras.changes->Known() ? extras.changes : nullptr;
     const std::vector<save::TCountryRec>& records = countries.Records();
     // The new rows are written into the memory of the table before the previous one, and take
@@ -100,7 +101,7 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
     spareTable_ = std::move(table);
     sparePrevious_ = std::move(previous);
     // Every row that a fill writes is repainted, also where its text did not change.
-    if (after > 0) emit dataChanged(index(0, 0), index(after - 1, kColumnCount - 1));
+    if (after > 0) emit dataChanged(index(0, 0), index(after - 1, save::kColumnCount - 1));
     if (tagHeaderTip != tagHeaderTip_) {
         tagHeaderTip_ = tagHeaderTip;
         const int tag = save::ColumnIndex(save::Column::Tag);
@@ -108,19 +109,19 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
     }
 }
 
-FigureChange CountryModel::ChangeIn(const Row& row, int column) const {
-    if (row.previous < 0 || !IsFigureColumn(column)) return {};
+table::FigureChange CountryModel::ChangeIn(const Row& row, int column) const {
+    if (row.previous < 0 || !table::IsFigureColumn(column)) return {};
     const save::TCountryRec& was = previous_[static_cast<std::size_t>(row.previous)];
     // Most figures stay as they were: only those that moved are formatted twice.
-    if (FigureOf(was, column) == FigureOf(row.rec, column)) return {};
-    return ChangeOf(was, row.rec, column, decimalSymbol_);
+    if (table::FigureOf(was, column) == table::FigureOf(row.rec, column)) return {};
+    return table::ChangeOf(was, row.rec, column, decimalSymbol_);
 }
 
 QString CountryModel::tableText(int tableRow, int column) const {
-    if (tableRow < 0 || tableRow >= tableRowCount() || column < 0 || column >= kColumnCount) {
+    if (tableRow < 0 || tableRow >= tableRowCount() || column < 0 || column >= save::kColumnCount) {
         return {};
     }
-    return DecodeSystemText(CellText(tableRecord(tableRow), column, decimalSymbol_));
+    return DecodeSystemText(table::CellText(tableRecord(tableRow), column, decimalSymbol_));
 }
 
 long long CountryModel::sourceRow(int row) const {
@@ -138,7 +139,7 @@ int CountryModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CountryModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumnCount;
+    return parent.isValid() ? 0 : save::kColumnCount;
 }
 
 QVariant CountryModel::data(const QModelIndex& index, int role) const {
@@ -151,19 +152,20 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
     const int tag = save::ColumnIndex(save::Column::Tag);
     switch (role) {
         case Qt::DisplayRole:
-            return DecodeSystemText(CellText(row.rec, column, decimalSymbol_));
+            return DecodeSystemText(table::CellText(row.rec, column, decimalSymbol_));
         case Qt::ToolTipRole: {
             if (column == tag) {
                 return row.previous == kNew
                            ? QVariant(QStringLiteral("New since the previous table"))
                            : QVariant();
             }
-            const std::string tip = ChangeText(ChangeIn(row, column));
+            const std::string tip = table::ChangeText(ChangeIn(row, column));
             return tip.empty() ? QVariant() : QVariant(DecodeSystemText(tip));
         }
         case ChangeRole:
             if (column == tag) {
-                return static_cast<int>(row.previous == kNew ? Trend::Rise : Trend::Same);
+                return static_cast<int>(row.previous == kNew ? table::Trend::Rise
+                                                             : table::Trend::Same);
             }
             return static_cast<int>(ChangeIn(row, column).trend);
         case SourceRole:
@@ -172,8 +174,8 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
             return row.rec.Major ? boldFont_ : regularFont_;
         case Qt::TextAlignmentRole: {
             // Names start at the left; the mark column holds no text.
-            const columns::ColumnFacts* facts = columns::FactsOf(index.column());
-            return facts && facts->align == columns::Align::Left
+            const table::ColumnFacts* facts = table::FactsOf(index.column());
+            return facts && facts->align == table::Align::Left
                        ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                        : QVariant(Qt::AlignCenter);
         }
@@ -187,12 +189,12 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CountryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= save::kColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     switch (role) {
         case Qt::DisplayRole:
-            return DecodeSystemText(HeaderText(section));
+            return DecodeSystemText(table::HeaderText(section));
         case Qt::FontRole:
             return boldFont_;
         case Qt::TextAlignmentRole:

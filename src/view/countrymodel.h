@@ -9,8 +9,8 @@
 
 #include "order/countryfilter.h"
 #include "save/countryrec.h"
-#include "view/celltext.h"
-#include "view/tablechanges.h"
+#include "table/celltext.h"
+#include "table/tablechanges.h"
 
 namespace tovix::view {
 
@@ -18,7 +18,7 @@ namespace tovix::view {
 // `changes`, what changed since the previous table (tooltips and the model's ChangeRole).
 struct TableExtras {
     const order::CountryFilter* filter = nullptr;
-    const TableChanges* changes = nullptr;
+    const table::TableChanges* changes = nullptr;
 };
 
 // The country table as the grid shows it: one row per record of the country list, in list order,
@@ -76,7 +76,7 @@ private:
         std::int32_t previous = kSame;
     };
     // How `column` of `row` moved since the previous table.
-    FigureChange ChangeIn(const Row& row, int column) const;
+    table::FigureChange ChangeIn(const Row& row, int column) const;
 
     std::vector<Row> table_;                   // every country, in list order
     std::vector<save::TCountryRec> previous_;  // the previous figures of the changed rows

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textcodec.h"
 
-#include <array>
+#include "save/cp1252.h"
 
 namespace tovix::view {
 
@@ -17,24 +17,11 @@ std::string EncodeSystemText(const QString& text) {
 
 #else
 
-namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unassigned codes map to
-// themselves as Windows does.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
-
 QString DecodeSystemText(std::string_view bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t{b});
+        *out++ = QChar(static_cast<char16_t>(save::Cp1252ToUnicode(static_cast<unsigned char>(c))));
     }
     return text;
 }
@@ -43,13 +30,14 @@ std::string EncodeSystemText(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+        const char32_t u = ch.unicode();
         char b = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        if (u < 0x100 && save::Cp1252ToUnicode(static_cast<unsigned char>(u)) == u) {
             b = static_cast<char>(u);
         } else {
-            for (std::size_t i = 0; i < kHigh.size(); ++i) {
-                if (kHigh[i] == u) b = static_cast<char>(0x80 + i);
+            for (unsigned c = 0x80; c < 0xA0; ++c) {
+                if (save::Cp1252ToUnicode(static_cast<unsigned char>(c)) == u)
+                    b = static_cast<char>(c);
             }
         }
         bytes += b;

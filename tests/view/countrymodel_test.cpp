@@ -120,7 +120,7 @@ TEST(TextWidths, ColumnsFollowTheTableAndTheFont) {
     QFont large = CountryModel::GridFont();
     large.setPixelSize(23);
     const ColumnWidths big = MeasureColumns(model, large, widths);
-    for (int c = 1; c < kColumnCount; ++c) EXPECT_GT(big[c], second[c]) << c;
+    for (int c = 1; c < save::kColumnCount; ++c) EXPECT_GT(big[c], second[c]) << c;
     model.Fill(List({"SWE", "DAN"}), '.');
     EXPECT_EQ(MeasureColumns(model, CountryModel::GridFont(), widths), first);
 }

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "view/tableformat.h"
-#include "view/celltext.h"
+#include "table/tableformat.h"
+#include "table/celltext.h"
 
 namespace tovix::table {
 
@@ -40,12 +40,12 @@ std::optional<int> ColumnFromText(std::string_view text) {
         text.find_first_not_of("0123456789") == std::string_view::npos) {
         int col = 0;
         for (char c : text) col = col * 10 + (c - '0');
-        if (col < view::kColumnCount) return col;
+        if (col < table::kColumnCount) return col;
         return std::nullopt;
     }
     if (EqualsIgnoringAsciiCase(text, HeaderFields()[0])) return 0;
-    for (int col = 1; col < view::kColumnCount; ++col) {
-        if (EqualsIgnoringAsciiCase(text, view::HeaderText(col))) return col;
+    for (int col = 1; col < table::kColumnCount; ++col) {
+        if (EqualsIgnoringAsciiCase(text, table::HeaderText(col))) return col;
     }
     return std::nullopt;
 }

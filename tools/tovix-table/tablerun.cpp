@@ -14,7 +14,7 @@
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
-#include "view/tableformat.h"
+#include "table/tableformat.h"
 
 namespace tovix::table {
 
@@ -102,7 +102,7 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         status != kExitOk) {
         return status;
     }
-    view::TableChanges changes;
+    table::TableChanges changes;
     if (options.sincePath) {
         // Compared as the viewer compares two tables of one save: countries of one tag by their
         // places in the saves; the gone ones then in the table's order.

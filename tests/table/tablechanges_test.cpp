@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/tablechanges.h"
+#include "table/tablechanges.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tovix::view {
+namespace tovix::table {
 namespace {
 
 using save::Column;
@@ -137,4 +137,4 @@ TEST(SortByChangeTest, MarkedFirstThenTheChangeThenTheOrderAndNewCountriesLast) 
 }
 
 }  // namespace
-}  // namespace tovix::view
+}  // namespace tovix::table

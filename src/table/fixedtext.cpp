@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/fixedtext.h"
+#include "table/fixedtext.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovix::view {
+namespace tovix::table {
 
 namespace {
 
@@ -297,4 +297,4 @@ std::string FixedText(double value, int decimals, char decimalSymbol, bool times
     return FixedFromScaled(negative, RoundToDecimals(digits, decimals), decimals, decimalSymbol);
 }
 
-}  // namespace tovix::view
+}  // namespace tovix::table

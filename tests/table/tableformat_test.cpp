@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/tableformat.h"
+#include "table/tableformat.h"
 
 #include <gtest/gtest.h>
 

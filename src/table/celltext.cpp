@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/celltext.h"
+#include "table/celltext.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "columns/columns.h"
+#include "table/columns.h"
 
-namespace tovix::view {
+namespace tovix::table {
 
 std::string_view HeaderText(int col) {
-    const columns::ColumnFacts* facts = columns::FactsOf(col);
+    const ColumnFacts* facts = FactsOf(col);
     return facts ? facts->header : std::string_view();
 }
 
@@ -20,17 +20,17 @@ std::string IntText(std::int32_t value) {
 }
 
 std::string CellText(const save::TCountryRec& rec, int col, char decimalSymbol) {
-    const columns::ColumnFacts* facts = columns::FactsOf(col);
+    const ColumnFacts* facts = FactsOf(col);
     if (facts == nullptr) return {};
     const auto column = static_cast<save::Column>(col);
     switch (facts->format) {
-        case columns::Format::Mark:
+        case CellFormat::Mark:
             break;  // the mark glyph, never text
-        case columns::Format::Text:
+        case CellFormat::Text:
             return column == save::Column::Tag ? rec.Tag : rec.Name;
-        case columns::Format::Integer:
+        case CellFormat::Integer:
             return IntText(save::IntegerField(rec, column));
-        case columns::Format::Fixed: {
+        case CellFormat::Fixed: {
             std::string text = FixedText(save::FixedField(rec, column), facts->decimals,
                                          decimalSymbol, facts->percent);
             if (facts->percent) text += " %";
@@ -40,4 +40,4 @@ std::string CellText(const save::TCountryRec& rec, int col, char decimalSymbol) 
     return {};
 }
 
-}  // namespace tovix::view
+}  // namespace tovix::table

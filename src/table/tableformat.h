@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "columns/columns.h"
+#include "table/columns.h"
 #include "save/countryrec.h"
-#include "view/tablechanges.h"
+#include "table/tablechanges.h"
 
 namespace tovix::table {
 
@@ -56,19 +56,19 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEn
 // written as the viewer's tooltips write it ("+100", "-0.5", "+1.25 %"; empty where the figure
 // shows the same text as before, and for a new country). The countries that are gone follow the
 // table's rows, in the earlier table's order, with only their tag, name and status.
-inline constexpr int kSinceFieldCount = kFieldCount + 1 + columns::FigureCount();
+inline constexpr int kSinceFieldCount = kFieldCount + 1 + FigureCount();
 using SinceFields = std::array<std::string, kSinceFieldCount>;
 
 const SinceFields& SinceHeaderFields();
-SinceFields SinceRowFields(const save::TCountryRec& rec, const view::TableChanges& changes,
+SinceFields SinceRowFields(const save::TCountryRec& rec, const TableChanges& changes,
                            char decimalSymbol);
 SinceFields GoneRowFields(const save::TCountryRec& rec);
 
-void WriteTsv(const save::CountryList& countries, const view::TableChanges& changes,
-              char decimalSymbol, std::string& out);
-void WriteCsv(const save::CountryList& countries, const view::TableChanges& changes,
-              char decimalSymbol, std::string& out);
-void WriteAligned(const save::CountryList& countries, const view::TableChanges& changes,
+void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              std::string& out);
+void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              std::string& out);
+void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
                   char decimalSymbol, TextEncoding encoding, std::string& out);
 
 }  // namespace tovix::table

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/celltext.h"
+#include "table/celltext.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "support/withcomma.h"
 
-namespace tovix::view {
+namespace tovix::table {
 namespace {
 
 using tovix::testing::WithComma;
@@ -110,4 +110,4 @@ TEST(CellTextTest, FullRow) {
 }
 
 }  // namespace
-}  // namespace tovix::view
+}  // namespace tovix::table

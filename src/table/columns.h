@@ -10,10 +10,10 @@
 // between two tables, the grid's model and delegate and the table writers read it from here.
 // The record field, the scanner's keyword and the twelve sort keys of the old program stand
 // beside it in save/ (TCountryRec, Column, SortKeyOf).
-namespace tovix::columns {
+namespace tovix::table {
 
 // How a column's cell writes its field.
-enum class Format {
+enum class CellFormat {
     Mark,     // the mark glyph; no text
     Text,     // the field's bytes as they are
     Integer,  // decimal digits, "-" when negative
@@ -24,7 +24,7 @@ enum class Align { Left, Center };
 
 struct ColumnFacts {
     std::string_view header;
-    Format format;
+    CellFormat format;
     int decimals;     // Fixed: the digits after the decimal symbol
     bool percent;     // Fixed: a share, written as a percentage with " %"
     Align align;      // in the grid
@@ -34,18 +34,18 @@ struct ColumnFacts {
 
 inline constexpr std::array<ColumnFacts, save::kColumnCount> kColumns = {{
     // header      format           dec    %   grid align    figure rise good
-    {"", Format::Mark, 0, false, Align::Left, false, false},
-    {"Tag", Format::Text, 0, false, Align::Center, false, false},
-    {"Country", Format::Text, 0, false, Align::Left, false, false},
-    {"BB", Format::Integer, 0, false, Align::Center, true, false},
-    {"Treasury", Format::Fixed, 0, false, Align::Center, true, true},
-    {"Income", Format::Fixed, 1, false, Align::Center, true, true},
-    {"Inflation", Format::Fixed, 2, true, Align::Center, true, false},
-    {"Land", Format::Integer, 0, false, Align::Center, true, true},
-    {"Naval", Format::Integer, 0, false, Align::Center, true, true},
-    {"Stability", Format::Integer, 0, false, Align::Center, true, true},
-    {"Trade", Format::Integer, 0, false, Align::Center, true, true},
-    {"Infra", Format::Integer, 0, false, Align::Center, true, true},
+    {"", CellFormat::Mark, 0, false, Align::Left, false, false},
+    {"Tag", CellFormat::Text, 0, false, Align::Center, false, false},
+    {"Country", CellFormat::Text, 0, false, Align::Left, false, false},
+    {"BB", CellFormat::Integer, 0, false, Align::Center, true, false},
+    {"Treasury", CellFormat::Fixed, 0, false, Align::Center, true, true},
+    {"Income", CellFormat::Fixed, 1, false, Align::Center, true, true},
+    {"Inflation", CellFormat::Fixed, 2, true, Align::Center, true, false},
+    {"Land", CellFormat::Integer, 0, false, Align::Center, true, true},
+    {"Naval", CellFormat::Integer, 0, false, Align::Center, true, true},
+    {"Stability", CellFormat::Integer, 0, false, Align::Center, true, true},
+    {"Trade", CellFormat::Integer, 0, false, Align::Center, true, true},
+    {"Infra", CellFormat::Integer, 0, false, Align::Center, true, true},
 }};
 
 // The facts of grid column `column`; nothing outside 0 to 11.
@@ -69,9 +69,9 @@ constexpr int FigureCount() {
     return count;
 }
 
-static_assert(FactsOf(save::Column::Mark).format == Format::Mark);
-static_assert(FactsOf(save::Column::Tag).format == Format::Text &&
-              FactsOf(save::Column::Country).format == Format::Text);
+static_assert(FactsOf(save::Column::Mark).format == CellFormat::Mark);
+static_assert(FactsOf(save::Column::Tag).format == CellFormat::Text &&
+              FactsOf(save::Column::Country).format == CellFormat::Text);
 static_assert(save::kFixedColumns == 2, "the mark and the tag stay in view");
 
-}  // namespace tovix::columns
+}  // namespace tovix::table

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/tableformat.h"
+#include "table/tableformat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "columns/columns.h"
+#include "table/columns.h"
 #include "save/cp1252.h"
-#include "view/celltext.h"
+#include "table/celltext.h"
 
 namespace tovix::table {
 
@@ -22,9 +22,8 @@ constexpr int kStatusField = kFieldCount;
 // Mark, Tag, Country, Major and Status are words, at the left; the other columns are figures and
 // their changes, at the right.
 bool IsLeftAligned(int field) {
-    const columns::ColumnFacts* facts = columns::FactsOf(field);
-    return facts == nullptr ? field == kMajorField || field == kStatusField
-                            : !columns::IsFigure(field);
+    const ColumnFacts* facts = FactsOf(field);
+    return facts == nullptr ? field == kMajorField || field == kStatusField : !IsFigure(field);
 }
 
 // The escaping of the two separated formats, one character at a time through put(c).
@@ -93,8 +92,8 @@ void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fie
     fields[kMarkedField].assign(rec.Marked ? 1 : 0, '*');
     fields[1] = rec.Tag;
     fields[2] = rec.Name;
-    for (int col = 3; col < view::kColumnCount; ++col) {
-        fields[col] = view::CellText(rec, col, decimalSymbol);
+    for (int col = 3; col < kColumnCount; ++col) {
+        fields[col] = CellText(rec, col, decimalSymbol);
     }
     fields[kMajorField] = rec.Major ? "yes" : "no";
 }
@@ -146,8 +145,8 @@ const Fields& HeaderFields() {
     static const Fields header = [] {
         Fields fields;
         fields[kMarkedField] = "Marked";
-        for (int col = 1; col < view::kColumnCount; ++col) {
-            fields[col] = std::string(view::HeaderText(col));
+        for (int col = 1; col < kColumnCount; ++col) {
+            fields[col] = std::string(HeaderText(col));
         }
         fields[kMajorField] = "Major";
         return fields;
@@ -272,9 +271,9 @@ const SinceFields& SinceHeaderFields() {
         std::copy(HeaderFields().begin(), HeaderFields().end(), fields.begin());
         fields[kStatusField] = "Status";
         int field = kStatusField + 1;
-        for (int col = 0; col < view::kColumnCount; ++col) {
-            if (view::IsFigureColumn(col)) {
-                fields[field++] = std::string(view::HeaderText(col)) + " change";
+        for (int col = 0; col < kColumnCount; ++col) {
+            if (IsFigureColumn(col)) {
+                fields[field++] = std::string(HeaderText(col)) + " change";
             }
         }
         return fields;
@@ -282,7 +281,7 @@ const SinceFields& SinceHeaderFields() {
     return header;
 }
 
-SinceFields SinceRowFields(const save::TCountryRec& rec, const view::TableChanges& changes,
+SinceFields SinceRowFields(const save::TCountryRec& rec, const TableChanges& changes,
                            char decimalSymbol) {
     SinceFields fields;
     Fields plain;
@@ -292,9 +291,9 @@ SinceFields SinceRowFields(const save::TCountryRec& rec, const view::TableChange
     if (changes.Appeared(rec)) fields[kStatusField] = "new";
     if (!was) return fields;
     int field = kStatusField + 1;
-    for (int col = 0; col < view::kColumnCount; ++col) {
-        if (view::IsFigureColumn(col)) {
-            fields[field++] = view::ChangeOf(*was, rec, col, decimalSymbol).delta;
+    for (int col = 0; col < kColumnCount; ++col) {
+        if (IsFigureColumn(col)) {
+            fields[field++] = ChangeOf(*was, rec, col, decimalSymbol).delta;
         }
     }
     return fields;
@@ -311,7 +310,7 @@ SinceFields GoneRowFields(const save::TCountryRec& rec) {
 namespace {
 
 template <typename Format>
-void WriteSeparatedSince(const save::CountryList& countries, const view::TableChanges& changes,
+void WriteSeparatedSince(const save::CountryList& countries, const TableChanges& changes,
                          char decimalSymbol, std::string& out) {
     AppendLine<Format>(SinceHeaderFields(), out);
     for (const save::TCountryRec& rec : countries.Records()) {
@@ -324,17 +323,17 @@ void WriteSeparatedSince(const save::CountryList& countries, const view::TableCh
 
 }  // namespace
 
-void WriteTsv(const save::CountryList& countries, const view::TableChanges& changes,
-              char decimalSymbol, std::string& out) {
+void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              std::string& out) {
     WriteSeparatedSince<TsvFormat>(countries, changes, decimalSymbol, out);
 }
 
-void WriteCsv(const save::CountryList& countries, const view::TableChanges& changes,
-              char decimalSymbol, std::string& out) {
+void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              std::string& out) {
     WriteSeparatedSince<CsvFormat>(countries, changes, decimalSymbol, out);
 }
 
-void WriteAligned(const save::CountryList& countries, const view::TableChanges& changes,
+void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
                   char decimalSymbol, TextEncoding encoding, std::string& out) {
     std::vector<SinceFields> rows;
     rows.reserve(countries.Count() + changes.Disappeared().size() + 1);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tovix::view {
+namespace tovix::table {
 
 // The fixed-point text of `value` with `decimals` (0, 1 or 2) decimals: the exact value reduced
 // to 18 significant digits (ties to even), then rounded to `decimals` with halves away from zero;
@@ -14,4 +14,4 @@ namespace tovix::view {
 // Infinities and NaNs, which the save reader never yields, give "INF", "-INF" and "NAN".
 std::string FixedText(double value, int decimals, char decimalSymbol, bool times100 = false);
 
-}  // namespace tovix::view
+}  // namespace tovix::table

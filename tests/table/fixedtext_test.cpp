@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "view/fixedtext.h"
+#include "table/fixedtext.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "support/withcomma.h"
 
-namespace tovix::view {
+namespace tovix::table {
 namespace {
 
 using tovix::testing::WithComma;
@@ -95,4 +95,4 @@ TEST(FixedTextTest, NonFiniteValuesGiveFixedWords) {
 }
 
 }  // namespace
-}  // namespace tovix::view
+}  // namespace tovix::table

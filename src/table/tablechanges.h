@@ -8,7 +8,7 @@
 #include "order/sortorder.h"
 #include "save/countryrec.h"
 
-namespace tovix::view {
+namespace tovix::table {
 
 // How a figure moved between two tables, judged by what the cell shows: a figure whose text
 // stayed the same has not changed.
@@ -80,4 +80,4 @@ private:
 void SortByChange(save::CountryList& countries, const order::SortOrder& order,
                   const TableChanges& changes, int column, bool risesFirst);
 
-}  // namespace tovix::view
+}  // namespace tovix::table

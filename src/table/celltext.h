@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "save/countryrec.h"
-#include "view/fixedtext.h"
+#include "table/fixedtext.h"
 
-namespace tovix::view {
+namespace tovix::table {
 
 using save::kColumnCount;
 using save::kFixedColumns;
@@ -24,4 +24,4 @@ std::string IntText(std::int32_t value);
 // Column 0, and any `col` outside 0 to 11, gives the empty text.
 std::string CellText(const save::TCountryRec& rec, int col, char decimalSymbol);
 
-}  // namespace tovix::view
+}  // namespace tovix::table

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "columns/columns.h"
-#include "view/celltext.h"
+#include "table/columns.h"
+#include "table/celltext.h"
 
-namespace tovix::view {
+namespace tovix::table {
 
 namespace {
 
@@ -19,8 +19,8 @@ using save::TCountryRec;
 
 // Decimals of a fixed-point column, or -1 for an integer column.
 int DecimalsOf(int column) {
-    const columns::ColumnFacts* facts = columns::FactsOf(column);
-    return facts && facts->format == columns::Format::Fixed ? facts->decimals : -1;
+    const ColumnFacts* facts = FactsOf(column);
+    return facts && facts->format == CellFormat::Fixed ? facts->decimals : -1;
 }
 
 std::int64_t IntegerOf(const TCountryRec& rec, int column) {
@@ -77,7 +77,7 @@ double FigureOf(const TCountryRec& rec, int column) {
 }
 
 bool IsFigureColumn(int column) {
-    return columns::IsFigure(column);
+    return IsFigure(column);
 }
 
 FigureChange ChangeOf(const TCountryRec& was, const TCountryRec& now, int column,
@@ -94,7 +94,7 @@ FigureChange ChangeOf(const TCountryRec& was, const TCountryRec& now, int column
         change.trend = delta > 0 ? Trend::Rise : Trend::Fall;
         return change;
     }
-    const bool percent = columns::FactsOf(column)->percent;
+    const bool percent = FactsOf(column)->percent;
     const auto wasScaled = Scaled(CellText(was, column, '.'));
     const auto nowScaled = Scaled(CellText(now, column, '.'));
     if (wasScaled && nowScaled) {
@@ -193,4 +193,4 @@ void SortByChange(save::CountryList& countries, const order::SortOrder& order,
     records.swap(sorted);
 }
 
-}  // namespace tovix::view
+}  // namespace tovix::table

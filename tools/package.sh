@@ -66,6 +66,11 @@ dpkg-deb -x "$deb" "$work/root"
 share=$work/root/usr/share
 desktop-file-validate "$share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml"
+# The newest release that AppStream lists and the manual page's header name the package's version.
+newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$share/metainfo/$app_id.metainfo.xml" | head -n 1)
+[ "$newest" = "$version" ] || fail "the newest AppStream release is $newest, not $version"
+zcat "$share/man/man1/tovix-table.1.gz" | grep -q "^\.TH .* \"Tovix $version\"" ||
+  fail "the manual page does not name Tovix $version"
 zcat "$share/man/man1/tovix-table.1.gz" | groff -t -man -Tutf8 -ww -z 2>"$work/groff.err"
 [ ! -s "$work/groff.err" ] || { cat "$work/groff.err" >&2; fail "the manual page has warnings"; }
 

@@ -12,6 +12,7 @@
 #include "app/qtservices.h"
 #include "save/error.h"
 #include "save/writefile.h"
+#include "version.h"
 
 namespace tovix::app {
 
@@ -52,7 +53,7 @@ protected:
 }  // namespace
 
 QString ApplicationTitle() {
-    return QStringLiteral("Ulmar's Tovix 1.03");
+    return QStringLiteral("Ulmar's Tovix ") + QLatin1String(kVersion);
 }
 
 QtPrompts::QtPrompts(QWidget* parent) : parent_(parent) {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "version.h"
+
 namespace tovix::app {
 
 TaboutForm::TaboutForm(QWidget* parent)
@@ -31,7 +33,7 @@ TaboutForm::TaboutForm(QWidget* parent)
     BitBtn1->setAutoDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &TaboutForm::BitBtn1Click);
 
-    Label1 = new QLabel(QStringLiteral("Tovix v 1.03"), this);
+    Label1 = new QLabel(QStringLiteral("Tovix v ") + QLatin1String(kVersion), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(96, 24);
     Label1->adjustSize();

@@ -35,6 +35,7 @@
 #include "view/celldelegate.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
+#include "version.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -326,7 +327,8 @@ TEST_F(GridTest, AboutBoxIsModalAndShowsTheSameTextsEachTime) {
     QTimer::singleShot(0, inspectAndClose);
     form->findChild<QAction*>("btnAbout")->trigger();
     EXPECT_EQ(showings, 2);
-    EXPECT_EQ(seen, (QStringList{"About Tovix", "Tovix v 1.03", "About Tovix", "Tovix v 1.03"}));
+    const QString version = QStringLiteral("Tovix v ") + QLatin1String(tovix::kVersion);
+    EXPECT_EQ(seen, (QStringList{"About Tovix", version, "About Tovix", version}));
     EXPECT_TRUE(about->BitBtn1->isDefault());
     // The credit line fits its label of 129 x 33 pixels without being cut.
     EXPECT_LE(about->Label2->heightForWidth(about->Label2->width()), about->Label2->height());

@@ -24,6 +24,7 @@
 #include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "view/countrymodel.h"
+#include "version.h"
 
 namespace tovix::app {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
         modal->close();
     });
     form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();  // no save chosen yet
-    EXPECT_EQ(caption, "Ulmar's Tovix 1.03");
+    EXPECT_EQ(caption, QStringLiteral("Ulmar's Tovix ") + QLatin1String(tovix::kVersion));
     const QPoint screenCentre = form.screen()->availableGeometry().center();
     EXPECT_LE((centre - screenCentre).manhattanLength(), 4)
         << centre.x() << "," << centre.y() << " against " << screenCentre.x() << ","

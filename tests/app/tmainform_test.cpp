@@ -32,6 +32,7 @@
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
 #include "view/textcodec.h"
+#include "version.h"
 
 namespace tovix::app {
 namespace {
@@ -67,7 +68,8 @@ protected:
 };
 
 TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Ulmar's Tovix 1.03"));
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("Ulmar's Tovix ") + QLatin1String(tovix::kVersion));
     EXPECT_TRUE(form->grid()->isHidden());
     QStringList names, tips;
     for (QAction* action : form->findChild<QToolBar*>("ToolBar")->actions()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tovix-table/options.h"
+#include "version.h"
 
 namespace tovix::table {
 namespace {
@@ -52,6 +53,14 @@ TEST(ManPageTest, DescribesEveryOptionOfTheHelpText) {
             << name << " is in --help but heads no item under OPTIONS in the manual page";
     }
     EXPECT_GE(count, 8);
+}
+
+TEST(ManPageTest, NamesTheProgramsVersion) {
+    const std::string page = ManPage();
+    const auto th = page.find("\n.TH ");
+    ASSERT_NE(th, std::string::npos);
+    const std::string line = page.substr(th + 1, page.find('\n', th + 1) - th - 1);
+    EXPECT_NE(line.find(std::string("\"Tovix ") + kVersion + "\""), std::string::npos) << line;
 }
 
 TEST(ManPageTest, ListsEveryExitStatusOfTheHelpText) {

@@ -18,6 +18,7 @@
 #include "view/countrygrid.h"
 #include "support/scriptedprompts.h"
 #include "view/countrymodel.h"
+#include "version.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
                                QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     form.show();
     Check(QTest::qWaitForWindowExposed(&form, 20000), QStringLiteral("the window comes up"));
-    Check(form.windowTitle() == QStringLiteral("Ulmar's Tovix 1.03"),
+    Check(form.windowTitle() == QStringLiteral("Ulmar's Tovix ") + QLatin1String(tovix::kVersion),
           QStringLiteral("title \"%1\"").arg(form.windowTitle()));
 
     auto* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar"));

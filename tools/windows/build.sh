@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tovix for 64-bit Windows on Debian 12 (MinGW-w64 cross compilers), runs its tests under
-# Wine, checks the viewer under Wine with Xvfb and makes the download tovix-1.03-win64.zip.
+# Wine, checks the viewer under Wine with Xvfb and makes the download tovix-VERSION-win64.zip.
 #
 #   sh tools/windows/build.sh
 #
@@ -193,7 +193,8 @@ printf "%s\n" "$stored" | grep -Fqx "    LoadPath    REG_SZ    $sample" ||
   fail "LoadPath is not $sample as REG_SZ"
 
 # 8. The download.
-version=1.03
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 zip="$build/tovix-$version-win64.zip"
 stage="$build/zip"
 rm -rf "$stage" "$zip"
@@ -207,7 +208,7 @@ cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   x86_64-w64-mingw32-strip --strip-debug -o "$stage/$dll" "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)"
 done
-sed 's/$/\r/' tools/windows/README.txt >"$stage/README.txt"
+sed 's/$/\r/' "$build/tools/windows/README.txt" >"$stage/README.txt"
 {
   cat tools/windows/LICENSES.head.txt
   echo "==== GNU Lesser General Public License, version 3 (Qt) ===="
@@ -233,7 +234,7 @@ unzipped="$WINEPREFIX/drive_c/tovix-zip-test"
 rm -rf "$unzipped"
 mkdir -p "$unzipped"
 (cd "$unzipped" && cmake -E tar xf "$zip")
-title="Ulmar's Tovix 1.03"
+title="Ulmar's Tovix $version"
 (cd "$unzipped" && exec env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\tovix-zip-test\tovix.exe' \
   </dev/null >"$build/zip-test.log" 2>&1) &
 viewer=$!

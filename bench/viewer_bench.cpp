@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceOpen;
     PaintWatcher watcher([&] {
         if (!sinceOpen.isValid()) return;
-        const QString text = form.statusText();
+        const QString text = form.StatusText();
         if (seen.isEmpty() || !seen.back().endsWith(QLatin1Char(' ') + text)) {
             seen << QStringLiteral("%1ms %2").arg(sinceOpen.elapsed()).arg(text);
         }
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     // Presses as a player makes them: on the header sections of the figure columns in turn, then
     // on the mark cell of a row in the middle of the view (the fixed columns' own view lies over
     // the grid there).
-    tovix::view::CountryGrid* grid = form.grid();
+    tovix::view::CountryGrid* grid = form.Grid();
     std::vector<double> headerPress, markPress;
     for (int i = 0; i < runs; ++i) {
         QHeaderView* header = grid->horizontalHeader();
@@ -182,10 +182,10 @@ int main(int argc, char** argv) {
                         header->height() / 2);
         headerPress.push_back(TimeMs([&] { ClickAndPaint(&form, header->viewport(), at); }));
     }
-    QTableView* fixed = grid->frozenView();
+    QTableView* fixed = grid->FrozenView();
     const int middleRow = std::max(0, fixed->rowAt(fixed->viewport()->height() / 2));
     for (int i = 0; i < runs; ++i) {
-        const QPoint at = fixed->visualRect(form.model()->index(middleRow, 0)).center();
+        const QPoint at = fixed->visualRect(form.Model()->index(middleRow, 0)).center();
         markPress.push_back(TimeMs([&] { ClickAndPaint(&form, fixed->viewport(), at); }));
     }
 
@@ -218,10 +218,10 @@ int main(int argc, char** argv) {
     std::printf("refresh_ms %.1f\n", Median(refresh));
     std::printf("read_ms %.1f\n", Median(read));
     std::printf("reread_ms %.1f\n", Median(reread));
-    std::printf("rows %d\n", form.model()->rowCount());
-    std::printf("marked %zu\n", form.state().MarkedTags.Count());
+    std::printf("rows %d\n", form.Model()->rowCount());
+    std::printf("marked %zu\n", form.State().MarkedTags.Count());
     QStringList widths;
-    for (int c = 0; c < form.model()->columnCount(); ++c)
+    for (int c = 0; c < form.Model()->columnCount(); ++c)
         widths << QString::number(grid->columnWidth(c));
     std::printf("widths %s\n", qPrintable(widths.join(QLatin1Char(' '))));
     std::printf("status_changes %lld\n", static_cast<long long>(seen.size()));

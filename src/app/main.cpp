@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     tovix::app::TmainForm mainForm(
         prompts, std::make_unique<tovix::app::RegIni>(),
         QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'));
-    prompts.setParent(&mainForm);
+    prompts.SetParent(&mainForm);
     // Centred on the screen when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = mainForm.frameGeometry();

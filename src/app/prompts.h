@@ -50,7 +50,7 @@ public:
 class QtPrompts final : public Prompts {
 public:
     explicit QtPrompts(QWidget* parent = nullptr);
-    void setParent(QWidget* parent) { parent_ = parent; }
+    void SetParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> AskOpenFile(const OpenFileRequest& request) override;
     std::optional<SaveFileAnswer> AskSaveFile(const SaveFileRequest& request) override;

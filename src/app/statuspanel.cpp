@@ -6,7 +6,7 @@
 
 namespace tovix::app {
 
-QString StatusPanel::shownText() const {
+QString StatusPanel::ShownText() const {
     const int room = contentsRect().width() - 2 * margin();
     return fontMetrics().elidedText(text(), Qt::ElideRight, room);
 }
@@ -20,7 +20,7 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
     drawFrame(&painter);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
-                          shownText(), foregroundRole());
+                          ShownText(), foregroundRole());
 }
 
 }  // namespace tovix::app

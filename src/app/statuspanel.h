@@ -13,7 +13,7 @@ public:
     using QLabel::QLabel;
 
     // The text as the panel shows it in its present width.
-    QString shownText() const;
+    QString ShownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

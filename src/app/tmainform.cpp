@@ -243,8 +243,8 @@ void TmainForm::BuildWindow() {
 
     grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), central);
     grid_->setObjectName(QStringLiteral("Grid"));
-    connect(grid_, &view::CountryGrid::cellPressed, this, &TmainForm::GridMouseDown);
-    connect(grid_, &view::CountryGrid::headerMenuRequested, this, &TmainForm::HeaderMenu);
+    connect(grid_, &view::CountryGrid::CellPressed, this, &TmainForm::GridMouseDown);
+    connect(grid_, &view::CountryGrid::HeaderMenuRequested, this, &TmainForm::HeaderMenu);
     grid_->hide();
     column->addWidget(filterBar_);
     column->addWidget(grid_, 1);
@@ -291,13 +291,13 @@ void TmainForm::FormClose() {
     disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
 }
 
-void TmainForm::setDecimalSymbolSource(std::function<char()> source) {
+void TmainForm::SetDecimalSymbolSource(std::function<char()> source) {
     decimalSymbolSource_ = std::move(source);
     decimalSymbol_ = decimalSymbolSource_();
 }
 
-view::CountryModel* TmainForm::model() const {
-    return grid_->countryModel();
+view::CountryModel* TmainForm::Model() const {
+    return grid_->TableModel();
 }
 
 bool TmainForm::event(QEvent* event) {
@@ -429,11 +429,11 @@ void TmainForm::ExportTable() {
                      (suffix != QLatin1String("csv") && answer->filter == TsvFilter());
 
     // The rows as shown: in the table's order, those the filter keeps.
-    const view::CountryModel& shownRows = *grid_->countryModel();
+    const view::CountryModel& shownRows = *grid_->TableModel();
     const auto& records = state_.Countries.Records();
     save::CountryList shown;
     for (int row = 0; row < shownRows.rowCount(); ++row) {
-        const long long source = shownRows.sourceRow(row);
+        const long long source = shownRows.SourceRow(row);
         if (source < 0 || static_cast<std::size_t>(source) >= records.size()) {
             ThrowListIndex(source);
         }
@@ -496,7 +496,7 @@ void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
     if (row == 0) changeSortColumn_ = -1;
     // The grid's rows are those the filter shows; the presses act on the country list.
     if (row >= 1) {
-        const long long source = grid_->countryModel()->sourceRow(row - 1);
+        const long long source = grid_->TableModel()->SourceRow(row - 1);
         if (source >= 0) row = static_cast<int>(source + 1);
     }
     ShowErrors([&] {
@@ -525,7 +525,7 @@ void TmainForm::HeaderMenu(int column, QPoint globalPos) {
         !table::IsFigureColumn(column)) {
         return;
     }
-    const QString header = grid_->countryModel()->headerData(column, Qt::Horizontal).toString();
+    const QString header = grid_->TableModel()->headerData(column, Qt::Horizontal).toString();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("HeaderMenu"));
     QAction* rises = menu.addAction(tr("Sort by change in %1: largest rise first").arg(header));
@@ -574,15 +574,15 @@ void TmainForm::FilterChanged(const QString& text) {
     if (!grid_->isHidden()) FillGrid();
 }
 
-QString TmainForm::filterStatusText() const {
+QString TmainForm::FilterStatusText() const {
     return filterStatusPanel_->text();
 }
 
-QString TmainForm::sortStatusText() const {
+QString TmainForm::SortStatusText() const {
     return sortStatusPanel_->text();
 }
 
-QString TmainForm::statusText() const {
+QString TmainForm::StatusText() const {
     return statusPanel_->text();
 }
 
@@ -591,12 +591,12 @@ void TmainForm::SetFileStatus(const QString& text) {
     fileStatusPanel_->setToolTip(text);  // the whole text, where the panel cuts it
 }
 
-QString TmainForm::fileStatusText() const {
+QString TmainForm::FileStatusText() const {
     return fileStatusPanel_->text();
 }
 
-QString TmainForm::shownFileStatusText() const {
-    return fileStatusPanel_->shownText();
+QString TmainForm::ShownFileStatusText() const {
+    return fileStatusPanel_->ShownText();
 }
 
 void TmainForm::SetStatus(std::string_view text) {
@@ -632,18 +632,18 @@ void TmainForm::FillGrid() {
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
     exportAction_->setEnabled(true);
-    const int shown = grid_->countryModel()->rowCount();
+    const int shown = grid_->TableModel()->rowCount();
     const int all = static_cast<int>(state_.Countries.Count());
     filterStatusPanel_->setText(
         filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all) : QString());
     filterStatusPanel_->setVisible(filter_.Active());
     // A sort by change looks like no order of the column's figures: the status bar says it.
-    sortStatusPanel_->setText(changeSortColumn_ >= 0
-                                  ? tr("sorted by change in %1")
-                                        .arg(grid_->countryModel()
-                                                 ->headerData(changeSortColumn_, Qt::Horizontal)
-                                                 .toString())
-                                  : QString());
+    sortStatusPanel_->setText(
+        changeSortColumn_ >= 0
+            ? tr("sorted by change in %1")
+                  .arg(
+                      grid_->TableModel()->headerData(changeSortColumn_, Qt::Horizontal).toString())
+            : QString());
     sortStatusPanel_->setVisible(changeSortColumn_ >= 0);
 }
 

@@ -43,25 +43,25 @@ public:
     ~TmainForm() override;
 
     // How often, at most, the scan lets the event loop run; 0 runs it at every progress point.
-    void setEventInterval(int milliseconds) { eventIntervalMs_ = milliseconds; }
+    void SetEventInterval(int milliseconds) { eventIntervalMs_ = milliseconds; }
     // Where the user's regional decimal symbol comes from, read at start and whenever the
     // system announces a change of the regional settings.
-    void setDecimalSymbolSource(std::function<char()> source);
+    void SetDecimalSymbolSource(std::function<char()> source);
 
-    const TableState& state() const { return state_; }
-    const RefreshCycle& cycle() const { return cycle_; }
-    view::CountryGrid* grid() const { return grid_; }
-    view::CountryModel* model() const;
-    TaboutForm* aboutForm() const { return aboutForm_; }
-    QString statusText() const;
-    QString fileStatusText() const;
+    const TableState& State() const { return state_; }
+    const RefreshCycle& Cycle() const { return cycle_; }
+    view::CountryGrid* Grid() const { return grid_; }
+    view::CountryModel* Model() const;
+    TaboutForm* AboutForm() const { return aboutForm_; }
+    QString StatusText() const;
+    QString FileStatusText() const;
     // The second panel's text as it is shown in the panel's present width.
-    QString shownFileStatusText() const;
+    QString ShownFileStatusText() const;
     // "12 of 207 countries shown" while a filter is active, else empty.
-    QString filterStatusText() const;
-    QLineEdit* filterEdit() const { return filterEdit_; }
+    QString FilterStatusText() const;
+    QLineEdit* FilterEdit() const { return filterEdit_; }
     // "sorted by change in Treasury" while the table is sorted by a change, else empty.
-    QString sortStatusText() const;
+    QString SortStatusText() const;
 
     // The window's outer size, frame included, when it is first shown.
     static constexpr QSize kOuterSize{597, 393};

@@ -112,7 +112,7 @@ namespace {
 // at where they stand; each figure is written once however often it stands in the column.
 struct DistinctTexts {
     DistinctTexts(const CountryModel& model, int column) {
-        const int rows = model.tableRowCount();
+        const int rows = model.TableRowCount();
         std::unordered_set<std::string_view> seen;
         seen.reserve(static_cast<std::size_t>(rows));
         const auto add = [this, &seen](std::string_view text) {
@@ -121,7 +121,7 @@ struct DistinctTexts {
         if (!table::IsFigureColumn(column)) {
             const bool tag = column == save::ColumnIndex(save::Column::Tag);
             for (int r = 0; r < rows; ++r) {
-                const save::TCountryRec& rec = model.tableRecord(r);
+                const save::TCountryRec& rec = model.TableRecord(r);
                 add(tag ? std::string_view(rec.Tag) : std::string_view(rec.Name));
             }
             return;
@@ -130,9 +130,9 @@ struct DistinctTexts {
         figures.reserve(static_cast<std::size_t>(rows));
         written.reserve(static_cast<std::size_t>(rows));  // the views into it stay valid
         for (int r = 0; r < rows; ++r) {
-            const save::TCountryRec& rec = model.tableRecord(r);
+            const save::TCountryRec& rec = model.TableRecord(r);
             if (figures.insert(std::bit_cast<std::uint64_t>(table::FigureOf(rec, column))).second) {
-                written.push_back(table::CellText(rec, column, model.decimalSymbol()));
+                written.push_back(table::CellText(rec, column, model.DecimalSymbol()));
                 add(written.back());
             }
         }
@@ -150,7 +150,7 @@ ColumnWidths MeasureColumns(const CountryModel& model, QFont font, TextWidths& w
     font.setUnderline(false);
     font.setStrikeOut(false);
     // Room for every text of this table and the one before it; beyond that, the older texts go.
-    widths.Trim(2 * static_cast<std::size_t>(model.tableRowCount()) * save::kColumnCount + 1024);
+    widths.Trim(2 * static_cast<std::size_t>(model.TableRowCount()) * save::kColumnCount + 1024);
 
     ColumnWidths result{};
     result[0] = 18;
@@ -176,7 +176,7 @@ int GridWidth(const ColumnWidths& widths, int clientWidth, int firstScrollable) 
 
 int FitColumns(CountryGrid& grid) {
     const ColumnWidths widths =
-        MeasureColumns(*grid.countryModel(), CountryModel::GridFont(), grid.textWidths());
+        MeasureColumns(*grid.TableModel(), CountryModel::GridFont(), grid.MeasuredWidths());
     int total = 0;
     for (int c = 0; c < save::kColumnCount; ++c) {
         grid.setColumnWidth(c, widths[static_cast<std::size_t>(c)] + CountryGrid::kGridLine);
@@ -188,7 +188,7 @@ int FitColumns(CountryGrid& grid) {
     const QRect inside = grid.contentsRect();
     const int rowsHeight =
         grid.horizontalHeader()->height() +
-        grid.countryModel()->rowCount() * (CountryGrid::kRowHeight + CountryGrid::kGridLine);
+        grid.TableModel()->rowCount() * (CountryGrid::kRowHeight + CountryGrid::kGridLine);
     const auto barExtent = [&grid](Qt::ScrollBarPolicy policy, bool needed) {
         if (policy == Qt::ScrollBarAlwaysOff || (policy == Qt::ScrollBarAsNeeded && !needed)) {
             return 0;

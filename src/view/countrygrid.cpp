@@ -52,7 +52,7 @@ CountryGrid::CountryGrid(const QIcon& mark, QWidget* parent)
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header_, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         const int column = header_->logicalIndexAt(pos);
-        if (column >= 0) emit headerMenuRequested(column, header_->viewport()->mapToGlobal(pos));
+        if (column >= 0) emit HeaderMenuRequested(column, header_->viewport()->mapToGlobal(pos));
     });
 
     for (QWidget* source :
@@ -221,7 +221,7 @@ bool CountryGrid::eventFilter(QObject* watched, QEvent* event) {
         return QTableView::eventFilter(watched, event);  // the header resizes the column
     }
     const QPoint cell = HitTest(source, pos);
-    emit cellPressed(cell.x(), cell.y(), event->type() == QEvent::MouseButtonDblClick);
+    emit CellPressed(cell.x(), cell.y(), event->type() == QEvent::MouseButtonDblClick);
     // Header presses end here; presses on cells go on to move the selection.
     return onHeader;
 }
@@ -280,7 +280,7 @@ QString CountryGrid::SelectionText(bool headers) const {
             }
             const bool isSelected = c < save::kFixedColumns ||
                                     std::find(columns.begin(), columns.end(), c) != columns.end();
-            return isSelected ? model_->text(row, c) : QString();
+            return isSelected ? model_->Text(row, c) : QString();
         });
     }
     return text;

@@ -34,12 +34,12 @@ public:
     // `mark` is the 16 x 16 tick drawn for marked countries.
     explicit CountryGrid(const QIcon& mark, QWidget* parent = nullptr);
 
-    CountryModel* countryModel() const { return model_; }
-    QTableView* frozenView() const { return frozen_; }
-    QAction* copyAction() const { return copy_; }
-    QAction* copyWithHeadersAction() const { return copyWithHeaders_; }
+    CountryModel* TableModel() const { return model_; }
+    QTableView* FrozenView() const { return frozen_; }
+    QAction* CopyAction() const { return copy_; }
+    QAction* CopyWithHeadersAction() const { return copyWithHeaders_; }
     // The widths of the texts measured for the columns so far (see FitColumns).
-    TextWidths& textWidths() { return textWidths_; }
+    TextWidths& MeasuredWidths() { return textWidths_; }
 
     // Shows `countries` in list order, with the chevron on the column of `sortKey` (the first
     // level after the mark), and with `extras` a filtered table or the changes since the
@@ -59,9 +59,9 @@ public:
 
 signals:
     // A press on a cell; `secondOfDoubleClick` for the second press of a double click.
-    void cellPressed(int column, int row, bool secondOfDoubleClick);
+    void CellPressed(int column, int row, bool secondOfDoubleClick);
     // The context menu was asked for over the header of `column`, at `globalPos`.
-    void headerMenuRequested(int column, QPoint globalPos);
+    void HeaderMenuRequested(int column, QPoint globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -117,21 +117,21 @@ table::FigureChange CountryModel::ChangeIn(const Row& row, int column) const {
     return table::ChangeOf(was, row.rec, column, decimalSymbol_);
 }
 
-QString CountryModel::tableText(int tableRow, int column) const {
-    if (tableRow < 0 || tableRow >= tableRowCount() || column < 0 || column >= save::kColumnCount) {
+QString CountryModel::TableText(int tableRow, int column) const {
+    if (tableRow < 0 || tableRow >= TableRowCount() || column < 0 || column >= save::kColumnCount) {
         return {};
     }
-    return DecodeSystemText(table::CellText(tableRecord(tableRow), column, decimalSymbol_));
+    return DecodeSystemText(table::CellText(TableRecord(tableRow), column, decimalSymbol_));
 }
 
-long long CountryModel::sourceRow(int row) const {
+long long CountryModel::SourceRow(int row) const {
     if (row < 0 || row >= rowCount()) return -1;
     return static_cast<long long>(rows_[static_cast<std::size_t>(row)]);
 }
 
-QString CountryModel::text(int row, int column) const {
+QString CountryModel::Text(int row, int column) const {
     if (row < 0 || row >= rowCount()) return {};
-    return tableText(static_cast<int>(rows_[static_cast<std::size_t>(row)]), column);
+    return TableText(static_cast<int>(rows_[static_cast<std::size_t>(row)]), column);
 }
 
 int CountryModel::rowCount(const QModelIndex& parent) const {

@@ -42,22 +42,22 @@ public:
     void Fill(const save::CountryList& countries, char decimalSymbol, TableExtras extras = {});
 
     // The countries of the whole table, shown or not, and the text of one of their cells.
-    int tableRowCount() const { return static_cast<int>(table_.size()); }
-    QString tableText(int tableRow, int column) const;
+    int TableRowCount() const { return static_cast<int>(table_.size()); }
+    QString TableText(int tableRow, int column) const;
     // The record behind a country of the whole table (valid until the next fill), and the
     // decimal symbol that its texts are written with.
-    const save::TCountryRec& tableRecord(int tableRow) const {
+    const save::TCountryRec& TableRecord(int tableRow) const {
         return table_[static_cast<std::size_t>(tableRow)].rec;
     }
-    char decimalSymbol() const { return decimalSymbol_; }
+    char DecimalSymbol() const { return decimalSymbol_; }
     // The position in the country list of the country in `row`, or -1 for no row.
-    long long sourceRow(int row) const;
+    long long SourceRow(int row) const;
 
     // The font of the grid: Arial, 11 pixels, bold. Rows of countries that are not major powers
     // are drawn in its regular weight.
     static QFont GridFont();
 
-    QString text(int row, int column) const;
+    QString Text(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -81,8 +81,8 @@ protected:
     // are answered by the overlaid fixed-column view, as on screen.
     QPoint CellPoint(int column, int row) const {
         QTableView* view = column < view::CountryGrid::kFixedColumns
-                               ? form->grid()->frozenView()
-                               : static_cast<QTableView*>(form->grid());
+                               ? form->Grid()->FrozenView()
+                               : static_cast<QTableView*>(form->Grid());
         if (row == 0) {
             QHeaderView* header = view->horizontalHeader();
             const QPoint p(
@@ -90,7 +90,7 @@ protected:
                 header->height() / 2);
             return header->viewport()->mapTo(form.get(), p);
         }
-        const QRect rect = view->visualRect(form->model()->index(row - 1, column));
+        const QRect rect = view->visualRect(form->Model()->index(row - 1, column));
         return view->viewport()->mapTo(form.get(), rect.center());
     }
     void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
@@ -107,7 +107,7 @@ const std::vector<Country> kThree = {
 TEST_F(GridTest, HeaderPressesSortByTheColumnAndShowTheIndicator) {
     Open(Save(kThree));
     ASSERT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
-    const QHeaderView* header = form->grid()->horizontalHeader();
+    const QHeaderView* header = form->Grid()->horizontalHeader();
     EXPECT_EQ(header->sortIndicatorSection(), 1);
 
     Click(CellPoint(3, 0));  // "BB"
@@ -125,7 +125,7 @@ TEST_F(GridTest, HeaderPressesSortByTheColumnAndShowTheIndicator) {
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // The mark column's header changes no order but refills.
-    QSignalSpy fills(form->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy fills(form->Model(), &QAbstractItemModel::dataChanged);
     Click(CellPoint(0, 0));
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
     EXPECT_EQ(fills.count(), 1);
@@ -136,10 +136,10 @@ TEST_F(GridTest, MarkCellPressesMarkAndUnmark) {
     Open(Save(kThree));
     Click(CellPoint(0, 3));  // SWE
     EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "NOR"}));
-    EXPECT_TRUE(form->state().MarkedTags.Contains("SWE"));
+    EXPECT_TRUE(form->State().MarkedTags.Contains("SWE"));
     Click(CellPoint(0, 1));
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
-    EXPECT_EQ(form->state().MarkedTags.Count(), 0u);
+    EXPECT_EQ(form->State().MarkedTags.Count(), 0u);
 
     // A double click marks and unmarks again: on the top row, and on a row below it, whose
     // country the first press moves to the top.
@@ -147,29 +147,29 @@ TEST_F(GridTest, MarkCellPressesMarkAndUnmark) {
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
     DoubleClick(CellPoint(0, 3));
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
-    EXPECT_EQ(form->state().MarkedTags.Count(), 0u);
+    EXPECT_EQ(form->State().MarkedTags.Count(), 0u);
 }
 
 TEST_F(GridTest, OtherPressesChangeNothing) {
     Open(Save(kThree));
-    QSignalSpy fills(form->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy fills(form->Model(), &QAbstractItemModel::dataChanged);
     Click(CellPoint(1, 2));  // a tag
     Click(CellPoint(5, 2));  // an income
     // Below the last row and right of the last column.
-    const QPoint below = form->grid()->viewport()->mapTo(
-        form.get(), QPoint(30, form->grid()->viewport()->height() - 3));
+    const QPoint below = form->Grid()->viewport()->mapTo(
+        form.get(), QPoint(30, form->Grid()->viewport()->height() - 3));
     Click(below);
     EXPECT_EQ(fills.count(), 0);
     EXPECT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
-    EXPECT_EQ(form->grid()->HitTest(form->grid()->viewport(),
-                                    QPoint(5, form->grid()->viewport()->height() - 3)),
+    EXPECT_EQ(form->Grid()->HitTest(form->Grid()->viewport(),
+                                    QPoint(5, form->Grid()->viewport()->height() - 3)),
               QPoint(-1, -1));
 }
 
 TEST_F(GridTest, HeaderEdgesResizeColumnsButNotTheFixedOnes) {
     Open(Save(kThree));
-    const auto keys = form->state().SortOrder.keys();
-    QHeaderView* header = form->grid()->horizontalHeader();
+    const auto keys = form->State().SortOrder.keys();
+    QHeaderView* header = form->Grid()->horizontalHeader();
     const int before = header->sectionSize(4);
     // Drag the right edge of "Treasury" 25 pixels to the right.
     const QPoint edge = header->viewport()->mapTo(
@@ -179,17 +179,17 @@ TEST_F(GridTest, HeaderEdgesResizeColumnsButNotTheFixedOnes) {
     QTest::mouseMove(form->windowHandle(), edge + QPoint(25, 0));
     QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, edge + QPoint(25, 0));
     EXPECT_EQ(header->sectionSize(4), before + 25);
-    EXPECT_EQ(form->state().SortOrder.keys(), keys) << "a resize is no header press";
+    EXPECT_EQ(form->State().SortOrder.keys(), keys) << "a resize is no header press";
 
     // At the edge of the tag column the press is an ordinary header press.
-    QHeaderView* fixedHeader = form->grid()->frozenView()->horizontalHeader();
+    QHeaderView* fixedHeader = form->Grid()->FrozenView()->horizontalHeader();
     const int tagWidth = fixedHeader->sectionSize(1);
     const QPoint tagEdge = fixedHeader->viewport()->mapTo(
         form.get(),
         QPoint(fixedHeader->sectionViewportPosition(1) + tagWidth - 1, fixedHeader->height() / 2));
     Click(tagEdge);
     EXPECT_EQ(fixedHeader->sectionSize(1), tagWidth);
-    EXPECT_EQ(form->state().SortOrder.keys()[1], -2) << "the tag column reversed";
+    EXPECT_EQ(form->State().SortOrder.keys()[1], -2) << "the tag column reversed";
 }
 
 TEST_F(GridTest, MarksCarryOverToOtherSavesAndRefreshes) {
@@ -205,14 +205,14 @@ TEST_F(GridTest, TheFixedColumnsStayWhileTheGridScrollsSideways) {
     Open(Save(kThree));
     form->resize(260, 400);
     QApplication::processEvents();
-    QTableView* frozen = form->grid()->frozenView();
+    QTableView* frozen = form->Grid()->FrozenView();
     const QPoint before = frozen->mapTo(form.get(), QPoint(0, 0));
-    form->grid()->horizontalScrollBar()->setValue(form->grid()->horizontalScrollBar()->maximum());
+    form->Grid()->horizontalScrollBar()->setValue(form->Grid()->horizontalScrollBar()->maximum());
     QApplication::processEvents();
-    EXPECT_GT(form->grid()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(form->Grid()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(frozen->mapTo(form.get(), QPoint(0, 0)), before);
     EXPECT_TRUE(frozen->isVisible());
-    EXPECT_EQ(frozen->columnWidth(0), form->grid()->columnWidth(0));
+    EXPECT_EQ(frozen->columnWidth(0), form->Grid()->columnWidth(0));
     // The mark cells still answer presses.
     Click(CellPoint(0, 1));
     EXPECT_EQ(Tags().first(), "*DAN");
@@ -221,16 +221,16 @@ TEST_F(GridTest, TheFixedColumnsStayWhileTheGridScrollsSideways) {
 TEST_F(GridTest, CopyPutsTheSelectedCellsOnTheClipboard) {
     Open(Save(kThree));
     Click(CellPoint(0, 3));  // mark SWE, now first
-    QAbstractItemModel* model = form->model();
+    QAbstractItemModel* model = form->Model();
     QItemSelection selection(model->index(0, 3), model->index(1, 4));
-    form->grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    form->grid()->copyAction()->trigger();
+    form->Grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    form->Grid()->CopyAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "*\tSWE\t5\t100\n\tDAN\t9\t300\n");
 }
 
 // Renders one cell of the grid into an image.
 QImage RenderCell(view::CountryGrid* grid, int row, int column) {
-    QTableView* view = column < view::CountryGrid::kFixedColumns ? grid->frozenView()
+    QTableView* view = column < view::CountryGrid::kFixedColumns ? grid->FrozenView()
                                                                  : static_cast<QTableView*>(grid);
     const QRect rect = view->visualRect(grid->model()->index(row, column));
     QImage image(view->viewport()->size(), QImage::Format_ARGB32);
@@ -275,29 +275,29 @@ int RedPixels(const QImage& image) {
 TEST_F(GridTest, CellsShowBoldMajorsLeftNamesAndTheMark) {
     // Same texts, one major power and one not.
     Open(Save({{"AAA", "5", "100", "yes"}, {"BBB", "5", "100", "no"}}));
-    form->grid()->clearSelection();
-    form->grid()->setCurrentIndex({});
+    form->Grid()->clearSelection();
+    form->Grid()->setCurrentIndex({});
     QApplication::processEvents();
-    const QImage major = RenderCell(form->grid(), 0, 4);
-    const QImage minor = RenderCell(form->grid(), 1, 4);
+    const QImage major = RenderCell(form->Grid(), 0, 4);
+    const QImage minor = RenderCell(form->Grid(), 1, 4);
     const QRgb white = major.pixel(0, major.height() / 2);
     EXPECT_GT(InkColumns(major, white), InkColumns(minor, white)) << "bold text is wider";
 
     // Names start at the left; other texts are centred.
-    const QImage name = RenderCell(form->grid(), 1, 2);
+    const QImage name = RenderCell(form->Grid(), 1, 2);
     EXPECT_GE(FirstInk(name), 0);
     EXPECT_LT(FirstInk(name), 6);
     EXPECT_GT(FirstInk(minor), 8);
 
-    EXPECT_EQ(RedPixels(RenderCell(form->grid(), 0, 0)), 0);
+    EXPECT_EQ(RedPixels(RenderCell(form->Grid(), 0, 0)), 0);
     Click(CellPoint(0, 2));  // mark BBB, now first
     QApplication::processEvents();
-    EXPECT_GT(RedPixels(RenderCell(form->grid(), 0, 0)), 20) << "the tick of a marked country";
-    EXPECT_EQ(RedPixels(RenderCell(form->grid(), 1, 0)), 0);
+    EXPECT_GT(RedPixels(RenderCell(form->Grid(), 0, 0)), 20) << "the tick of a marked country";
+    EXPECT_EQ(RedPixels(RenderCell(form->Grid(), 1, 0)), 0);
 }
 
 TEST_F(GridTest, AboutBoxIsModalAndShowsTheSameTextsEachTime) {
-    TaboutForm* about = form->aboutForm();
+    TaboutForm* about = form->AboutForm();
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(about->isVisible());
     QStringList seen;
@@ -361,12 +361,12 @@ TEST_F(GridTest, ShortcutsOpenRefreshShowTheAboutBoxAndClose) {
     dir.Write("a.eug", Save(Many(4)));
     Touch(save, 10);
     QTest::keyClick(form.get(), Qt::Key_F5);
-    EXPECT_EQ(form->model()->rowCount(), 4);
+    EXPECT_EQ(form->Model()->rowCount(), 4);
 
     bool aboutShown = false;
     QTimer::singleShot(0, [&] {
-        aboutShown = form->aboutForm()->isVisible();
-        form->aboutForm()->BitBtn1->click();
+        aboutShown = form->AboutForm()->isVisible();
+        form->AboutForm()->BitBtn1->click();
     });
     QTest::keyClick(form.get(), Qt::Key_F1);
     EXPECT_TRUE(aboutShown);
@@ -384,26 +384,26 @@ TEST_F(GridTest, TheFixedColumnsScrollUpAndDownWithTheRows) {
     Open(Save(Many(60)));
     form->resize(500, 300);
     QApplication::processEvents();
-    QTableView* frozen = form->grid()->frozenView();
+    QTableView* frozen = form->Grid()->FrozenView();
     // A turn of the wheel over the cells, and the keyboard's way to the last row.
-    const QPoint over = form->grid()->viewport()->rect().center();
-    QWheelEvent wheel(over, form->grid()->viewport()->mapToGlobal(over), {}, {0, -360},
+    const QPoint over = form->Grid()->viewport()->rect().center();
+    QWheelEvent wheel(over, form->Grid()->viewport()->mapToGlobal(over), {}, {0, -360},
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form->grid()->viewport(), &wheel);
-    ASSERT_GT(form->grid()->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(frozen->rowAt(1), form->grid()->rowAt(1));
-    Click(CellPoint(3, form->grid()->rowAt(1) + 1));
-    QTest::keyClick(form->grid(), Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(form->grid()->currentIndex().row(), 59);
+    QApplication::sendEvent(form->Grid()->viewport(), &wheel);
+    ASSERT_GT(form->Grid()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->rowAt(1), form->Grid()->rowAt(1));
+    Click(CellPoint(3, form->Grid()->rowAt(1) + 1));
+    QTest::keyClick(form->Grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(form->Grid()->currentIndex().row(), 59);
     EXPECT_EQ(frozen->rowAt(frozen->viewport()->height() - 2),
-              form->grid()->rowAt(form->grid()->viewport()->height() - 2));
+              form->Grid()->rowAt(form->Grid()->viewport()->height() - 2));
 }
 
 TEST_F(GridTest, TheCursorNeverHidesUnderTheFixedColumns) {
     Open(Save(kThree));
     form->resize(260, 400);
     QApplication::processEvents();
-    QScrollBar* bar = form->grid()->horizontalScrollBar();
+    QScrollBar* bar = form->Grid()->horizontalScrollBar();
     bar->setValue(bar->maximum());
     const int scrolled = bar->value();
     ASSERT_GT(scrolled, 0);
@@ -412,10 +412,10 @@ TEST_F(GridTest, TheCursorNeverHidesUnderTheFixedColumns) {
     EXPECT_EQ(bar->value(), scrolled);
     // From the last column leftwards: the cursor stays in view right of the fixed columns.
     Click(CellPoint(11, 1));
-    for (int i = 0; i < 9; ++i) QTest::keyClick(form->grid(), Qt::Key_Left);
-    ASSERT_EQ(form->grid()->currentIndex().column(), 2);
-    const int fixedWidth = form->grid()->columnWidth(0) + form->grid()->columnWidth(1);
-    EXPECT_GE(form->grid()->visualRect(form->grid()->currentIndex()).left(), fixedWidth);
+    for (int i = 0; i < 9; ++i) QTest::keyClick(form->Grid(), Qt::Key_Left);
+    ASSERT_EQ(form->Grid()->currentIndex().column(), 2);
+    const int fixedWidth = form->Grid()->columnWidth(0) + form->Grid()->columnWidth(1);
+    EXPECT_GE(form->Grid()->visualRect(form->Grid()->currentIndex()).left(), fixedWidth);
 }
 
 TEST_F(GridTest, AMarkMadeWhileASaveIsReadHoldsInTheNewTable) {
@@ -428,7 +428,7 @@ TEST_F(GridTest, AMarkMadeWhileASaveIsReadHoldsInTheNewTable) {
     bool pressed = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!pressed && form->statusText() == "Extracting DAN...") {
+        if (!pressed && form->StatusText() == "Extracting DAN...") {
             pressed = true;
             Click(CellPoint(0, 3));
         }
@@ -442,7 +442,7 @@ TEST_F(GridTest, AMarkMadeWhileASaveIsReadHoldsInTheNewTable) {
 
 TEST_F(GridTest, AChangedDecimalSymbolShowsAtTheNextFill) {
     char symbol = '.';
-    form->setDecimalSymbolSource([&symbol] { return symbol; });
+    form->SetDecimalSymbolSource([&symbol] { return symbol; });
     Open(Save(kThree));
     const int income = save::ColumnIndex(save::Column::Income);
     ASSERT_EQ(Column(income).first(), "2.3");
@@ -469,19 +469,19 @@ TEST_F(GridTest, TheContextMenuBelongsToTheCellsAndCopiesWithHeaders) {
         QApplication::processEvents();
         return entries;
     };
-    QHeaderView* header = form->grid()->horizontalHeader();
+    QHeaderView* header = form->Grid()->horizontalHeader();
     EXPECT_TRUE(menuAt(header->viewport(), header->viewport()->rect().center()).isEmpty());
-    QWidget* cells = form->grid()->viewport();
+    QWidget* cells = form->Grid()->viewport();
     EXPECT_TRUE(menuAt(cells, QPoint(cells->width() / 2, cells->height() - 3)).isEmpty())
         << "below the last row";
     const QPoint cell = cells->mapFrom(form.get(), CellPoint(4, 2));
     EXPECT_EQ(menuAt(cells, cell), (QStringList{"Copy", "Copy with headers"}));
 
     Click(CellPoint(0, 3));  // mark SWE, now first
-    QAbstractItemModel* model = form->model();
-    form->grid()->selectionModel()->select(QItemSelection(model->index(0, 3), model->index(1, 4)),
+    QAbstractItemModel* model = form->Model();
+    form->Grid()->selectionModel()->select(QItemSelection(model->index(0, 3), model->index(1, 4)),
                                            QItemSelectionModel::ClearAndSelect);
-    form->grid()->copyWithHeadersAction()->trigger();
+    form->Grid()->CopyWithHeadersAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(),
               "\tTag\tBB\tTreasury\n*\tSWE\t5\t100\n\tDAN\t9\t300\n");
 }
@@ -504,8 +504,8 @@ protected:
         Trigger("btnRefresh");
     }
     QModelIndex Cell(const QString& tag, int column) const {
-        for (int r = 0; r < form->model()->rowCount(); ++r) {
-            if (form->model()->text(r, 1) == tag) return form->model()->index(r, column);
+        for (int r = 0; r < form->Model()->rowCount(); ++r) {
+            if (form->Model()->Text(r, 1) == tag) return form->Model()->index(r, column);
         }
         ADD_FAILURE() << "no row of " << tag.toStdString();
         return {};
@@ -532,7 +532,7 @@ protected:
                 }
             }
         });
-        QWidget* header = form->grid()->horizontalHeader()->viewport();
+        QWidget* header = form->Grid()->horizontalHeader()->viewport();
         const QPoint pos = header->mapFrom(form.get(), CellPoint(column, 0));
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, header->mapToGlobal(pos));
         QApplication::sendEvent(header, &event);
@@ -541,8 +541,8 @@ protected:
     }
     std::vector<int> Widths() const {
         std::vector<int> widths;
-        for (int c = 0; c < form->model()->columnCount(); ++c)
-            widths.push_back(form->grid()->columnWidth(c));
+        for (int c = 0; c < form->Model()->columnCount(); ++c)
+            widths.push_back(form->Grid()->columnWidth(c));
         return widths;
     }
 
@@ -586,8 +586,8 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     EXPECT_TRUE(Tip("SWE", 4).isEmpty()) << "the first table has nothing to compare with";
     // SWE richer, DAN's badboy up, NOR gone, FIN new.
     SaveAgain({{"SWE", "5", "200", "yes"}, {"DAN", "12", "300", "no"}, {"FIN", "1", "50", "no"}});
-    form->grid()->clearSelection();
-    form->grid()->setCurrentIndex({});
+    form->Grid()->clearSelection();
+    form->Grid()->setCurrentIndex({});
     ASSERT_EQ(Tags(), (QStringList{"DAN", "FIN", "SWE"}));
     EXPECT_EQ(Column(4), (QStringList{"300", "50", "200"})) << "the texts are the cells' own";
 
@@ -596,21 +596,21 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     EXPECT_TRUE(Tip("SWE", 3).isEmpty()) << "unchanged";
     EXPECT_EQ(Tip("FIN", 1), "New since the previous table");
     EXPECT_TRUE(Tip("FIN", 4).isEmpty());
-    EXPECT_EQ(form->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+    EXPECT_EQ(form->Model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
               "Gone since the previous table: NOR");
 
     // Green in the top corner for more treasury, red for a rising badboy; nothing elsewhere.
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).first, 5);
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).second, 0);
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("DAN", 3), kBad).first, 5);
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("DAN", 3), kGood).first, 0);
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("DAN", 4), kBad).first +
-                  MarkerPixels(form->grid(), Cell("DAN", 4), kGood).first,
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("SWE", 4), kGood).first, 5);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("SWE", 4), kGood).second, 0);
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("DAN", 3), kBad).first, 5);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("DAN", 3), kGood).first, 0);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("DAN", 4), kBad).first +
+                  MarkerPixels(form->Grid(), Cell("DAN", 4), kGood).first,
               0);
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("FIN", 1), view::CellDelegate::kNewCountry).first, 5);
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("FIN", 1), view::CellDelegate::kNewCountry).first, 5);
 
     // The player hovers over the cell.
-    QWidget* cells = form->grid()->viewport();
+    QWidget* cells = form->Grid()->viewport();
     const QPoint at = cells->mapFrom(form.get(), CellPoint(4, Cell("SWE", 4).row() + 1));
     QHelpEvent hover(QEvent::ToolTip, at, cells->mapToGlobal(at));
     QApplication::sendEvent(cells, &hover);
@@ -620,16 +620,16 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     // A fall, with the badboy's colours the other way round.
     SaveAgain({{"SWE", "5", "150", "yes"}, {"DAN", "10", "300", "no"}, {"FIN", "1", "50", "no"}});
     EXPECT_EQ(Tip("SWE", 4), "was 200, now 150 (-50)");
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", 4), kBad).second, 5);
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kBad).first, 0);
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("DAN", 3), kGood).second, 5);
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("SWE", 4), kBad).second, 5);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("SWE", 4), kBad).first, 0);
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("DAN", 3), kGood).second, 5);
     EXPECT_TRUE(Tip("FIN", 1).isEmpty()) << "no longer new";
 
     // "Show changes" off: the table as it is without them; the widths never change.
     const std::vector<int> widths = Widths();
     Trigger("btnShowChanges");
     EXPECT_TRUE(Tip("SWE", 4).isEmpty());
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kBad).second, 0);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("SWE", 4), kBad).second, 0);
     EXPECT_EQ(Widths(), widths);
     Trigger("btnShowChanges");
     EXPECT_EQ(Tip("SWE", 4), "was 200, now 150 (-50)");
@@ -640,8 +640,8 @@ TEST_F(ChangesTest, ARebuildOfTheSameSaveMarksWhatChanged) {
     for (const QString& tag : Column(1)) {
         for (int c = 1; c < 12; ++c) EXPECT_TRUE(Tip(tag, c).isEmpty()) << tag.toStdString() << c;
     }
-    EXPECT_TRUE(form->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isNull());
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", 4), kGood).first, 0);
+    EXPECT_TRUE(form->Model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isNull());
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("SWE", 4), kGood).first, 0);
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
@@ -651,15 +651,15 @@ TEST_F(ChangesTest, ARisingInflationIsBadNews) {
     Open(Save({{"SWE", "5", "100", "no", "0.1"}}));
     const int inflation = 6;
     SaveAgain({{"SWE", "5", "100", "no", "0.2"}});
-    form->grid()->clearSelection();
-    form->grid()->setCurrentIndex({});
+    form->Grid()->clearSelection();
+    form->Grid()->setCurrentIndex({});
     ASSERT_EQ(Tip("SWE", inflation), "was 10.00 %, now 20.00 % (+10.00 %)");
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", inflation), kBad).first, 5);
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", inflation), kGood).first, 0);
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("SWE", inflation), kBad).first, 5);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("SWE", inflation), kGood).first, 0);
 
     SaveAgain({{"SWE", "5", "100", "no", "0.05"}});
-    EXPECT_GT(MarkerPixels(form->grid(), Cell("SWE", inflation), kGood).second, 5);
-    EXPECT_EQ(MarkerPixels(form->grid(), Cell("SWE", inflation), kBad).second, 0);
+    EXPECT_GT(MarkerPixels(form->Grid(), Cell("SWE", inflation), kGood).second, 5);
+    EXPECT_EQ(MarkerPixels(form->Grid(), Cell("SWE", inflation), kBad).second, 0);
 }
 
 TEST_F(ChangesTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSave) {
@@ -675,14 +675,14 @@ TEST_F(ChangesTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSave) {
     ASSERT_EQ(Column(4), (QStringList{"50", "100"}));
     for (int c = 1; c < 12; ++c) {
         for (int r = 0; r < 2; ++r) {
-            EXPECT_TRUE(form->model()->index(r, c).data(Qt::ToolTipRole).toString().isEmpty())
+            EXPECT_TRUE(form->Model()->index(r, c).data(Qt::ToolTipRole).toString().isEmpty())
                 << "row " << r << ", column " << c;
         }
     }
     // The second one gains: only its row says so.
     SaveAgain({{"XXX", "1", "100", "no"}, {"XXX", "2", "60", "no"}});
-    EXPECT_EQ(form->model()->index(0, 4).data(Qt::ToolTipRole).toString(), "was 50, now 60 (+10)");
-    EXPECT_TRUE(form->model()->index(1, 4).data(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_EQ(form->Model()->index(0, 4).data(Qt::ToolTipRole).toString(), "was 50, now 60 (+10)");
+    EXPECT_TRUE(form->Model()->index(1, 4).data(Qt::ToolTipRole).toString().isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
@@ -701,10 +701,10 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
                            "Sort by change in Treasury: largest fall first"}));
     // NOR +200, SWE +60, DAN -50, and the new FIN last.
     EXPECT_EQ(Tags(), (QStringList{"NOR", "SWE", "DAN", "FIN"}));
-    const QHeaderView* header = form->grid()->horizontalHeader();
+    const QHeaderView* header = form->Grid()->horizontalHeader();
     EXPECT_EQ(header->sortIndicatorSection(), 4);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_EQ(form->sortStatusText(), "sorted by change in Treasury");
+    EXPECT_EQ(form->SortStatusText(), "sorted by change in Treasury");
 
     // Marks stand first as always; a double click leaves them as they were.
     Click(CellPoint(0, 3));  // DAN
@@ -726,7 +726,7 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     Click(CellPoint(1, 0));  // "Tag": already first, so it reverses
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
-    EXPECT_TRUE(form->sortStatusText().isEmpty());
+    EXPECT_TRUE(form->SortStatusText().isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
@@ -739,18 +739,18 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     const std::vector<int> widths = Widths();
     Click(CellPoint(0, 3));  // mark NOR
     ASSERT_EQ(Tags(), (QStringList{"*NOR", "AAA", "DAN", "SWE", "\u00C9VO"}));
-    QLineEdit* edit = form->filterEdit();
+    QLineEdit* edit = form->FilterEdit();
     EXPECT_FALSE(edit->isVisible());
-    EXPECT_TRUE(form->filterStatusText().isEmpty());
+    EXPECT_TRUE(form->FilterStatusText().isEmpty());
 
     form->activateWindow();
-    form->grid()->setFocus();
+    form->Grid()->setFocus();
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(edit->isVisible());
     EXPECT_TRUE(edit->hasFocus());
     QTest::keyClicks(edit, "a");  // AAA, DAN, and Alpha's tag; NOR is marked
     EXPECT_EQ(Tags(), (QStringList{"*NOR", "AAA", "DAN"}));
-    EXPECT_EQ(form->filterStatusText(), "3 of 5 countries shown");
+    EXPECT_EQ(form->FilterStatusText(), "3 of 5 countries shown");
     QTest::keyClicks(edit, "lp");  // "alp": the name Alpha, any case
     EXPECT_EQ(Tags(), (QStringList{"*NOR", "AAA"}));
     edit->clear();
@@ -762,21 +762,21 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     // Presses on the filtered rows act on the countries they show, in both views.
     edit->setText(QStringLiteral("s"));
     ASSERT_EQ(Tags(), (QStringList{"*NOR", "SWE"}));
-    EXPECT_EQ(form->grid()->frozenView()->model()->rowCount(), 2);
+    EXPECT_EQ(form->Grid()->FrozenView()->model()->rowCount(), 2);
     Click(CellPoint(0, 2));  // SWE
     EXPECT_EQ(Tags(), (QStringList{"*NOR", "*SWE"}));
-    EXPECT_EQ(form->state().MarkedTags.Count(), 2u);
+    EXPECT_EQ(form->State().MarkedTags.Count(), 2u);
     Click(CellPoint(0, 1));  // NOR: unmarked, and no longer shown
     EXPECT_EQ(Tags(), (QStringList{"*SWE"}));
-    EXPECT_EQ(form->filterStatusText(), "1 of 5 countries shown");
+    EXPECT_EQ(form->FilterStatusText(), "1 of 5 countries shown");
     Click(CellPoint(0, 0));
     edit->setText(QStringLiteral("a"));
     Click(CellPoint(4, 0));  // "Treasury"
     EXPECT_EQ(Tags(), (QStringList{"*SWE", "DAN", "AAA"}));
-    form->grid()->selectionModel()->select(
-        QItemSelection(form->model()->index(1, 4), form->model()->index(2, 4)),
+    form->Grid()->selectionModel()->select(
+        QItemSelection(form->Model()->index(1, 4), form->Model()->index(2, 4)),
         QItemSelectionModel::ClearAndSelect);
-    form->grid()->copyAction()->trigger();
+    form->Grid()->CopyAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "\tDAN\t300\n\tAAA\t1000\n");
 
     // A rebuild under the filter: filtered rows, the columns fitted to the whole table (the
@@ -790,12 +790,12 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     EXPECT_EQ(Widths(), widths);
 
     // Escape also from the grid, where the player last pressed.
-    form->grid()->setFocus();
-    QTest::keyClick(form->grid(), Qt::Key_Escape);
+    form->Grid()->setFocus();
+    QTest::keyClick(form->Grid(), Qt::Key_Escape);
     EXPECT_FALSE(edit->isVisible());
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(Tags().size(), 5);
-    EXPECT_TRUE(form->filterStatusText().isEmpty());
+    EXPECT_TRUE(form->FilterStatusText().isEmpty());
     EXPECT_FALSE(form->findChild<QLabel*>("StatusPanel2")->isVisible());
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
@@ -804,21 +804,21 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
 class ExportTest : public GridTest {
 protected:
     ExportTest() {
-        fs::create_directories(dir.path() / "saves");
+        fs::create_directories(dir.Path() / "saves");
         fs::copy_file(fs::path(TOVIX_EXAMPLES) / "sample.eug", save);
-        fs::create_directories(dir.path() / "out");
+        fs::create_directories(dir.Path() / "out");
     }
     // The player chooses `name` below the temporary folder with `filter` in the save dialog
     // that Ctrl+E opens, pressed wherever the focus is (the filter field included).
     void ExportAs(const std::string& name, const QString& filter) {
         prompts.saveAnswers.push_back(
-            SaveFileAnswer{QString::fromStdString((dir.path() / name).string()), filter});
+            SaveFileAnswer{QString::fromStdString((dir.Path() / name).string()), filter});
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : form.get(), Qt::Key_E, Qt::ControlModifier);
     }
     // tovix-table's output for the save, with the sample's names.
     std::string TovixTable(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"--names", (dir.path() / "app/config/text.csv").string()});
+        args.insert(args.begin(), {"--names", (dir.Path() / "app/config/text.csv").string()});
         args.push_back(save.string());
         std::string out, err;
         EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
@@ -844,7 +844,7 @@ protected:
     }
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.path() / folder)) {
+        for (const auto& entry : fs::directory_iterator(dir.Path() / folder)) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -852,12 +852,12 @@ protected:
     }
     // The path of `name` below the temporary folder as messages show it.
     QString Native(const std::string& name) const {
-        return QDir::toNativeSeparators(QString::fromStdString((dir.path() / name).string()));
+        return QDir::toNativeSeparators(QString::fromStdString((dir.Path() / name).string()));
     }
     static QString Csv() { return QStringLiteral("CSV, comma-separated (*.csv)"); }
     static QString Tsv() { return QStringLiteral("TSV, tab-separated (*.tsv)"); }
 
-    const fs::path save = dir.path() / "saves" / "sample.eug";
+    const fs::path save = dir.Path() / "saves" / "sample.eug";
 };
 
 TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
@@ -874,19 +874,19 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
     Click(CellPoint(4, 0));  // Treasury, twice: the richest first
     Click(CellPoint(4, 0));
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClicks(form->filterEdit(), "s");  // ALH has no "s" but is marked
+    QTest::keyClicks(form->FilterEdit(), "s");  // ALH has no "s" but is marked
     const QStringList tags = Tags();
     ASSERT_TRUE(tags.contains(QStringLiteral("*ALH")));
     ASSERT_TRUE(tags.contains(QStringLiteral("\u00D8ST")));
     ASSERT_LT(tags.size(), 40);
 
-    ASSERT_EQ(QApplication::focusWidget(), form->filterEdit());
+    ASSERT_EQ(QApplication::focusWidget(), form->FilterEdit());
     ExportAs("out/table.csv", Csv());
     ASSERT_EQ(prompts.saveRequests.size(), 1u);
     const SaveFileRequest& request = prompts.saveRequests[0];
     EXPECT_EQ(request.title, "Export Table");
     EXPECT_EQ(request.filters, (QStringList{Csv(), Tsv()}));
-    EXPECT_EQ(fs::path(request.suggestion.toStdString()), dir.path() / "saves" / "sample.csv");
+    EXPECT_EQ(fs::path(request.suggestion.toStdString()), dir.Path() / "saves" / "sample.csv");
     const std::vector<std::string> pressed = {"--mark",   "alh",    "--sort",
                                               "Treasury", "--sort", "Treasury"};
     auto args = [&](const char* format) {
@@ -912,7 +912,7 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     prompts.saveAnswers.push_back(
-        SaveFileAnswer{QString::fromStdString((dir.path() / "out/table.txt").string()), Tsv()});
+        SaveFileAnswer{QString::fromStdString((dir.Path() / "out/table.txt").string()), Tsv()});
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(entries, (QStringList{"Export table\u2026", "Filter\u2026"}));
@@ -927,9 +927,9 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
     ExportAs("out/table.csv", Csv());
     EXPECT_EQ(dir.Read("out/table.csv"), csv);
     EXPECT_EQ(Files("out"), (std::vector<std::string>{"table.csv", "table.tsv", "table.txt"}));
-    EXPECT_TRUE(form->fileStatusText().startsWith(QStringLiteral("sample.eug, read ")));
-    EXPECT_TRUE(form->fileStatusText().contains(QStringLiteral(", exported to table.csv at ")))
-        << form->fileStatusText().toStdString();
+    EXPECT_TRUE(form->FileStatusText().startsWith(QStringLiteral("sample.eug, read ")));
+    EXPECT_TRUE(form->FileStatusText().contains(QStringLiteral(", exported to table.csv at ")))
+        << form->FileStatusText().toStdString();
 
     prompts.saveAnswers.push_back(std::nullopt);  // cancelled
     QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
@@ -939,7 +939,7 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
 
 TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
     WindowTest::Open(save.string());
-    fs::create_directories(dir.path() / "out/folder.csv");
+    fs::create_directories(dir.Path() / "out/folder.csv");
     struct Case {
         std::string target;
         std::string cause;  // as the C library words it; Windows words it its own way
@@ -953,7 +953,7 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
     const bool permissionsHold = ::geteuid() != 0;
     if (permissionsHold) {
         dir.Write("readonly/table.csv", "old");
-        fs::permissions(dir.path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(dir.Path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
         cases.push_back({"readonly/table.csv", "Permission denied"});
     }
 #endif
@@ -976,7 +976,7 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
     if (permissionsHold) {
         EXPECT_EQ(Files("readonly"), std::vector<std::string>{"table.csv"});
         EXPECT_EQ(dir.Read("readonly/table.csv"), "old");
-        fs::permissions(dir.path() / "readonly", fs::perms::owner_all);
+        fs::permissions(dir.Path() / "readonly", fs::perms::owner_all);
     }
 #endif
     EXPECT_EQ(Tags().size(), 40) << "the table stays";
@@ -987,7 +987,7 @@ TEST_F(ExportTest, TheSaveItselfIsNeitherOfferedNorWrittenOver) {
     const std::string bytes = dir.Read("saves/sample.eug");
     std::vector<std::string> spellings = {"saves/sample.eug", "out/../saves/./sample.eug"};
 #ifndef _WIN32
-    fs::create_symlink(save, dir.path() / "out/link.csv");
+    fs::create_symlink(save, dir.Path() / "out/link.csv");
     spellings.push_back("out/link.csv");
 #endif
     for (const std::string& spelling : spellings) {

@@ -35,7 +35,7 @@ namespace {
 class QtPromptsTest : public ::testing::Test {
 protected:
     QtPromptsTest() {
-        prompts.setParent(&form);  // as the program does
+        prompts.SetParent(&form);  // as the program does
         form.show();
         QApplication::processEvents();
         form.move(0, 0);  // the player put the window in a corner
@@ -60,7 +60,7 @@ protected:
     testing::TempDir dir;
     QtPrompts prompts;
     TmainForm form{prompts, std::make_unique<RegIni>(),
-                   QString::fromStdString(dir.path().string()) + QLatin1Char('/')};
+                   QString::fromStdString(dir.Path().string()) + QLatin1Char('/')};
     int unexpected = 0;
 
 private:
@@ -101,7 +101,7 @@ TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
 
     EXPECT_EQ(title, "Open Game");
     EXPECT_EQ(unexpected, 0);
-    EXPECT_EQ(form.model()->rowCount(), 1);
+    EXPECT_EQ(form.Model()->rowCount(), 1);
     EXPECT_FALSE(config.exists(QStringLiteral("QtProject.conf")));
     EXPECT_EQ(QDir(config.filePath(QStringLiteral("Tovix"))).entryList(QDir::Files),
               QStringList{"tovix.ini"});
@@ -132,7 +132,7 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
 // extension takes that of the filter the player picked.
 TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
     // In Qt's spelling, as the dialog gives its paths ("/" on Windows too).
-    const QString folder = QDir::fromNativeSeparators(QString::fromStdString(dir.path().string()));
+    const QString folder = QDir::fromNativeSeparators(QString::fromStdString(dir.Path().string()));
     SaveFileRequest request;
     request.title = QStringLiteral("Export Table");
     request.filters = {QStringLiteral("CSV, comma-separated (*.csv)"),

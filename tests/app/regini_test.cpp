@@ -14,7 +14,7 @@ namespace {
 
 class RegIniTest : public ::testing::Test {
 protected:
-    QString IniFile() const { return QString::fromStdString((dir.path() / "tovix.ini").string()); }
+    QString IniFile() const { return QString::fromStdString((dir.Path() / "tovix.ini").string()); }
     tovix::testing::TempDir dir;
 };
 

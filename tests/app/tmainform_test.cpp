@@ -70,7 +70,7 @@ protected:
 TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
     EXPECT_EQ(form->windowTitle(),
               QStringLiteral("Ulmar's Tovix ") + QLatin1String(tovix::kVersion));
-    EXPECT_TRUE(form->grid()->isHidden());
+    EXPECT_TRUE(form->Grid()->isHidden());
     QStringList names, tips;
     for (QAction* action : form->findChild<QToolBar*>("ToolBar")->actions()) {
         names << action->objectName();
@@ -84,7 +84,7 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
     EXPECT_TRUE(form->findChild<QAction*>("btnAutorefresh")->isChecked());
     EXPECT_EQ(tips[3], "Show changes since the previous read");
     EXPECT_TRUE(form->findChild<QAction*>("btnShowChanges")->isChecked());
-    EXPECT_EQ(form->state().CountryNames.Lookup("MIN"), "Ming");
+    EXPECT_EQ(form->State().CountryNames.Lookup("MIN"), "Ming");
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
@@ -102,8 +102,8 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
 
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
-    EXPECT_FALSE(form->grid()->isHidden());
-    EXPECT_EQ(form->statusText(), "Finished!");
+    EXPECT_FALSE(form->Grid()->isHidden());
+    EXPECT_EQ(form->StatusText(), "Finished!");
     // Stored with the system's separators, whatever the dialog gave.
     EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
 
@@ -121,15 +121,15 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
         for (int c = 1; c <= 11; ++c) {
             QString want = view::DecodeSystemText(fields[static_cast<std::size_t>(c)]);
             if (c >= 4 && c <= 6) want.replace('.', QChar::fromLatin1(point));
-            EXPECT_EQ(form->model()->text(row, c), want) << "row " << row << " column " << c;
+            EXPECT_EQ(form->Model()->Text(row, c), want) << "row " << row << " column " << c;
         }
-        EXPECT_EQ(form->model()
-                      ->data(form->model()->index(row, 1), view::CountryModel::MajorRole)
+        EXPECT_EQ(form->Model()
+                      ->data(form->Model()->index(row, 1), view::CountryModel::MajorRole)
                       .toBool(),
                   fields[12] == "yes");
         ++row;
     }
-    EXPECT_EQ(row, form->model()->rowCount());
+    EXPECT_EQ(row, form->Model()->rowCount());
 
     // The next open starts in the folder of the save that loaded.
     prompts.answers.push_back(QString());  // cancel
@@ -137,20 +137,20 @@ TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     ASSERT_EQ(prompts.requests.size(), 2u);
     EXPECT_EQ(
         prompts.requests[1].directory,
-        QDir::toNativeSeparators(QString::fromStdString((dir.path() / "saves").string()) + "/"));
+        QDir::toNativeSeparators(QString::fromStdString((dir.Path() / "saves").string()) + "/"));
 }
 
 TEST_F(MainFormTest, RebuildsOnlyWhenTheSaveChanged) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
     Open(save);
     ASSERT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
-    const std::int32_t age = form->cycle().LoadedFileAge();
+    const std::int32_t age = form->Cycle().LoadedFileAge();
 
     // Unchanged: no rebuild, but the path is stored again.
     QSettings(iniFile, QSettings::IniFormat).remove("TOVIX");
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");
     Trigger("btnRefresh");
-    EXPECT_EQ(form->statusText(), "marker");
+    EXPECT_EQ(form->StatusText(), "marker");
     EXPECT_EQ(StoredPath(), QString::fromStdString(save));
 
     // Rewritten with another age: rebuilt, also when the new age is older.
@@ -158,25 +158,25 @@ TEST_F(MainFormTest, RebuildsOnlyWhenTheSaveChanged) {
     Touch(save, -3600);
     Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "NOR", "SWE"}));
-    EXPECT_NE(form->cycle().LoadedFileAge(), age);
+    EXPECT_NE(form->Cycle().LoadedFileAge(), age);
 
     // Written again within the same two-second step of the age (as the game may finish a save
     // that was read half written): rebuilt, since its size and fine-grained times changed.
     const auto written = std::filesystem::last_write_time(save);
-    const std::int32_t sameAge = form->cycle().LoadedFileAge();
+    const std::int32_t sameAge = form->Cycle().LoadedFileAge();
     dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}, {"NOR", "3"}, {"FIN", "4"}}));
     std::filesystem::last_write_time(save, written);
     Trigger("btnRefresh");
     EXPECT_EQ(Column(1), (QStringList{"DAN", "FIN", "NOR", "SWE"}));
-    EXPECT_EQ(form->cycle().LoadedFileAge(), sameAge);
+    EXPECT_EQ(form->Cycle().LoadedFileAge(), sameAge);
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");
     Trigger("btnRefresh");
-    EXPECT_EQ(form->statusText(), "marker");
+    EXPECT_EQ(form->StatusText(), "marker");
 
     // Choosing the same file again rebuilds although nothing changed.
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");
     Open(save);
-    EXPECT_EQ(form->statusText(), "Finished!");
+    EXPECT_EQ(form->StatusText(), "Finished!");
 }
 
 TEST_F(MainFormTest, ASaveWrittenDuringTheRebuildIsPickedUpByTheNextRefresh) {
@@ -213,14 +213,14 @@ TEST_F(MainFormTest, ALargeSaveGivesItsWholeTable) {
     };
     // Every row holds its own country's figure, whatever order the table is in.
     const auto ExpectFigures = [&](int step) {
-        ASSERT_EQ(form->model()->rowCount(), kCountries);
+        ASSERT_EQ(form->Model()->rowCount(), kCountries);
         QStringList want;
         QStringList got;
         for (int r = 0; r < kCountries; ++r) {
-            const std::string tag = form->model()->text(r, 1).toStdString();
+            const std::string tag = form->Model()->Text(r, 1).toStdString();
             const int i = (tag[0] - 'A') * 676 + (tag[1] - 'A') * 26 + (tag[2] - 'A');
             want << QString::number(i * step);
-            got << form->model()->text(r, 3);
+            got << form->Model()->Text(r, 3);
         }
         EXPECT_EQ(got, want);
     };
@@ -228,7 +228,7 @@ TEST_F(MainFormTest, ALargeSaveGivesItsWholeTable) {
     ASSERT_GT(fs::file_size(save), std::uintmax_t{2} << 20);
     Open(save);
     ExpectFigures(1);
-    EXPECT_EQ(form->statusText(), "Finished!");
+    EXPECT_EQ(form->StatusText(), "Finished!");
 
     dir.Write("big.eug", Large(3, "\n"));
     Touch(save, 10);
@@ -245,8 +245,8 @@ TEST_F(MainFormTest, ALargeSaveGivesItsWholeTable) {
 TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
     Open(save);
-    ASSERT_EQ(form->model()->rowCount(), 2);
-    const std::int32_t age = form->cycle().LoadedFileAge();
+    ASSERT_EQ(form->Model()->rowCount(), 2);
+    const std::int32_t age = form->Cycle().LoadedFileAge();
 
     // Not a save: the plain message, nothing else changes.
     dir.Write("a.eug", "Header = {\r\n");
@@ -260,26 +260,26 @@ TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
     Trigger("btnRefresh");
     EXPECT_EQ(prompts.errors, QStringList{"'' is not a valid integer value."});
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
-    EXPECT_EQ(form->state().Countries.Count(), 2u);
-    EXPECT_EQ(form->cycle().LoadedFileAge(), age);
+    EXPECT_EQ(form->State().Countries.Count(), 2u);
+    EXPECT_EQ(form->Cycle().LoadedFileAge(), age);
 
     // Missing: the message again; the path is kept for later refreshes.
     fs::remove(save);
     Trigger("btnRefresh");
     EXPECT_EQ(prompts.messages, (QStringList{kInvalid, kInvalid}));
     EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
-    EXPECT_EQ(form->cycle().SaveFileName(), save);
+    EXPECT_EQ(form->Cycle().SaveFileName(), save);
 }
 
 TEST_F(MainFormTest, CancellingTheDialogChangesNothing) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}}));
     Open(save);
-    const std::int32_t age = form->cycle().LoadedFileAge();
+    const std::int32_t age = form->Cycle().LoadedFileAge();
     prompts.answers.push_back(QString());  // cancel
     Trigger("btnOpen");
-    EXPECT_EQ(form->cycle().SaveFileName(), save);
-    EXPECT_EQ(form->cycle().LoadedFileAge(), age);
-    EXPECT_EQ(form->model()->rowCount(), 1);
+    EXPECT_EQ(form->Cycle().SaveFileName(), save);
+    EXPECT_EQ(form->Cycle().LoadedFileAge(), age);
+    EXPECT_EQ(form->Model()->rowCount(), 1);
 }
 
 TEST_F(MainFormTest, RefreshWithoutAFileShowsTheMessage) {
@@ -301,16 +301,16 @@ TEST_F(MainFormTest, ActivationRefreshesOnlyWithAFileAndAutoRefreshOn) {
     form->findChild<QAction*>("btnAutorefresh")->trigger();  // off
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->model()->rowCount(), 1);
+    EXPECT_EQ(form->Model()->rowCount(), 1);
 
     form->findChild<QAction*>("btnAutorefresh")->trigger();  // on again
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->model()->rowCount(), 1) << "only becoming active refreshes";
+    EXPECT_EQ(form->Model()->rowCount(), 1) << "only becoming active refreshes";
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(form->model()->rowCount(), 1) << "the refresh runs queued";
+    EXPECT_EQ(form->Model()->rowCount(), 1) << "the refresh runs queued";
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->model()->rowCount(), 2);
+    EXPECT_EQ(form->Model()->rowCount(), 2);
 }
 
 TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
@@ -318,7 +318,7 @@ TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
     int nestedAnswers = 0;
     QTimer::singleShot(0, [&] {
         // Inside the running rebuild: none of these may start another one.
-        EXPECT_TRUE(form->cycle().Rebuilding());
+        EXPECT_TRUE(form->Cycle().Rebuilding());
         Trigger("btnRefresh");
         Trigger("btnOpen");
         Activate();
@@ -326,7 +326,7 @@ TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
     });
     Open(save);
     EXPECT_EQ(nestedAnswers, 1) << "no dialog opened inside the rebuild";
-    EXPECT_EQ(form->model()->rowCount(), 3);
+    EXPECT_EQ(form->Model()->rowCount(), 3);
 
     // A box on screen (here the message for a missing file) also holds back activations.
     fs::remove(save);
@@ -347,14 +347,14 @@ TEST_F(MainFormTest, StatusTextsAppearWhileTheSaveIsRead) {
     // Record the status panel every time the scan lets events run.
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (seen.isEmpty() || seen.back() != form->statusText()) seen << form->statusText();
+        if (seen.isEmpty() || seen.back() != form->StatusText()) seen << form->StatusText();
     });
     probe.start(0);
     Open(save);
     probe.stop();
     EXPECT_EQ(seen, (QStringList{"Finding Country ...", "Extracting SWE...", "Finding Country ...",
                                  "Extracting DAN...", "Finding Country ..."}));
-    EXPECT_EQ(form->statusText(), "Finished!");
+    EXPECT_EQ(form->StatusText(), "Finished!");
 }
 
 TEST_F(MainFormTest, ClosingDuringARebuildStopsItAndThenCloses) {
@@ -386,7 +386,7 @@ protected:
 };
 
 TEST_F(WithoutNamesTest, NamesComeFromTheNearestTableAboveASaveThatLoads) {
-    ASSERT_TRUE(form->state().CountryNames.Lookup("SWE").empty());
+    ASSERT_TRUE(form->State().CountryNames.Lookup("SWE").empty());
     // A save outside any game: no names. Then a save two levels below a game's folder: its
     // table is read, and shown at once although that save's age is not new.
     Open(dir.Write("elsewhere/a.eug", Save({{"SWE", "1"}})));
@@ -409,12 +409,12 @@ TEST_F(MainFormTest, CountryBlocksTheScanPassedOverAreReported) {
     text.erase(technology, text.find(" }\r\n}\r\n", technology) + 3 - technology);
     Open(dir.Write("a.eug", text));
     EXPECT_EQ(Column(1), (QStringList{"NOR", "SWE"}));
-    EXPECT_EQ(form->statusText(), "Finished!");
-    EXPECT_TRUE(form->fileStatusText().startsWith(
+    EXPECT_EQ(form->StatusText(), "Finished!");
+    EXPECT_TRUE(form->FileStatusText().startsWith(
         "1 country block skipped: the save is not in the expected order; a.eug, read "))
-        << form->fileStatusText().toStdString();
+        << form->FileStatusText().toStdString();
     Trigger("btnRefresh");
-    EXPECT_TRUE(form->fileStatusText().startsWith("1 country block skipped"))
+    EXPECT_TRUE(form->FileStatusText().startsWith("1 country block skipped"))
         << "the warning stays while the save is unchanged";
 }
 
@@ -433,7 +433,7 @@ TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     form->resize(1200, 400);
     form->show();
     Open(save);
-    const QHeaderView* header = form->grid()->horizontalHeader();
+    const QHeaderView* header = form->Grid()->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 18 + 1);
     EXPECT_GT(header->sectionSize(3), header->sectionSize(7)) << "BB holds a long number";
     int sum = 0;
@@ -443,7 +443,7 @@ TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
     // Columns wider than the grid's visible area: the window is that area plus 40.
     form->resize(300, 400);
     form->layout()->activate();
-    const int visible = form->grid()->viewport()->width();
+    const int visible = form->Grid()->viewport()->width();
     dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "123456789"}}));
     Touch(save, 10);
     Trigger("btnRefresh");
@@ -452,10 +452,10 @@ TEST_F(MainFormTest, SizeColumnsFitsTheTextsAndTheWindow) {
 
 TEST_F(MainFormTest, ASaveWithoutCountriesShowsTheHeaderAlone) {
     Open(dir.Write("a.eug", "header = {\r\n}\r\n"));
-    EXPECT_FALSE(form->grid()->isHidden());
-    EXPECT_EQ(form->model()->rowCount(), 0);
-    EXPECT_EQ(form->statusText(), "Finished!");
-    EXPECT_EQ(form->model()->headerData(2, Qt::Horizontal).toString(), "Country");
+    EXPECT_FALSE(form->Grid()->isHidden());
+    EXPECT_EQ(form->Model()->rowCount(), 0);
+    EXPECT_EQ(form->StatusText(), "Finished!");
+    EXPECT_EQ(form->Model()->headerData(2, Qt::Horizontal).toString(), "Country");
 }
 
 TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
@@ -474,15 +474,15 @@ TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
     int sum = 0;
     for (int c = 0; c < 12; ++c) {
         int widest =
-            metrics.horizontalAdvance(form->model()->headerData(c, Qt::Horizontal).toString());
+            metrics.horizontalAdvance(form->Model()->headerData(c, Qt::Horizontal).toString());
         for (const QString& text : Column(c))
             widest = std::max(widest, metrics.horizontalAdvance(text));
         const int want = c == 0 ? 18 : 8 + widest;
-        EXPECT_EQ(form->grid()->columnWidth(c), want + 1) << "column " << c;
-        sum += form->grid()->columnWidth(c);
+        EXPECT_EQ(form->Grid()->columnWidth(c), want + 1) << "column " << c;
+        sum += form->Grid()->columnWidth(c);
     }
     // All twelve are in view without scrolling sideways, and the window is their sum plus 40.
-    EXPECT_EQ(form->grid()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form->Grid()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(form->frameGeometry().width(), sum + 40);
 
     // Rebuilds of the same save leave the width as it is.
@@ -496,28 +496,28 @@ TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
 TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
     const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
     Open(save);
-    const QString read = form->fileStatusText();
+    const QString read = form->FileStatusText();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^a\\.eug, read \\d\\d:\\d\\d:\\d\\d$"))
                     .match(read)
                     .hasMatch())
         << read.toStdString();
     Trigger("btnRefresh");
-    EXPECT_TRUE(form->fileStatusText().startsWith(read + ", unchanged at "))
-        << form->fileStatusText().toStdString();
-    EXPECT_EQ(form->statusText(), "Finished!") << "the first panel keeps its texts";
+    EXPECT_TRUE(form->FileStatusText().startsWith(read + ", unchanged at "))
+        << form->FileStatusText().toStdString();
+    EXPECT_EQ(form->StatusText(), "Finished!") << "the first panel keeps its texts";
     form->show();
     form->resize(1200, form->height());
     QApplication::processEvents();
-    EXPECT_EQ(form->shownFileStatusText(), form->fileStatusText()) << "it fits";
+    EXPECT_EQ(form->ShownFileStatusText(), form->FileStatusText()) << "it fits";
 
     // In a narrow window the text ends in "…" where the panel ends; the tooltip has it whole.
     form->resize(300, form->height());
     QApplication::processEvents();
-    const QString shown = form->shownFileStatusText();
+    const QString shown = form->ShownFileStatusText();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_TRUE(form->fileStatusText().startsWith(shown.chopped(1)));
+    EXPECT_TRUE(form->FileStatusText().startsWith(shown.chopped(1)));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->toolTip(),
-              form->fileStatusText());
+              form->FileStatusText());
 }
 
 }  // namespace

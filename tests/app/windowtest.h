@@ -28,11 +28,11 @@ protected:
     // Without `nameTable`, the program's folder holds no name table.
     explicit WindowTest(std::optional<std::string_view> nameTable) {
         if (nameTable) dir.Write("app/config/text.csv", *nameTable);
-        iniFile = QString::fromStdString((dir.path() / "settings/tovix.ini").string());
+        iniFile = QString::fromStdString((dir.Path() / "settings/tovix.ini").string());
         form = std::make_unique<TmainForm>(
             prompts, std::make_unique<RegIni>(iniFile),
-            QString::fromStdString((dir.path() / "app").string()) + QLatin1Char('/'));
-        form->setEventInterval(0);
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        form->SetEventInterval(0);
     }
 
     QAction* Action(const char* objectName) const {
@@ -58,16 +58,16 @@ protected:
     }
     QStringList Column(int column) const {
         QStringList texts;
-        for (int r = 0; r < form->model()->rowCount(); ++r) texts << form->model()->text(r, column);
+        for (int r = 0; r < form->Model()->rowCount(); ++r) texts << form->Model()->Text(r, column);
         return texts;
     }
     // The tags in table order, each marked one with a leading "*".
     QStringList Tags() const {
         QStringList tags;
-        for (int r = 0; r < form->model()->rowCount(); ++r) {
+        for (int r = 0; r < form->Model()->rowCount(); ++r) {
             const bool marked =
-                form->model()->index(r, 0).data(view::CountryModel::MarkedRole).toBool();
-            tags << (marked ? QStringLiteral("*") : QString()) + form->model()->text(r, 1);
+                form->Model()->index(r, 0).data(view::CountryModel::MarkedRole).toBool();
+            tags << (marked ? QStringLiteral("*") : QString()) + form->Model()->Text(r, 1);
         }
         return tags;
     }

@@ -59,8 +59,8 @@ TEST(FileAge, IsTheLocalWriteTimePacked) {
 
 TEST(FileAge, IsMinusOneForNothingDirectoriesAndTimesBefore1980) {
     tovix::testing::TempDir dir;
-    EXPECT_EQ(FileAge((dir.path() / "missing.eug").string()), -1);
-    EXPECT_EQ(FileAge(dir.path().string()), -1);
+    EXPECT_EQ(FileAge((dir.Path() / "missing.eug").string()), -1);
+    EXPECT_EQ(FileAge(dir.Path().string()), -1);
     EXPECT_EQ(FileAge(""), -1);
     const std::string old = dir.Write("old.eug", "x");
     SetLocalWriteTime(old, 1975, 6, 1, 12, 0, 0);

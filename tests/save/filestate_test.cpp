@@ -108,8 +108,8 @@ TEST(LookAtFile, TellsVersionsApartAndFindsNoFileInAFolder) {
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(LookAtFile(path), second);
-    EXPECT_FALSE(LookAtFile(dir.path().string()));
-    EXPECT_FALSE(LookAtFile((dir.path() / "none").string()));
+    EXPECT_FALSE(LookAtFile(dir.Path().string()));
+    EXPECT_FALSE(LookAtFile((dir.Path() / "none").string()));
 }
 
 }  // namespace

@@ -240,13 +240,13 @@ TEST_F(HostileTest, DirectoriesAndBrokenLinksAreNoSaves) {
     ASSERT_TRUE(LoadSaveFile(good, text, buffers));
     const std::string before(text.Remaining());
 
-    std::vector<std::string> paths = {dir.path().string()};
+    std::vector<std::string> paths = {dir.Path().string()};
     try {
-        fs::create_symlink(dir.path() / "missing.eug", dir.path() / "dangling.eug");
-        fs::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
-        fs::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
-        paths.push_back((dir.path() / "dangling.eug").string());
-        paths.push_back((dir.path() / "loop-a").string());
+        fs::create_symlink(dir.Path() / "missing.eug", dir.Path() / "dangling.eug");
+        fs::create_symlink(dir.Path() / "loop-b", dir.Path() / "loop-a");
+        fs::create_symlink(dir.Path() / "loop-a", dir.Path() / "loop-b");
+        paths.push_back((dir.Path() / "dangling.eug").string());
+        paths.push_back((dir.Path() / "loop-a").string());
     } catch (const fs::filesystem_error& e) {
 #ifdef _WIN32
         // Links need a privilege on Windows, and Wine has none; the directory is still tried.
@@ -269,7 +269,7 @@ TEST_F(HostileTest, DirectoriesAndBrokenLinksAreNoSaves) {
 
 #ifndef _WIN32
 TEST_F(HostileTest, FifoIsRefusedWithoutBlocking) {
-    const std::string fifo = (dir.path() / "pipe.eug").string();
+    const std::string fifo = (dir.Path() / "pipe.eug").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const bool nameTable : {false, true}) {
         SCOPED_TRACE(nameTable ? "name table" : "save");

@@ -131,8 +131,8 @@ TEST_F(LoadSaveFileTest, RejectsWithoutChangingTextOrStoredPath) {
 
     const std::string rejected[] = {
         "",
-        (dir.path() / "missing.eug").string(),
-        dir.path().string(),
+        (dir.Path() / "missing.eug").string(),
+        dir.Path().string(),
         dir.Write("empty.eug", ""),
         dir.Write("nul.eug", std::string("\0header = {\r\n", 13)),
         dir.Write("bom.eug", "\xEF\xBB\xBFheader = {\r\n"),
@@ -281,7 +281,7 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
     ExpectSame("not a save", "head = {\r\n" + save);
     ExpectSame("a save that is only its header", "header = {\r\n" + std::string(3 << 20, ' '));
     ExpectSame("empty", "");
-    const std::string nowhere = (dir.path() / "nowhere.eug").string();
+    const std::string nowhere = (dir.Path() / "nowhere.eug").string();
     EXPECT_EQ(Run(nowhere, true), Run(nowhere, false));
 }
 
@@ -302,7 +302,7 @@ public:
           name_(std::move(name)),
           steps_(std::move(steps)),
           start_(std::chrono::system_clock::now() + since) {
-        std::filesystem::last_write_time(dir_.path() / name_,
+        std::filesystem::last_write_time(dir_.Path() / name_,
                                          std::chrono::file_clock::from_sys(start_ - since));
     }
 

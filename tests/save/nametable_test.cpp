@@ -150,12 +150,12 @@ TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
     tovix::testing::TempDir dir;
     CountryNames names;
     names.Append("OLD=Kept");
-    LoadCountryNames(NameTablePath(dir.path().string() + "/"), names);
+    LoadCountryNames(NameTablePath(dir.Path().string() + "/"), names);
     EXPECT_EQ(names.Count(), 1u) << "a missing table leaves the list alone";
 
     const std::string path =
         dir.Write("config/text.csv", "Header;Line;\r\nMIN;Ming;\r\nREB;Rebels;\r\n");
-    EXPECT_EQ(std::filesystem::path(NameTablePath(dir.path().string() + "/")).lexically_normal(),
+    EXPECT_EQ(std::filesystem::path(NameTablePath(dir.Path().string() + "/")).lexically_normal(),
               std::filesystem::path(path).lexically_normal());
     LoadCountryNames(path, names);
     EXPECT_EQ(Entries(names), (Lines{"MIN=Ming", "REB=Rebels"}));
@@ -167,7 +167,7 @@ class FindNameTableTest : public ::testing::Test {
 protected:
     using path = std::filesystem::path;
 
-    path Root() const { return dir_.path(); }
+    path Root() const { return dir_.Path(); }
     std::string AppDir() const { return (Root() / "prog").string() + "/"; }
     std::string Save() const { return (Root() / "game" / "scenarios" / "save" / "x.eug").string(); }
     std::string Put(const std::string& name) const { return dir_.Write(name, "MIN;Ming;\r\n"); }

@@ -43,10 +43,10 @@ TEST(ReadWholeFile, ReadsEveryByteUpToTheFirstNulAndReportsUnreadablePaths) {
         EXPECT_EQ(out, bytes.substr(0, nul));
     }
 
-    const std::string missing = (dir.path() / "missing").string();
+    const std::string missing = (dir.Path() / "missing").string();
     EXPECT_THROW_MSG(ReadWholeFile(missing, out), "Cannot open file " + missing);
-    EXPECT_THROW_MSG(ReadWholeFile(dir.path().string(), out),
-                     "Cannot open file " + dir.path().string());
+    EXPECT_THROW_MSG(ReadWholeFile(dir.Path().string(), out),
+                     "Cannot open file " + dir.Path().string());
 }
 
 // The file arrives whole and in place, and no byte is said to have arrived before it has: each

@@ -49,30 +49,30 @@ std::string FailureOf(const fs::path& path, std::string_view bytes) {
 
 TEST(WriteFileTest, WritesANewFileAndReplacesAnOldOneLeavingNothingElse) {
     testing::TempDir dir;
-    const fs::path target = dir.path() / "table.csv";
+    const fs::path target = dir.Path() / "table.csv";
     const std::string big(3 << 20, 'x');  // more than one write
     for (const std::string& bytes : {std::string("a,b\r\n"), big, std::string()}) {
         WriteFileReplacing(target, bytes);
         EXPECT_EQ(Read(target), bytes);
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"table.csv"});
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"table.csv"});
     }
 }
 
 TEST(WriteFileTest, AFailedWriteLeavesNoFileAndNamesTheCause) {
     testing::TempDir dir;
     // A folder in the target's place: the rename fails after the whole text was written.
-    const fs::path folder = dir.path() / "taken.csv";
+    const fs::path folder = dir.Path() / "taken.csv";
     fs::create_directory(folder);
     dir.Write("taken.csv/inside", "kept");
     const std::string message = FailureOf(folder, "a,b\r\n");
     EXPECT_TRUE(message.starts_with("Cannot create file " + folder.string() + ": ")) << message;
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"taken.csv"});
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"taken.csv"});
     EXPECT_EQ(Read(folder / "inside"), "kept");
 
     // A folder that does not exist.
-    const fs::path missing = dir.path() / "no-such-folder" / "table.csv";
+    const fs::path missing = dir.Path() / "no-such-folder" / "table.csv";
     EXPECT_TRUE(FailureOf(missing, "x").starts_with("Cannot create file " + missing.string()));
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"taken.csv"});
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"taken.csv"});
 }
 
 #ifndef _WIN32
@@ -80,9 +80,9 @@ TEST(WriteFileTest, AFailedWriteLeavesNoFileAndNamesTheCause) {
 // nobody): the old file stays as it was and no temporary file appears.
 TEST(WriteFileTest, AReadOnlyFolderKeepsTheOldFile) {
     testing::TempDir dir;
-    const fs::path folder = dir.path() / "readonly";
+    const fs::path folder = dir.Path() / "readonly";
     const std::string old = dir.Write("readonly/table.csv", "old");
-    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir.Path(), fs::perms::all);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
@@ -113,20 +113,20 @@ TEST(SameFileTest, OtherSpellingsAndLinksOfOneFileAreTheSame) {
     testing::TempDir dir;
     const fs::path save = dir.Write("game/save.eug", "x");
     dir.Write("game/other.eug", "y");
-    fs::create_directory(dir.path() / "elsewhere");
+    fs::create_directory(dir.Path() / "elsewhere");
     EXPECT_TRUE(SameFile(save, save));
-    EXPECT_TRUE(SameFile(save, dir.path() / "elsewhere" / ".." / "game" / "save.eug"));
-    EXPECT_FALSE(SameFile(save, dir.path() / "game" / "other.eug"));
-    EXPECT_FALSE(SameFile(save, dir.path() / "game" / "save.csv"));  // missing
+    EXPECT_TRUE(SameFile(save, dir.Path() / "elsewhere" / ".." / "game" / "save.eug"));
+    EXPECT_FALSE(SameFile(save, dir.Path() / "game" / "other.eug"));
+    EXPECT_FALSE(SameFile(save, dir.Path() / "game" / "save.csv"));  // missing
     // A path that names no file yet is compared by its spelling, normalised.
-    const fs::path gone = dir.path() / "game" / "gone.eug";
-    EXPECT_TRUE(SameFile(gone, dir.path() / "game" / "." / "gone.eug"));
-    EXPECT_FALSE(SameFile(gone, dir.path() / "gone.eug"));
+    const fs::path gone = dir.Path() / "game" / "gone.eug";
+    EXPECT_TRUE(SameFile(gone, dir.Path() / "game" / "." / "gone.eug"));
+    EXPECT_FALSE(SameFile(gone, dir.Path() / "gone.eug"));
 #ifndef _WIN32
-    fs::create_symlink(save, dir.path() / "link.eug");
-    EXPECT_TRUE(SameFile(dir.path() / "link.eug", save));
-    fs::create_hard_link(save, dir.path() / "hard.eug");
-    EXPECT_TRUE(SameFile(dir.path() / "hard.eug", save));
+    fs::create_symlink(save, dir.Path() / "link.eug");
+    EXPECT_TRUE(SameFile(dir.Path() / "link.eug", save));
+    fs::create_hard_link(save, dir.Path() / "hard.eug");
+    EXPECT_TRUE(SameFile(dir.Path() / "hard.eug", save));
 #endif
 }
 

@@ -28,7 +28,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
 
     // Writes `bytes` exactly as given to `name` below the directory; returns its full path.
     std::string Write(const std::string& name, std::string_view bytes) const {

@@ -114,7 +114,7 @@ TEST(RunTableTest, ANameTableThatFailsKeepsTheNamesReadBeforeTheError) {
 // reports after the name table's error, in the order of the work.
 TEST(RunTableTest, ASaveThatCannotBeOpenedReportsAfterTheNameTable) {
     tovix::testing::TempDir dir;
-    const std::string fifo = (dir.path() / "save.eug").string();
+    const std::string fifo = (dir.Path() / "save.eug").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", fifo});
     EXPECT_EQ(r.status, kExitError);
@@ -137,7 +137,7 @@ TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveI
     const std::string save = dir.Write(
         "game/scenarios/save/small.eug",
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    const Environment env{(dir.path() / "prog").string() + "/", '.'};
+    const Environment env{(dir.Path() / "prog").string() + "/", '.'};
     auto aaaName = [&](const Args& options) {
         Args args = options;
         args.push_back("--tsv");
@@ -224,7 +224,7 @@ protected:
     }
     Result Run(Args args, TerminalText terminal = TerminalText::SaveBytes) {
         args.push_back(save);
-        Environment env{dir.path().string() + "/", '.', terminal};
+        Environment env{dir.Path().string() + "/", '.', terminal};
         Result result;
         result.status = RunCommandLine(args, env, result.out, result.err);
         return result;
@@ -438,7 +438,7 @@ TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {
         int status;
         std::string err;
     };
-    const std::string missing = dir.path().string() + "/missing.eug";
+    const std::string missing = dir.Path().string() + "/missing.eug";
     const std::string malformed = kFixtures + "malformed.eug";
     const std::vector<Case> cases = {
         {missing, kExitNotASave, missing + ": Invalid File Type or File do not Exist!\n"},

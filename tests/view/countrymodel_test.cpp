@@ -39,7 +39,7 @@ TEST(CountryModel, FillKeepsRowPositionsAndServesEveryRole) {
 
     model.Fill(List({"SWE", "DAN"}), ',');
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.text(0, save::ColumnIndex(save::Column::Inflation)), "12,34 %");
+    EXPECT_EQ(model.Text(0, save::ColumnIndex(save::Column::Inflation)), "12,34 %");
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), "Name of SWE");
     EXPECT_TRUE(model.data(model.index(0, 3), Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(model.data(model.index(1, 3), Qt::FontRole).value<QFont>().bold());

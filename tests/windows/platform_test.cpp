@@ -72,10 +72,10 @@ TEST(WindowsFileAge, IsTheLocalLastWriteTimeAsDosDateAndTime) {
     std::string forward = file;
     for (char& ch : forward) ch = ch == '\\' ? '/' : ch;
     EXPECT_EQ(save::FileAge(forward), save::FileAge(file));
-    EXPECT_EQ(save::FileAge(dir.path().string()), -1);
-    EXPECT_EQ(save::FileAge(dir.path().string() + "\\"), -1);
-    EXPECT_EQ(save::FileAge((dir.path() / "missing.eug").string()), -1);
-    EXPECT_EQ(save::FileAge((dir.path() / "no-folder" / "a.eug").string()), -1);
+    EXPECT_EQ(save::FileAge(dir.Path().string()), -1);
+    EXPECT_EQ(save::FileAge(dir.Path().string() + "\\"), -1);
+    EXPECT_EQ(save::FileAge((dir.Path() / "missing.eug").string()), -1);
+    EXPECT_EQ(save::FileAge((dir.Path() / "no-folder" / "a.eug").string()), -1);
 }
 
 // The folder of this test program, where the build puts tovix_holdopen.exe.
@@ -131,7 +131,7 @@ TEST(WindowsExclusiveRead, AnotherProgramWritingTheSaveMakesTheLoadFailUntilItLe
     save::SaveText text;
     save::LoadBuffers buffers;
 
-    Writer writer(file, (dir.path() / "holding").string());
+    Writer writer(file, (dir.Path() / "holding").string());
     ASSERT_TRUE(writer.Holding()) << "the writer did not start";
     EXPECT_THROW_MSG(save::LoadSaveFile(file, text, buffers), "Cannot open file " + file);
     EXPECT_EQ(text.Remaining(), "") << "a failed read keeps the previous text";

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     if (openButton) QTest::mouseClick(openButton, Qt::LeftButton);
     QElapsedTimer waiting;
     waiting.start();
-    while (form.grid()->isHidden() && prompts.messages.isEmpty() && prompts.errors.isEmpty() &&
+    while (form.Grid()->isHidden() && prompts.messages.isEmpty() && prompts.errors.isEmpty() &&
            waiting.elapsed() < 30000) {
         QTest::qWait(50);
     }
@@ -68,16 +68,16 @@ int main(int argc, char** argv) {
     Check(prompts.messages.isEmpty() && prompts.errors.isEmpty(),
           QStringLiteral("no message or error box: %1")
               .arg((prompts.messages + prompts.errors).join(QStringLiteral(" | "))));
-    Check(!form.grid()->isHidden(), QStringLiteral("the table is shown"));
-    Check(form.statusText() == QStringLiteral("Finished!"),
-          QStringLiteral("status \"%1\"").arg(form.statusText()));
-    const tovix::view::CountryModel* model = form.model();
+    Check(!form.Grid()->isHidden(), QStringLiteral("the table is shown"));
+    Check(form.StatusText() == QStringLiteral("Finished!"),
+          QStringLiteral("status \"%1\"").arg(form.StatusText()));
+    const tovix::view::CountryModel* model = form.Model();
     Check(model->rowCount() == 40, QStringLiteral("%1 countries").arg(model->rowCount()));
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row) {
-        names << model->text(row, tovix::save::ColumnIndex(tovix::save::Column::Tag)) +
+        names << model->Text(row, tovix::save::ColumnIndex(tovix::save::Column::Tag)) +
                      QLatin1Char('=') +
-                     model->text(row, tovix::save::ColumnIndex(tovix::save::Column::Country));
+                     model->Text(row, tovix::save::ColumnIndex(tovix::save::Column::Country));
     }
     // The sample's names as the game's code page (Windows-1252) reads them.
     Check(names.contains(QStringLiteral("ALH=Alheim")) &&

@@ -41,22 +41,22 @@ const QColor kDarkBlue(0x14, 0x3c, 0x80);
 
 using Painter = std::function<void(QPainter&)>;
 
-QPointF polar(QPointF centre, qreal radius, qreal degrees) {
+QPointF Polar(QPointF centre, qreal radius, qreal degrees) {
     const qreal a = qDegreesToRadians(degrees);
     return centre + QPointF(radius * qCos(a), -radius * qSin(a));
 }
 
 // A star outline alternating between two radii, first point straight up.
-QPolygonF star(QPointF centre, int points, qreal outer, qreal inner) {
+QPolygonF Star(QPointF centre, int points, qreal outer, qreal inner) {
     QPolygonF poly;
     for (int i = 0; i < 2 * points; ++i)
-        poly << polar(centre, i % 2 ? inner : outer, 90.0 + 180.0 * i / points);
+        poly << Polar(centre, i % 2 ? inner : outer, 90.0 + 180.0 * i / points);
     return poly;
 }
 
 // A tick drawn twice: the dark copy nudged right shows as an edge along the
 // right-hand side of both strokes.
-void tick(QPainter& p, const QColor& fill, const QColor& edge) {
+void Tick(QPainter& p, const QColor& fill, const QColor& edge) {
     QPainterPath path;
     path.moveTo(2.2, 8.2);
     path.lineTo(6.0, 12.0);
@@ -71,7 +71,7 @@ void tick(QPainter& p, const QColor& fill, const QColor& edge) {
 
 // A sheet of paper with its top-right corner folded, three lines of text and a
 // sparkle at the top-left corner.
-void drawOpen(QPainter& p) {
+void DrawOpen(QPainter& p) {
     const QPolygonF sheet{{5.5, 1.5}, {11.5, 1.5}, {14.5, 4.5}, {14.5, 14.5}, {5.5, 14.5}};
     p.setPen(QPen(kInk, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::white);
@@ -86,14 +86,14 @@ void drawOpen(QPainter& p) {
     const QPointF c(3.5, 4.5);
     p.setPen(QPen(kAmber, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     p.setBrush(kYellow);
-    p.drawPolygon(star(c, 4, 4.0, 1.2));
+    p.drawPolygon(Star(c, 4, 4.0, 1.2));
     p.setPen(QPen(kYellow.darker(110), 1.0, Qt::SolidLine, Qt::RoundCap));
-    for (qreal a : {45.0, 135.0, 225.0, 315.0}) p.drawLine(polar(c, 1.8, a), polar(c, 2.9, a));
+    for (qreal a : {45.0, 135.0, 225.0, 315.0}) p.drawLine(Polar(c, 1.8, a), Polar(c, 2.9, a));
 }
 
 // A red arrow running anticlockwise round most of a circle, its head pointing
 // up into the gap at the top right.
-void drawRefresh(QPainter& p) {
+void DrawRefresh(QPainter& p) {
     const QPointF c(8.0, 8.5);
     const qreal r = 5.0;
     QPainterPath arc;
@@ -119,7 +119,7 @@ void drawRefresh(QPainter& p) {
 }
 
 // Information: a blue disc with a white "i", the usual sign for "about".
-void drawAbout(QPainter& p) {
+void DrawAbout(QPainter& p) {
     const QPointF c(8.0, 8.0);
     QRadialGradient fill(QPointF(6.5, 5.5), 8.0);
     fill.setColorAt(0.0, kBlue.lighter(135));
@@ -137,14 +137,14 @@ void drawAbout(QPainter& p) {
 
 // A clock face: white dial, dark rim, hour marks and two hands at three o'clock.
 // Centred on a half unit so the one-unit hands fall on whole pixels at 16 px.
-void drawAutorefresh(QPainter& p) {
+void DrawAutorefresh(QPainter& p) {
     const QPointF c(7.5, 7.5);
     p.setPen(QPen(QColor(0x2c, 0x34, 0x40), 1.3));
     p.setBrush(Qt::white);
     p.drawEllipse(c, 6.6, 6.6);
 
     p.setPen(QPen(QColor(0x90, 0x98, 0xa4), 1.0, Qt::SolidLine, Qt::FlatCap));
-    for (qreal a : {0.0, 90.0, 180.0, 270.0}) p.drawLine(polar(c, 5.6, a), polar(c, 4.5, a));
+    for (qreal a : {0.0, 90.0, 180.0, 270.0}) p.drawLine(Polar(c, 5.6, a), Polar(c, 4.5, a));
 
     p.setPen(QPen(kInk, 1.0, Qt::SolidLine, Qt::SquareCap));
     p.drawLine(c, QPointF(7.5, 3.0));   // minute hand
@@ -154,17 +154,17 @@ void drawAutorefresh(QPainter& p) {
     p.drawEllipse(c, 1.0, 1.0);
 }
 
-void drawMark(QPainter& p) {
-    tick(p, kRed, kDarkRed);
+void DrawMark(QPainter& p) {
+    Tick(p, kRed, kDarkRed);
 }
 
-void drawOk(QPainter& p) {
-    tick(p, kGreen, kDarkGreen);
+void DrawOk(QPainter& p) {
+    Tick(p, kGreen, kDarkGreen);
 }
 
 // Application icon on a 32-unit grid: a blue globe with a parchment ledger
 // (crimson header, rows of entries with small flags) laid over its lower right.
-void drawTovix(QPainter& p) {
+void DrawTovix(QPainter& p) {
     const QPointF c(12.5, 12.5);
     const qreal r = 11.0;
     QRadialGradient sea(QPointF(9.0, 8.5), 15.0);
@@ -229,7 +229,7 @@ void drawTovix(QPainter& p) {
     p.drawRect(ledger);
 }
 
-bool render(const QString& path, int size, qreal designSize, const Painter& draw) {
+bool Render(const QString& path, int size, qreal designSize, const Painter& draw) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -263,18 +263,18 @@ int main(int argc, char** argv) {
         const char* name;
         Painter draw;
     } small[] = {
-        {"open", drawOpen},   {"refresh", drawRefresh},
-        {"about", drawAbout}, {"autorefresh", drawAutorefresh},
-        {"mark", drawMark},   {"ok", drawOk},
+        {"open", DrawOpen},   {"refresh", DrawRefresh},
+        {"about", DrawAbout}, {"autorefresh", DrawAutorefresh},
+        {"mark", DrawMark},   {"ok", DrawOk},
     };
 
     bool ok = true;
     for (const auto& icon : small) {
         const QString name = QString::fromLatin1(icon.name);
-        ok &= render(out.filePath(name + ".png"), 16, 16.0, icon.draw);
-        ok &= render(out.filePath(name + "@2x.png"), 32, 16.0, icon.draw);
+        ok &= Render(out.filePath(name + ".png"), 16, 16.0, icon.draw);
+        ok &= Render(out.filePath(name + "@2x.png"), 32, 16.0, icon.draw);
     }
     for (int size : {32, 48, 64, 128, 256})
-        ok &= render(out.filePath(QStringLiteral("tovix-%1.png").arg(size)), size, 32.0, drawTovix);
+        ok &= Render(out.filePath(QStringLiteral("tovix-%1.png").arg(size)), size, 32.0, DrawTovix);
     return ok ? 0 : 1;
 }

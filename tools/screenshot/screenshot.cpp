@@ -76,11 +76,11 @@ int main(int argc, char* argv[]) {
     // The presses a player would make: on header cells and on the mark cells of countries.
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--press-header")) {
-            emit form.grid()->cellPressed(args[i + 1].toInt(), 0, false);
+            emit form.Grid()->CellPressed(args[i + 1].toInt(), 0, false);
         } else if (args[i] == QLatin1String("--mark")) {
-            for (int row = 0; row < form.model()->rowCount(); ++row) {
-                if (form.model()->text(row, 1) == args[i + 1]) {
-                    emit form.grid()->cellPressed(0, row + 1, false);
+            for (int row = 0; row < form.Model()->rowCount(); ++row) {
+                if (form.Model()->Text(row, 1) == args[i + 1]) {
+                    emit form.Grid()->CellPressed(0, row + 1, false);
                     break;
                 }
             }
@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
     }
     if (!filter.isEmpty()) {
         form.findChild<QAction*>(QStringLiteral("actionFilter"))->trigger();
-        form.filterEdit()->setText(filter);
+        form.FilterEdit()->setText(filter);
     }
 
     // The width the window took for its columns; tall enough for a good part of the table.

@@ -4,8 +4,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,89 +13,27 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QPolygon>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
-#include <filesystem>
 
 #include "app/statuspanel.h"
+#include "app/tableexport.h"
+#include "app/toolicons.h"
 #include "app/taboutform.h"
-#include "save/cp1252.h"
 #include "save/error.h"
 #include "save/scanner.h"
-#include "save/writefile.h"
 #include "view/columnsizing.h"
 #include "view/countrygrid.h"
-#include "view/celldelegate.h"
 #include "view/countrymodel.h"
 #include "table/tablechanges.h"
-#include "table/tableformat.h"
 #include "view/textcodec.h"
 
 namespace tovix::app {
 
 namespace {
-
-QIcon Icon(const char* themeName, const char* resource) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName),
-                            QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(resource)));
-}
-
-// A 16 x 16 glyph drawn by `draw`, at 1x and 2x: a grey-edged white sheet first, then the rest.
-template <typename Draw>
-QIcon DrawnIcon(QRect sheet, Draw draw) {
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(16 * scale, 16 * scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.scale(scale, scale);
-        painter.setPen(QColor(96, 96, 96));
-        painter.setBrush(Qt::white);
-        painter.drawRect(sheet);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-// The "Show changes" glyph: a rise and a fall marker, as the cells show them, in a cell.
-QIcon ChangesIcon() {
-    return DrawnIcon(QRect(1, 2, 13, 11), [](QPainter& painter) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(view::CellDelegate::kGoodNews);
-        painter.drawPolygon(QPolygon({QPoint(15, 0), QPoint(7, 0), QPoint(15, 8)}));
-        painter.setBrush(view::CellDelegate::kBadNews);
-        painter.drawPolygon(QPolygon({QPoint(15, 15), QPoint(8, 15), QPoint(15, 8)}));
-    });
-}
-
-// The "Table" menu's glyph: a sheet of rows with an arrow leading out of it.
-QIcon TableIcon() {
-    return DrawnIcon(QRect(0, 1, 11, 13), [](QPainter& painter) {
-        for (const int y : {4, 7, 10}) painter.drawLine(2, y, 9, y);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(32, 96, 192));
-        painter.drawPolygon(QPolygon({QPoint(8, 6), QPoint(12, 6), QPoint(12, 3), QPoint(16, 8),
-                                      QPoint(12, 13), QPoint(12, 10), QPoint(8, 10)}));
-    });
-}
-
-// The two formats of an export, as the save dialog names them.
-const QString& CsvFilter() {
-    static const QString filter = QStringLiteral("CSV, comma-separated (*.csv)");
-    return filter;
-}
-const QString& TsvFilter() {
-    static const QString filter = QStringLiteral("TSV, tab-separated (*.tsv)");
-    return filter;
-}
 
 QString Local(std::string_view text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
@@ -149,15 +85,15 @@ void TmainForm::BuildWindow() {
     toolBar_->toggleViewAction()->setEnabled(false);
 
     openAction_ =
-        AddToolAction("btnOpen", Icon("document-open", "open.png"), QStringLiteral("Open"),
+        AddToolAction("btnOpen", ToolIcon("document-open", "open.png"), QStringLiteral("Open"),
                       QStringLiteral("Open SaveGame"), QKeySequence::Open);
     connect(openAction_, &QAction::triggered, this, &TmainForm::btnOpenClick);
     refreshAction_ =
-        AddToolAction("btnRefresh", Icon("view-refresh", "refresh.png"), QStringLiteral("Refresh"),
-                      QStringLiteral("Refresh"), QKeySequence::Refresh);
+        AddToolAction("btnRefresh", ToolIcon("view-refresh", "refresh.png"),
+                      QStringLiteral("Refresh"), QStringLiteral("Refresh"), QKeySequence::Refresh);
     connect(refreshAction_, &QAction::triggered, this, &TmainForm::btnRefreshClick);
     autoRefreshAction_ =
-        AddToolAction("btnAutorefresh", Icon("chronometer", "autorefresh.png"),
+        AddToolAction("btnAutorefresh", ToolIcon("chronometer", "autorefresh.png"),
                       QStringLiteral("Autorefresh"), QStringLiteral("Autorefresh Toggle"), {});
     autoRefreshAction_->setCheckable(true);
     autoRefreshAction_->setChecked(true);
@@ -182,7 +118,7 @@ void TmainForm::BuildWindow() {
     }
     toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
     aboutAction_ =
-        AddToolAction("btnAbout", Icon("help-about", "about.png"), QStringLiteral("About"),
+        AddToolAction("btnAbout", ToolIcon("help-about", "about.png"), QStringLiteral("About"),
                       QStringLiteral("About"), QKeySequence::HelpContents);
     connect(aboutAction_, &QAction::triggered, this, &TmainForm::btnAboutClick);
     // Closing the window from the keyboard, where the platform has no shortcut of its own.
@@ -408,25 +344,11 @@ void TmainForm::btnExportClick() {
 
 void TmainForm::ExportTable() {
     if (grid_->isHidden()) return;
-    // Offered beside the save, under its name: never the save itself.
     const QString savePath = QtPath(cycle_.SaveFileName());
-    const QFileInfo save(savePath);
-    SaveFileRequest request;
+    SaveFileRequest request = ExportRequest(savePath);
     request.title = tr("Export Table");
-    request.filters = {CsvFilter(), TsvFilter()};
-    request.suggestion = save.dir().filePath(save.completeBaseName() + QStringLiteral(".csv"));
-    request.refused = savePath;
     const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
     if (!answer) return;
-
-    const std::filesystem::path target = FileSystemPath(answer->path);
-    if (save::SameFile(target, FileSystemPath(savePath))) {
-        ThrowExportOverSave(CorePath(answer->path));
-    }
-    // The extension names the format; a name without one of the two takes the chosen filter's.
-    const QString suffix = QFileInfo(answer->path).suffix().toLower();
-    const bool tsv = suffix == QLatin1String("tsv") ||
-                     (suffix != QLatin1String("csv") && answer->filter == TsvFilter());
 
     // The rows as shown: in the table's order, those the filter keeps.
     const view::CountryModel& shownRows = *grid_->TableModel();
@@ -439,15 +361,7 @@ void TmainForm::ExportTable() {
         }
         shown.Append(records[static_cast<std::size_t>(source)]);
     }
-    // As tovix-table --tsv / --csv with --utf8 writes it: "." as the decimal symbol, the texts
-    // in UTF-8.
-    std::string table;
-    if (tsv) {
-        table::WriteTsv(shown, '.', table);
-    } else {
-        table::WriteCsv(shown, '.', table);
-    }
-    save::WriteFileReplacing(target, save::Cp1252ToUtf8(table));
+    WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
     SetFileStatus(fileStatus_ +
                   tr(", exported to %1 at %2")
                       .arg(QFileInfo(answer->path).fileName(),
@@ -474,8 +388,8 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
         case Outcome::Rebuilt: {
             presses_.Reset();
             // A sort by change lasts while there are changes to sort by.
-            if (!state_.Changes.Known()) changeSortColumn_ = -1;
-            if (changeSortColumn_ >= 0) SortShown(state_.Countries, state_.SortOrder);
+            if (!state_.Changes.Known()) changeSort_.End();
+            if (changeSort_.Active()) SortShown(state_.Countries, state_.SortOrder);
             FillGrid();
             SizeColumns();
             // A save not in the expected order lost countries on the way: that comes first.
@@ -493,7 +407,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
 void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
     if (closed_) return;
     // A header press sorts as always: it ends a sort by change.
-    if (row == 0) changeSortColumn_ = -1;
+    if (row == 0) changeSort_.End();
     // The grid's rows are those the filter shows; the presses act on the country list.
     if (row >= 1) {
         const long long source = grid_->TableModel()->SourceRow(row - 1);
@@ -511,12 +425,7 @@ void TmainForm::GridMouseDown(int column, int row, bool secondOfDoubleClick) {
 }
 
 void TmainForm::SortShown(save::CountryList& countries, const order::SortOrder& order) const {
-    if (changeSortColumn_ >= 0) {
-        table::SortByChange(countries, order, state_.Changes, changeSortColumn_,
-                            changeSortRisesFirst_);
-    } else {
-        order::SortCountries(countries, order);
-    }
+    changeSort_.Sort(countries, order, state_.Changes);
 }
 
 void TmainForm::HeaderMenu(int column, QPoint globalPos) {
@@ -534,8 +443,8 @@ void TmainForm::HeaderMenu(int column, QPoint globalPos) {
     falls->setObjectName(QStringLiteral("actionSortFallsFirst"));
     for (QAction* action : {rises, falls}) {
         action->setCheckable(true);
-        action->setChecked(changeSortColumn_ == column &&
-                           changeSortRisesFirst_ == (action == rises));
+        action->setChecked(changeSort_.Column() == column &&
+                           changeSort_.RisesFirst() == (action == rises));
     }
     const QAction* chosen = menu.exec(globalPos);
     if (chosen) SortByChange(column, chosen == rises);
@@ -543,8 +452,7 @@ void TmainForm::HeaderMenu(int column, QPoint globalPos) {
 
 void TmainForm::SortByChange(int column, bool risesFirst) {
     if (closed_ || cycle_.Rebuilding()) return;
-    changeSortColumn_ = column;
-    changeSortRisesFirst_ = risesFirst;
+    changeSort_.Choose(column, risesFirst);
     presses_.Reset();
     SortShown(state_.Countries, state_.SortOrder);
     FillGrid();
@@ -624,9 +532,7 @@ void TmainForm::ProcessEvents() {
 void TmainForm::FillGrid() {
     // The chevron shows the column that leads the order: a sort by change descends when the
     // largest rise comes first.
-    const int sortKey = changeSortColumn_ >= 0
-                            ? save::SortKeyOf(changeSortColumn_) * (changeSortRisesFirst_ ? -1 : 1)
-                            : state_.SortOrder.keys()[1];
+    const int sortKey = changeSort_.LeadingKey(state_.SortOrder);
     view::TableExtras extras;
     extras.filter = filter_.Active() ? &filter_ : nullptr;
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
@@ -638,13 +544,13 @@ void TmainForm::FillGrid() {
         filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all) : QString());
     filterStatusPanel_->setVisible(filter_.Active());
     // A sort by change looks like no order of the column's figures: the status bar says it.
-    sortStatusPanel_->setText(
-        changeSortColumn_ >= 0
-            ? tr("sorted by change in %1")
-                  .arg(
-                      grid_->TableModel()->headerData(changeSortColumn_, Qt::Horizontal).toString())
-            : QString());
-    sortStatusPanel_->setVisible(changeSortColumn_ >= 0);
+    sortStatusPanel_->setText(changeSort_.Active()
+                                  ? tr("sorted by change in %1")
+                                        .arg(grid_->TableModel()
+                                                 ->headerData(changeSort_.Column(), Qt::Horizontal)
+                                                 .toString())
+                                  : QString());
+    sortStatusPanel_->setVisible(changeSort_.Active());
 }
 
 void TmainForm::SizeColumns() {

@@ -13,6 +13,7 @@
 #include "app/tablestate.h"
 #include "order/countryfilter.h"
 #include "order/presses.h"
+#include "table/tablechanges.h"
 
 class QAction;
 class QLabel;
@@ -146,9 +147,7 @@ private:
     RefreshCycle cycle_;
     order::GridPresses presses_;
     order::CountryFilter filter_{caseFold_};
-    // The figure column whose change orders the table, -1 for none.
-    int changeSortColumn_ = -1;
-    bool changeSortRisesFirst_ = true;
+    table::ChangeSort changeSort_;
     std::function<char()> decimalSymbolSource_ = SystemDecimalSymbol;
     char decimalSymbol_ = '.';
 

@@ -193,4 +193,22 @@ void SortByChange(save::CountryList& countries, const order::SortOrder& order,
     records.swap(sorted);
 }
 
+void ChangeSort::Choose(int column, bool risesFirst) {
+    column_ = IsFigureColumn(column) ? column : -1;
+    risesFirst_ = risesFirst;
+}
+
+void ChangeSort::Sort(save::CountryList& countries, const order::SortOrder& order,
+                      const TableChanges& changes) const {
+    if (Active()) {
+        SortByChange(countries, order, changes, column_, risesFirst_);
+    } else {
+        order::SortCountries(countries, order);
+    }
+}
+
+int ChangeSort::LeadingKey(const order::SortOrder& order) const {
+    return Active() ? save::SortKeyOf(column_) * (risesFirst_ ? -1 : 1) : order.keys()[1];
+}
+
 }  // namespace tovix::table

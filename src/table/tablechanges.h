@@ -80,4 +80,30 @@ private:
 void SortByChange(save::CountryList& countries, const order::SortOrder& order,
                   const TableChanges& changes, int column, bool risesFirst);
 
+// The viewer's choice of a sort by change: none, or a figure column and a direction. It lasts
+// until a header press ends it or a table comes without a previous one to compare.
+class ChangeSort {
+public:
+    bool Active() const { return column_ >= 0; }
+    // The figure column whose change orders the table; -1 while none does.
+    int Column() const { return column_; }
+    bool RisesFirst() const { return risesFirst_; }
+
+    // Orders by the change of `column`, a figure column; any other column ends the choice.
+    void Choose(int column, bool risesFirst);
+    void End() { column_ = -1; }
+
+    // Sorts `countries` in the order the table shows: by the change while one is chosen,
+    // otherwise by `order` alone.
+    void Sort(save::CountryList& countries, const order::SortOrder& order,
+              const TableChanges& changes) const;
+    // The signed sort key of the column that leads the shown order, for the header's chevron:
+    // a sort by change descends when the largest rise comes first.
+    int LeadingKey(const order::SortOrder& order) const;
+
+private:
+    int column_ = -1;
+    bool risesFirst_ = true;
+};
+
 }  // namespace tovix::table

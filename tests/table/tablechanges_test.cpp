@@ -136,5 +136,31 @@ TEST(SortByChangeTest, MarkedFirstThenTheChangeThenTheOrderAndNewCountriesLast) 
     EXPECT_EQ(Tags(current), (std::vector<std::string>{"*EEE", "CCC", "DDD", "AAA", "BBB", "NEW"}));
 }
 
+TEST(ChangeSortTest, OrdersByTheChosenChangeUntilItEndsAndTellsTheHeaderWhichColumnLeads) {
+    TableChanges changes;
+    const auto previous = List({Country("AAA", 10), Country("BBB", 10), Country("CCC", 10)});
+    auto current = List({Country("AAA", 10), Country("BBB", 40), Country("CCC", 4)});
+    changes.Compare(previous, current);
+    order::SortOrder order;
+    order.PromoteSortKey(2);  // tag, descending
+    const int treasury = ColumnIndex(Column::Treasury);
+
+    ChangeSort sort;
+    sort.Sort(current, order, changes);
+    EXPECT_EQ(Tags(current), (std::vector<std::string>{"CCC", "BBB", "AAA"}));
+    EXPECT_EQ(sort.LeadingKey(order), -2);
+    sort.Choose(treasury, true);
+    sort.Sort(current, order, changes);
+    EXPECT_EQ(Tags(current), (std::vector<std::string>{"BBB", "AAA", "CCC"}));
+    EXPECT_EQ(sort.LeadingKey(order), -save::SortKeyOf(treasury));
+    sort.Choose(treasury, false);
+    EXPECT_EQ(sort.LeadingKey(order), save::SortKeyOf(treasury));
+    // The tag is no figure: choosing it ends the sort by change.
+    sort.Choose(ColumnIndex(Column::Tag), true);
+    EXPECT_FALSE(sort.Active());
+    sort.Sort(current, order, changes);
+    EXPECT_EQ(Tags(current), (std::vector<std::string>{"CCC", "BBB", "AAA"}));
+}
+
 }  // namespace
 }  // namespace tovix::table

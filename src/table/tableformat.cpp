@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "table/columns.h"
@@ -89,11 +90,20 @@ struct CsvFormat {
 // Puts the fields of a record's line into `fields`, whose strings keep their memory from one
 // record to the next. Tag and name are their own cell texts.
 void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fields) {
-    fields[kMarkedField].assign(rec.Marked ? 1 : 0, '*');
-    fields[1] = rec.Tag;
-    fields[2] = rec.Name;
-    for (int col = 3; col < kColumnCount; ++col) {
-        fields[col] = CellText(rec, col, decimalSymbol);
+    for (int col = 0; col < kColumnCount; ++col) {
+        std::string& field = fields[static_cast<std::size_t>(col)];
+        switch (kColumns[static_cast<std::size_t>(col)].format) {
+            case CellFormat::Mark:
+                field.assign(rec.Marked ? 1 : 0, '*');
+                break;
+            case CellFormat::Text:
+                field = rec.*std::get<std::string save::TCountryRec::*>(
+                                 save::kColumnFields[static_cast<std::size_t>(col)]);
+                break;
+            default:
+                field = CellText(rec, col, decimalSymbol);
+                break;
+        }
     }
     fields[kMajorField] = rec.Major ? "yes" : "no";
 }
@@ -114,29 +124,6 @@ void AppendLine(const std::array<std::string, N>& fields, std::string& out) {
     }
     for (char c : Format::kLineEnd) put(c);
     out.resize(static_cast<std::size_t>(p - out.data()));
-}
-
-// A large table would grow `out` by doubling, copying it into fresh memory each time. After this
-// many rows, room is made at once for the rest at the length per row so far and a quarter more;
-// should that fall short, `out` grows as usual from there.
-constexpr std::size_t kRowsBeforeEstimate = 256;
-
-void ReserveForRows(std::string& out, std::size_t written, std::size_t rows, std::size_t total) {
-    const std::size_t perRow = written / rows + 1;
-    out.reserve(out.size() + (total - rows) * perRow / 4 * 5);
-}
-
-template <typename Format>
-void WriteSeparated(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    AppendLine<Format>(HeaderFields(), out);
-    const std::vector<save::TCountryRec>& records = countries.Records();
-    const std::size_t start = out.size();
-    Fields fields;
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        if (r == kRowsBeforeEstimate) ReserveForRows(out, out.size() - start, r, records.size());
-        FillRowFields(records[r], decimalSymbol, fields);
-        AppendLine<Format>(fields, out);
-    }
 }
 
 }  // namespace
@@ -172,14 +159,6 @@ std::string CsvField(std::string_view field) {
     text.reserve(field.size());
     EscapeCsv(field, [&text](char c) { text += c; });
     return text;
-}
-
-void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    WriteSeparated<TsvFormat>(countries, decimalSymbol, out);
-}
-
-void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
-    WriteSeparated<CsvFormat>(countries, decimalSymbol, out);
 }
 
 std::string ReadableField(std::string_view field, TextEncoding encoding) {
@@ -254,17 +233,6 @@ std::array<std::string, N> Readable(std::array<std::string, N> fields, TextEncod
 
 }  // namespace
 
-void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
-                  std::string& out) {
-    std::vector<Fields> rows;
-    rows.reserve(countries.Count() + 1);
-    rows.push_back(HeaderFields());
-    for (const save::TCountryRec& rec : countries.Records()) {
-        rows.push_back(Readable(RowFields(rec, decimalSymbol), encoding));
-    }
-    WriteAlignedRows(rows, encoding, out);
-}
-
 const SinceFields& SinceHeaderFields() {
     static const SinceFields header = [] {
         SinceFields fields;
@@ -301,50 +269,104 @@ SinceFields SinceRowFields(const save::TCountryRec& rec, const TableChanges& cha
 
 SinceFields GoneRowFields(const save::TCountryRec& rec) {
     SinceFields fields;
-    fields[1] = rec.Tag;
-    fields[2] = rec.Name;
+    fields[save::ColumnIndex(save::Column::Tag)] = rec.Tag;
+    fields[save::ColumnIndex(save::Column::Country)] = rec.Name;
     fields[kStatusField] = "gone";
     return fields;
 }
 
 namespace {
 
-template <typename Format>
-void WriteSeparatedSince(const save::CountryList& countries, const TableChanges& changes,
-                         char decimalSymbol, std::string& out) {
-    AppendLine<Format>(SinceHeaderFields(), out);
+// The lines of a table, the header first, each handed to `line` as an array of its fields: the
+// plain table's, whose fields keep their memory from one line to the next, ...
+template <typename Line>
+void EachLine(const save::CountryList& countries, char decimalSymbol, Line&& line) {
+    line(HeaderFields());
+    Fields fields;
     for (const save::TCountryRec& rec : countries.Records()) {
-        AppendLine<Format>(SinceRowFields(rec, changes, decimalSymbol), out);
+        FillRowFields(rec, decimalSymbol, fields);
+        line(fields);
     }
-    for (const save::TCountryRec& rec : changes.Disappeared()) {
-        AppendLine<Format>(GoneRowFields(rec), out);
+}
+
+// ... or the one compared with an earlier table, whose gone countries follow its rows.
+template <typename Line>
+void EachLine(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              Line&& line) {
+    line(SinceHeaderFields());
+    for (const save::TCountryRec& rec : countries.Records()) {
+        line(SinceRowFields(rec, changes, decimalSymbol));
     }
+    for (const save::TCountryRec& rec : changes.Disappeared()) line(GoneRowFields(rec));
+}
+
+std::size_t LineCount(const save::CountryList& countries) {
+    return countries.Count() + 1;
+}
+std::size_t LineCount(const save::CountryList& countries, const TableChanges& changes) {
+    return countries.Count() + changes.Disappeared().size() + 1;
+}
+
+// A large table would grow `out` by doubling, copying it into fresh memory each time. After this
+// many lines, room is made at once for the rest at the length per line so far and a quarter
+// more; should that fall short, `out` grows as usual from there.
+constexpr std::size_t kLinesBeforeEstimate = 257;
+
+// The table of `source` (a list, or a list and its changes) as TSV or CSV.
+template <typename Format, typename... Source>
+void WriteSeparated(std::string& out, char decimalSymbol, const Source&... source) {
+    const std::size_t total = LineCount(source...);
+    const std::size_t start = out.size();
+    std::size_t lines = 0;
+    EachLine(source..., decimalSymbol, [&](const auto& fields) {
+        if (lines == kLinesBeforeEstimate) {
+            const std::size_t perLine = (out.size() - start) / lines + 1;
+            out.reserve(out.size() + (total - lines) * perLine / 4 * 5);
+        }
+        AppendLine<Format>(fields, out);
+        ++lines;
+    });
+}
+
+// The table of `source` aligned, every field readable (the header's are as they are).
+template <typename Row, typename... Source>
+void WriteAlignedTable(std::string& out, char decimalSymbol, TextEncoding encoding,
+                       const Source&... source) {
+    std::vector<Row> rows;
+    rows.reserve(LineCount(source...));
+    EachLine(source..., decimalSymbol,
+             [&](const Row& fields) { rows.push_back(Readable(fields, encoding)); });
+    WriteAlignedRows(rows, encoding, out);
 }
 
 }  // namespace
 
+void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+    WriteSeparated<TsvFormat>(out, decimalSymbol, countries);
+}
+
+void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+    WriteSeparated<CsvFormat>(out, decimalSymbol, countries);
+}
+
+void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
+                  std::string& out) {
+    WriteAlignedTable<Fields>(out, decimalSymbol, encoding, countries);
+}
+
 void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
               std::string& out) {
-    WriteSeparatedSince<TsvFormat>(countries, changes, decimalSymbol, out);
+    WriteSeparated<TsvFormat>(out, decimalSymbol, countries, changes);
 }
 
 void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
               std::string& out) {
-    WriteSeparatedSince<CsvFormat>(countries, changes, decimalSymbol, out);
+    WriteSeparated<CsvFormat>(out, decimalSymbol, countries, changes);
 }
 
 void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
                   char decimalSymbol, TextEncoding encoding, std::string& out) {
-    std::vector<SinceFields> rows;
-    rows.reserve(countries.Count() + changes.Disappeared().size() + 1);
-    rows.push_back(SinceHeaderFields());
-    for (const save::TCountryRec& rec : countries.Records()) {
-        rows.push_back(Readable(SinceRowFields(rec, changes, decimalSymbol), encoding));
-    }
-    for (const save::TCountryRec& rec : changes.Disappeared()) {
-        rows.push_back(Readable(GoneRowFields(rec), encoding));
-    }
-    WriteAlignedRows(rows, encoding, out);
+    WriteAlignedTable<SinceFields>(out, decimalSymbol, encoding, countries, changes);
 }
 
 }  // namespace tovix::table

@@ -41,12 +41,7 @@ namespace fs = std::filesystem;
 
 const QString kInvalid = QStringLiteral("Invalid File Type or File do not Exist!");
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::ReadBytes;
 
 // A small save in the game's layout: tags with their badboy values.
 std::string Save(const std::vector<std::pair<std::string, std::string>>& countries) {

@@ -64,14 +64,18 @@ TEST(NormaliseLines, MakesEveryLineEndCrLf) {
     for (const Case& c : cases) {
         std::string bytes(c.in);
         EXPECT_EQ(NormaliseLines(bytes), c.hasLines) << c.name;
-        if (c.hasLines) EXPECT_EQ(bytes, c.out) << c.name;
+        if (c.hasLines) {
+            EXPECT_EQ(bytes, c.out) << c.name;
+        }
         // The load's own buffer, with no room to spare (it must grow) and with room enough.
         for (const std::size_t spare : {std::size_t{0}, std::size_t{64}}) {
             ByteBuffer buffer;
             buffer.Reserve(c.in.size() + spare);
             buffer.Assign(c.in);
             EXPECT_EQ(NormaliseLines(buffer), c.hasLines) << c.name << ", spare " << spare;
-            if (c.hasLines) EXPECT_EQ(buffer.View(), c.out) << c.name << ", spare " << spare;
+            if (c.hasLines) {
+                EXPECT_EQ(buffer.View(), c.out) << c.name << ", spare " << spare;
+            }
         }
     }
 }

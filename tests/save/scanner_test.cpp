@@ -343,9 +343,9 @@ TEST_P(ScannerTest, TextEndingEarlyIsARangeError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeOrInPieces, ScannerTest, ::testing::Values(0, 1, 7, 64, 4096),
-                         [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             return info.param == 0 ? std::string("Whole")
-                                                    : "Pieces" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                             return param.param == 0 ? std::string("Whole")
+                                                     : "Pieces" + std::to_string(param.param);
                          });
 
 }  // namespace

@@ -23,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadBytes;
 
 std::vector<std::string> Names(const fs::path& dir) {
     std::vector<std::string> names;
@@ -53,7 +50,7 @@ TEST(WriteFileTest, WritesANewFileAndReplacesAnOldOneLeavingNothingElse) {
     const std::string big(3 << 20, 'x');  // more than one write
     for (const std::string& bytes : {std::string("a,b\r\n"), big, std::string()}) {
         WriteFileReplacing(target, bytes);
-        EXPECT_EQ(Read(target), bytes);
+        EXPECT_EQ(ReadBytes(target), bytes);
         EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"table.csv"});
     }
 }
@@ -67,7 +64,7 @@ TEST(WriteFileTest, AFailedWriteLeavesNoFileAndNamesTheCause) {
     const std::string message = FailureOf(folder, "a,b\r\n");
     EXPECT_TRUE(message.starts_with("Cannot create file " + folder.string() + ": ")) << message;
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"taken.csv"});
-    EXPECT_EQ(Read(folder / "inside"), "kept");
+    EXPECT_EQ(ReadBytes(folder / "inside"), "kept");
 
     // A folder that does not exist.
     const fs::path missing = dir.Path() / "no-such-folder" / "table.csv";
@@ -89,7 +86,7 @@ TEST(WriteFileTest, AReadOnlyFolderKeepsTheOldFile) {
     const auto writeFails = [&] {
         const std::string message = FailureOf(old, "new");
         return message == "Cannot create file " + old + ": Permission denied" &&
-               Read(old) == "old" && Names(folder) == std::vector<std::string>{"table.csv"};
+               ReadBytes(old) == "old" && Names(folder) == std::vector<std::string>{"table.csv"};
     };
     if (::geteuid() != 0) {
         EXPECT_TRUE(writeFails());

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/files.h"
+
 namespace tovix::testing {
 
 // A fresh directory below the system's temporary directory, removed with everything in it.
@@ -40,10 +42,7 @@ public:
     }
 
     // The bytes of `name` below the directory; empty when it cannot be read.
-    std::string Read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Read(const std::string& name) const { return ReadBytes(path_ / name); }
 
 private:
     std::filesystem::path path_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/records.h"
+
 namespace tovix::table {
 namespace {
 
@@ -21,17 +23,8 @@ TCountryRec Country(std::string tag, double treasury, int badboy = 3) {
     return rec;
 }
 
-save::CountryList List(const std::vector<TCountryRec>& records) {
-    save::CountryList list;
-    for (const TCountryRec& rec : records) list.Append(rec);
-    return list;
-}
-
-std::vector<std::string> Tags(const save::CountryList& list) {
-    std::vector<std::string> tags;
-    for (const TCountryRec& rec : list.Records()) tags.push_back((rec.Marked ? "*" : "") + rec.Tag);
-    return tags;
-}
+using testing::ListOf;
+using testing::TagsOf;
 
 TEST(ChangeOfTest, SaysWhatTheCellShowedAndTheDifferenceInItsFormat) {
     struct Case {
@@ -86,7 +79,7 @@ TEST(TableChangesTest, MatchesCountriesByTagAndFindsNewAndGoneOnes) {
     EXPECT_FALSE(changes.Appeared(swe)) << "nothing is new without a previous table";
 
     TCountryRec sweNow = Country("SWE", 12), engNow = Country("ENG", 1);
-    changes.Compare(List({swe, dan, nor}), List({engNow, sweNow, nor}));
+    changes.Compare(ListOf({swe, dan, nor}), ListOf({engNow, sweNow, nor}));
     EXPECT_TRUE(changes.Known());
     ASSERT_NE(changes.Previous(sweNow), nullptr);
     EXPECT_EQ(changes.Previous(sweNow)->Treasury, 10);
@@ -108,7 +101,7 @@ TEST(TableChangesTest, TwoRecordsOfOneTagAreMatchedInTheirOrder) {
     TableChanges changes;
     const TCountryRec first = Country("REB", 1), second = Country("REB", 2);
     const TCountryRec firstNow = Country("REB", 11);
-    changes.Compare(List({first, second}), List({firstNow}));
+    changes.Compare(ListOf({first, second}), ListOf({firstNow}));
     ASSERT_NE(changes.Previous(firstNow), nullptr);
     EXPECT_EQ(changes.Previous(firstNow)->Treasury, 1);
     ASSERT_EQ(changes.Disappeared().size(), 1u);
@@ -117,29 +110,32 @@ TEST(TableChangesTest, TwoRecordsOfOneTagAreMatchedInTheirOrder) {
 
 TEST(SortByChangeTest, MarkedFirstThenTheChangeThenTheOrderAndNewCountriesLast) {
     TableChanges changes;
-    const auto previous = List({Country("AAA", 10), Country("BBB", 10), Country("CCC", 10),
-                                Country("DDD", 10), Country("EEE", 10)});
+    const auto previous = ListOf({Country("AAA", 10), Country("BBB", 10), Country("CCC", 10),
+                                  Country("DDD", 10), Country("EEE", 10)});
     TCountryRec eee = Country("EEE", 50);
     eee.Marked = true;
-    auto current = List({Country("AAA", 10.2), Country("BBB", 40), Country("CCC", 4),
-                         Country("DDD", 10), eee, Country("NEW", 99)});
+    auto current = ListOf({Country("AAA", 10.2), Country("BBB", 40), Country("CCC", 4),
+                           Country("DDD", 10), eee, Country("NEW", 99)});
     changes.Compare(previous, current);
     order::SortOrder order;  // by tag: ties stand in tag order
     const int treasury = ColumnIndex(Column::Treasury);
 
     SortByChange(current, order, changes, treasury, true);
-    EXPECT_EQ(Tags(current), (std::vector<std::string>{"*EEE", "BBB", "AAA", "DDD", "CCC", "NEW"}));
+    EXPECT_EQ(TagsOf(current),
+              (std::vector<std::string>{"*EEE", "BBB", "AAA", "DDD", "CCC", "NEW"}));
     SortByChange(current, order, changes, treasury, false);
-    EXPECT_EQ(Tags(current), (std::vector<std::string>{"*EEE", "CCC", "AAA", "DDD", "BBB", "NEW"}));
+    EXPECT_EQ(TagsOf(current),
+              (std::vector<std::string>{"*EEE", "CCC", "AAA", "DDD", "BBB", "NEW"}));
     order.PromoteSortKey(2);  // tag, descending
     SortByChange(current, order, changes, treasury, false);
-    EXPECT_EQ(Tags(current), (std::vector<std::string>{"*EEE", "CCC", "DDD", "AAA", "BBB", "NEW"}));
+    EXPECT_EQ(TagsOf(current),
+              (std::vector<std::string>{"*EEE", "CCC", "DDD", "AAA", "BBB", "NEW"}));
 }
 
 TEST(ChangeSortTest, OrdersByTheChosenChangeUntilItEndsAndTellsTheHeaderWhichColumnLeads) {
     TableChanges changes;
-    const auto previous = List({Country("AAA", 10), Country("BBB", 10), Country("CCC", 10)});
-    auto current = List({Country("AAA", 10), Country("BBB", 40), Country("CCC", 4)});
+    const auto previous = ListOf({Country("AAA", 10), Country("BBB", 10), Country("CCC", 10)});
+    auto current = ListOf({Country("AAA", 10), Country("BBB", 40), Country("CCC", 4)});
     changes.Compare(previous, current);
     order::SortOrder order;
     order.PromoteSortKey(2);  // tag, descending
@@ -147,11 +143,11 @@ TEST(ChangeSortTest, OrdersByTheChosenChangeUntilItEndsAndTellsTheHeaderWhichCol
 
     ChangeSort sort;
     sort.Sort(current, order, changes);
-    EXPECT_EQ(Tags(current), (std::vector<std::string>{"CCC", "BBB", "AAA"}));
+    EXPECT_EQ(TagsOf(current), (std::vector<std::string>{"CCC", "BBB", "AAA"}));
     EXPECT_EQ(sort.LeadingKey(order), -2);
     sort.Choose(treasury, true);
     sort.Sort(current, order, changes);
-    EXPECT_EQ(Tags(current), (std::vector<std::string>{"BBB", "AAA", "CCC"}));
+    EXPECT_EQ(TagsOf(current), (std::vector<std::string>{"BBB", "AAA", "CCC"}));
     EXPECT_EQ(sort.LeadingKey(order), -save::SortKeyOf(treasury));
     sort.Choose(treasury, false);
     EXPECT_EQ(sort.LeadingKey(order), save::SortKeyOf(treasury));
@@ -159,7 +155,7 @@ TEST(ChangeSortTest, OrdersByTheChosenChangeUntilItEndsAndTellsTheHeaderWhichCol
     sort.Choose(ColumnIndex(Column::Tag), true);
     EXPECT_FALSE(sort.Active());
     sort.Sort(current, order, changes);
-    EXPECT_EQ(Tags(current), (std::vector<std::string>{"CCC", "BBB", "AAA"}));
+    EXPECT_EQ(TagsOf(current), (std::vector<std::string>{"CCC", "BBB", "AAA"}));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/records.h"
+
 namespace tovix::table {
 namespace {
 
@@ -33,11 +35,7 @@ TCountryRec Rec(std::string tag, std::string name, std::int32_t badBoy, double t
     return rec;
 }
 
-CountryList List(std::vector<TCountryRec> records) {
-    CountryList list;
-    for (const TCountryRec& rec : records) list.Append(rec);
-    return list;
-}
+using testing::ListOf;
 
 TEST(TsvFieldTest, EscapesBackslashAndTheLineBreakingBytesOnly) {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -91,8 +89,8 @@ TEST(RowFieldsTest, MarkCellTextsAndMajor) {
 
 TEST(WriteTsvTest, HeaderThenOneEscapedLinePerRecordInListOrder) {
     std::string out;
-    WriteTsv(List({Rec("ZZZ", "Back\\slash", 1, 2, 3, 0.5, false, true),
-                   Rec("AB\r", "Tab\there", 0, 0, 0, 0, true)}),
+    WriteTsv(ListOf({Rec("ZZZ", "Back\\slash", 1, 2, 3, 0.5, false, true),
+                     Rec("AB\r", "Tab\there", 0, 0, 0, 0, true)}),
              '.', out);
     EXPECT_EQ(out,
               "Marked\tTag\tCountry\tBB\tTreasury\tIncome\tInflation\tLand\tNaval\tStability\t"
@@ -111,7 +109,7 @@ TEST(WriteTsvTest, AnEmptyListGivesTheHeaderAlone) {
 
 TEST(WriteCsvTest, QuotesFieldsThatHoldTheDecimalCommaAndEndsLinesWithCrLf) {
     std::string out;
-    WriteCsv(List({Rec("SWE", "Sweden, \"the\"", 3, 120.5, 15.25, 0.025, true, true)}), ',', out);
+    WriteCsv(ListOf({Rec("SWE", "Sweden, \"the\"", 3, 120.5, 15.25, 0.025, true, true)}), ',', out);
     EXPECT_EQ(out,
               "Marked,Tag,Country,BB,Treasury,Income,Inflation,Land,Naval,Stability,Trade,Infra,"
               "Major\r\n"
@@ -121,7 +119,7 @@ TEST(WriteCsvTest, QuotesFieldsThatHoldTheDecimalCommaAndEndsLinesWithCrLf) {
 // Any single character may be the decimal symbol; the writers escape or quote it like any other
 // character of a field, since the room for each line is made before the line is written.
 TEST(WriteTsvTest, DecimalSymbolsThatAreSpecialToTheFormatAreEscapedOrQuoted) {
-    const CountryList list = List({Rec("SWE", "S", 3, 120.5, 15.25, 0.025)});
+    const CountryList list = ListOf({Rec("SWE", "S", 3, 120.5, 15.25, 0.025)});
     struct Case {
         bool csv;
         char decimal;
@@ -144,8 +142,8 @@ TEST(WriteTsvTest, DecimalSymbolsThatAreSpecialToTheFormatAreEscapedOrQuoted) {
 
 TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {
     std::string out;
-    WriteAligned(List({Rec("SWE", "Sweden", 3, 120.5, 15.25, 0.025, true, true),
-                       Rec("AB\r", "", -12, -1500, 0, 0)}),
+    WriteAligned(ListOf({Rec("SWE", "Sweden", 3, 120.5, 15.25, 0.025, true, true),
+                         Rec("AB\r", "", -12, -1500, 0, 0)}),
                  '.', TextEncoding::SaveBytes, out);
     EXPECT_EQ(out,
               "   Tag   Country   BB  Treasury  Income  Inflation  Land  Naval  Stability  Trade  "
@@ -160,12 +158,12 @@ TEST(WriteAlignedTest, PadsColumnsToTheirWidestTextAndAlignsFiguresRight) {
 
 // Names with letters beyond ASCII: in UTF-8 each takes two bytes but one place in the column.
 TEST(WriteAlignedTest, InUtf8ColumnsLineUpByCharacters) {
-    const CountryList list = List({Rec("B\xD6"
-                                       "B",
-                                       "B\xF6"
-                                       "burg",
-                                       1, 1, 1, 0),
-                                   Rec("SWE", "Sweden \x80", 2, 2, 2, 0)});
+    const CountryList list = ListOf({Rec("B\xD6"
+                                         "B",
+                                         "B\xF6"
+                                         "burg",
+                                         1, 1, 1, 0),
+                                     Rec("SWE", "Sweden \x80", 2, 2, 2, 0)});
     std::string utf8;
     WriteAligned(list, '.', TextEncoding::Utf8, utf8);
     EXPECT_EQ(utf8,

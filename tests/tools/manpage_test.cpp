@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "support/files.h"
 #include "tovix-table/options.h"
 #include "version.h"
 
@@ -13,8 +14,7 @@ namespace tovix::table {
 namespace {
 
 std::string ManPage() {
-    std::ifstream in(TOVIX_MANPAGE, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testing::ReadBytes(TOVIX_MANPAGE);
 }
 
 // The section of the page that starts with the line `heading`, up to the next section.

@@ -72,6 +72,16 @@ inline constexpr std::array<FieldPointer, kColumnCount> kColumnFields = {
     &TCountryRec::Treasury, &TCountryRec::Income,    &TCountryRec::Inflation, &TCountryRec::Land,
     &TCountryRec::Naval,    &TCountryRec::Stability, &TCountryRec::Trade,     &TCountryRec::Infra,
 };
+static_assert(ColumnIndex(Column::Infra) + 1 == kColumnCount, "a column of Column is not counted");
+static_assert(
+    [] {
+        for (const FieldPointer& field : kColumnFields) {
+            if (std::holds_alternative<std::monostate>(field)) return false;
+        }
+        return true;
+    }(),
+    "a column shows no field");
+
 // The field of a signed sort key (1 to 12, or -12 to -1); none for any other key.
 constexpr FieldPointer FieldOfKey(std::int32_t key) {
     if (key == 0 || key < -kColumnCount || key > kColumnCount) return {};

@@ -106,6 +106,8 @@ void CountryGrid::SetUpFrozenView() {
             UpdateFrozenGeometry();
         }
     });
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this,
+            &CountryGrid::SnapSidewaysScroll);
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
@@ -149,7 +151,34 @@ void CountryGrid::resizeEvent(QResizeEvent* event) {
 
 void CountryGrid::updateGeometries() {
     QTableView::updateGeometries();
+    // The range ends at the first column stop that shows the last column whole; the room right
+    // of it stays empty.
+    QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() > 0) bar->setMaximum(ColumnScrollStop(bar->maximum(), true));
+    SnapSidewaysScroll(bar->value());
     UpdateFrozenGeometry();
+}
+
+int CountryGrid::ColumnScrollStop(int value, bool upwards) const {
+    // Stop k lies where column k starts at the fixed columns' edge.
+    const QHeaderView* header = horizontalHeader();
+    const int frozen = FrozenWidth();
+    int below = 0;
+    for (int visual = save::kFixedColumns; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical)) continue;
+        const int stop = header->sectionPosition(logical) - frozen;
+        if (stop == value) return stop;
+        if (stop > value) return upwards ? stop : below;
+        below = stop;
+    }
+    return below;
+}
+
+void CountryGrid::SnapSidewaysScroll(int value) {
+    const int stop = ColumnScrollStop(value, value > sidewaysScroll_);
+    sidewaysScroll_ = stop;
+    if (stop != value) horizontalScrollBar()->setValue(stop);
 }
 
 QModelIndex CountryGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

@@ -21,7 +21,9 @@ class GridHeader;
 // font, the header with its sort chevron, fixed columns that the mouse cannot resize, and the
 // cell delegate. Every mouse press on a cell or a header section, with any button, is reported
 // in the grid's own numbering: row 0 is the header row, row r >= 1 the model's row r - 1, and
-// -1, -1 a press on no cell. A left press on a resizable header edge resizes instead.
+// -1, -1 a press on no cell. A left press on a resizable header edge resizes instead. It scrolls
+// sideways by whole columns, as spreadsheets do: a scrolling column is never partly covered by
+// the fixed ones, so no number shows with its first digits cut off.
 class CountryGrid final : public QTableView {
     Q_OBJECT
 
@@ -76,6 +78,11 @@ private:
     void SetUpFrozenView();
     void UpdateFrozenGeometry();
     int FrozenWidth() const;
+    // The sideways scroll positions at which a scrolling column starts right at the fixed
+    // columns' edge, so that none lies half under them: the one nearest `value` upwards or
+    // downwards, within the range that shows the last column whole.
+    int ColumnScrollStop(int value, bool upwards) const;
+    void SnapSidewaysScroll(int value);
     bool OnResizeHandle(const QHeaderView* header, QPoint pos) const;
     void CopySelection(bool headers) const;
 
@@ -86,6 +93,7 @@ private:
     QAction* copy_ = nullptr;
     QAction* copyWithHeaders_ = nullptr;
     TextWidths textWidths_;
+    int sidewaysScroll_ = 0;  // the last sideways scroll position, a column stop
 };
 
 }  // namespace tovix::view

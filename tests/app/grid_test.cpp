@@ -218,6 +218,42 @@ TEST_F(GridTest, TheFixedColumnsStayWhileTheGridScrollsSideways) {
     EXPECT_EQ(Tags().first(), "*DAN");
 }
 
+TEST_F(GridTest, ScrollingSidewaysNeverLeavesANumberHalfUnderTheFixedColumns) {
+    Open(Save(kThree));
+    form->resize(400, 400);
+    QApplication::processEvents();
+    view::CountryGrid* grid = form->Grid();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    const int fixedWidth = grid->columnWidth(0) + grid->columnWidth(1);
+    // Each column right of the fixed ones starts at their edge or lies wholly under them.
+    const auto noneHalfCovered = [&] {
+        for (int c = view::CountryGrid::kFixedColumns; c < save::kColumnCount; ++c) {
+            const QRect cell = grid->visualRect(form->Model()->index(0, c));
+            if (cell.right() >= fixedWidth && cell.left() < fixedWidth) return false;
+        }
+        return true;
+    };
+    // The scroll bar's right arrow, pressed until the table is scrolled to its end.
+    const QPoint rightArrow(bar->width() - 4, bar->height() / 2);
+    int steps = 0;
+    for (int last = -1; bar->value() != last && steps < 100; ++steps) {
+        last = bar->value();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, rightArrow);
+        EXPECT_TRUE(noneHalfCovered()) << "at " << bar->value();
+    }
+    ASSERT_GT(bar->value(), 0);
+    const QRect lastCell = grid->visualRect(form->Model()->index(0, save::kColumnCount - 1));
+    EXPECT_LE(lastCell.right(), grid->viewport()->width()) << "the last column shows whole";
+    // And back, by the left arrow and by the keyboard.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, bar->height() / 2));
+    EXPECT_TRUE(noneHalfCovered()) << "at " << bar->value();
+    Click(CellPoint(11, 1));
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(grid, Qt::Key_Left);
+        EXPECT_TRUE(noneHalfCovered()) << "at " << bar->value();
+    }
+}
+
 TEST_F(GridTest, CopyPutsTheSelectedCellsOnTheClipboard) {
     Open(Save(kThree));
     Click(CellPoint(0, 3));  // mark SWE, now first

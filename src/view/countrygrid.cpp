@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <algorithm>
 #include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "view/celldelegate.h"
@@ -120,8 +123,12 @@ void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymb
                             TableExtras extras) {
     const bool firstFill = isHidden();
     const bool wasEmpty = model_->rowCount() == 0;
+    const std::vector<CountryCell> selected = CountryCells(selectionModel()->selectedIndexes());
+    const std::vector<CountryCell> current =
+        currentIndex().isValid() ? CountryCells({currentIndex()}) : std::vector<CountryCell>{};
     show();
     model_->Fill(countries, decimalSymbol, extras);
+    PickCountryCells(selected, current);
     const Qt::SortOrder direction = sortKey > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
     header_->SetSortMark(save::ColumnOfKey(sortKey), direction);
     frozenHeader_->SetSortMark(save::ColumnOfKey(sortKey), direction);
@@ -130,6 +137,67 @@ void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymb
         setCurrentIndex(model_->index(0, save::ColumnIndex(save::Column::Country)));
         scrollToTop();
     }
+}
+
+std::vector<CountryGrid::CountryCell> CountryGrid::CountryCells(
+    const QModelIndexList& indexes) const {
+    std::vector<CountryCell> cells;
+    if (indexes.isEmpty()) return cells;
+    // The how-many-th of its tag each country of the table is.
+    std::vector<int> nth(static_cast<std::size_t>(model_->TableRowCount()));
+    std::unordered_map<std::string, int> seen;
+    for (int t = 0; t < model_->TableRowCount(); ++t) {
+        nth[static_cast<std::size_t>(t)] = seen[model_->TableRecord(t).Tag]++;
+    }
+    cells.reserve(static_cast<std::size_t>(indexes.size()));
+    for (const QModelIndex& index : indexes) {
+        const long long t = model_->SourceRow(index.row());
+        if (t < 0 || t >= model_->TableRowCount()) continue;
+        const auto at = static_cast<std::size_t>(t);
+        cells.push_back({model_->TableRecord(static_cast<int>(t)).Tag, nth[at], index.column()});
+    }
+    return cells;
+}
+
+void CountryGrid::PickCountryCells(const std::vector<CountryCell>& selected,
+                                   const std::vector<CountryCell>& current) {
+    if (selected.empty() && current.empty()) return;
+    // Where each country is shown now: its tag and how-many-th, to the row.
+    std::map<std::pair<std::string, int>, int> rowOf;
+    std::vector<int> shownRow(static_cast<std::size_t>(model_->TableRowCount()), -1);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const long long t = model_->SourceRow(row);
+        if (t >= 0 && t < model_->TableRowCount()) shownRow[static_cast<std::size_t>(t)] = row;
+    }
+    std::unordered_map<std::string, int> seen;
+    for (int t = 0; t < model_->TableRowCount(); ++t) {
+        const std::string& tag = model_->TableRecord(t).Tag;
+        const int n = seen[tag]++;
+        if (const int row = shownRow[static_cast<std::size_t>(t)]; row >= 0) rowOf[{tag, n}] = row;
+    }
+    const auto indexOf = [&](const CountryCell& cell) {
+        const auto found = rowOf.find({cell.tag, cell.nth});
+        return found == rowOf.end() ? QModelIndex() : model_->index(found->second, cell.column);
+    };
+    // The cells of one row next to each other become one range.
+    std::set<std::pair<int, int>> cells;  // row, column
+    for (const CountryCell& cell : selected) {
+        const QModelIndex index = indexOf(cell);
+        if (index.isValid()) cells.insert({index.row(), index.column()});
+    }
+    QItemSelection selection;
+    for (auto it = cells.begin(); it != cells.end();) {
+        const int row = it->first;
+        const int first = it->second;
+        int last = first;
+        for (++it; it != cells.end() && it->first == row && it->second == last + 1; ++it) {
+            ++last;
+        }
+        selection.append(QItemSelectionRange(model_->index(row, first), model_->index(row, last)));
+    }
+    const QModelIndex now = current.empty() ? QModelIndex() : indexOf(current.front());
+    selectionModel()->setCurrentIndex(now, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 int CountryGrid::FrozenWidth() const {

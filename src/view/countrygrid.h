@@ -3,6 +3,8 @@
 
 #include <QIcon>
 #include <QTableView>
+#include <string>
+#include <vector>
 
 #include "save/countryrec.h"
 #include "view/columnsizing.h"
@@ -46,7 +48,8 @@ public:
     // Shows `countries` in list order, with the chevron on the column of `sortKey` (the first
     // level after the mark), and with `extras` a filtered table or the changes since the
     // previous one. The grid becomes visible; when the table gains its first country row, the
-    // current cell moves to the first country's name.
+    // current cell moves to the first country's name. The selected cells and the current cell
+    // stay with their countries wherever these now stand, and leave with those no longer shown.
     void ShowTable(const save::CountryList& countries, char decimalSymbol, int sortKey,
                    TableExtras extras = {});
 
@@ -85,6 +88,20 @@ private:
     void SnapSidewaysScroll(int value);
     bool OnResizeHandle(const QHeaderView* header, QPoint pos) const;
     void CopySelection(bool headers) const;
+
+    // A cell named by its country: the tag, the how-many-th record of that tag in the table
+    // (0 for the first), and the column.
+    struct CountryCell {
+        std::string tag;
+        int nth = 0;
+        int column = 0;
+        friend bool operator==(const CountryCell&, const CountryCell&) = default;
+    };
+    // The country cells of the shown cells `indexes`, in their order.
+    std::vector<CountryCell> CountryCells(const QModelIndexList& indexes) const;
+    // Selects `selected` and makes `current` the current cell, where their countries are shown.
+    void PickCountryCells(const std::vector<CountryCell>& selected,
+                          const std::vector<CountryCell>& current);
 
     CountryModel* model_ = nullptr;
     GridHeader* header_ = nullptr;

@@ -264,6 +264,27 @@ TEST_F(GridTest, CopyPutsTheSelectedCellsOnTheClipboard) {
     EXPECT_EQ(QApplication::clipboard()->text(), "*\tSWE\t5\t100\n\tDAN\t9\t300\n");
 }
 
+TEST_F(GridTest, TheSelectionStaysWithItsCountriesWhenTheTableIsSortedOrFiltered) {
+    Open(Save(kThree));  // DAN, NOR, SWE
+    Click(CellPoint(3, 1));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::ControlModifier, CellPoint(3, 2));
+    const auto copied = [this] {
+        QApplication::clipboard()->clear();
+        form->Grid()->CopyAction()->trigger();
+        return QApplication::clipboard()->text();
+    };
+    ASSERT_EQ(copied(), "\tDAN\t9\n\tNOR\t1\n");
+    Click(CellPoint(4, 0));  // by treasury: SWE, NOR, DAN
+    ASSERT_EQ(Tags(), (QStringList{"SWE", "NOR", "DAN"}));
+    EXPECT_EQ(copied(), "\tNOR\t1\n\tDAN\t9\n");
+    EXPECT_EQ(form->Grid()->currentIndex().row(), 1) << "the current cell, NOR's, goes along";
+    // A filter that hides one of them: the other stays selected.
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(form->FilterEdit(), QStringLiteral("da"));
+    ASSERT_EQ(Tags(), QStringList{"DAN"});
+    EXPECT_EQ(copied(), "\tDAN\t9\n");
+}
+
 // Renders one cell of the grid into an image.
 QImage RenderCell(view::CountryGrid* grid, int row, int column) {
     QTableView* view = column < view::CountryGrid::kFixedColumns ? grid->FrozenView()

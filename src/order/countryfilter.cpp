@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "countryfilter.h"
 
+#include "save/cp1252.h"
+
 namespace tovix::order {
 
 void CountryFilter::SetText(std::string_view text) {
     unmatchable_ = false;
-    needle_ = text.empty() ? std::string() : fold_->Fold(text);
+    needle_ = text.empty() ? std::string() : Comparable(text);
 }
 
 void CountryFilter::SetUnmatchable() {
@@ -16,8 +18,12 @@ void CountryFilter::SetUnmatchable() {
 bool CountryFilter::Shows(const save::TCountryRec& rec) const {
     if (!Active() || rec.Marked) return true;
     if (unmatchable_) return false;
-    return fold_->Fold(rec.Tag).find(needle_) != std::string::npos ||
-           fold_->Fold(rec.Name).find(needle_) != std::string::npos;
+    return Comparable(rec.Tag).find(needle_) != std::string::npos ||
+           Comparable(rec.Name).find(needle_) != std::string::npos;
+}
+
+std::string CountryFilter::Comparable(std::string_view text) const {
+    return save::Cp1252PlainLetters(fold_->Fold(text));
 }
 
 }  // namespace tovix::order

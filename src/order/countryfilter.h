@@ -10,8 +10,9 @@
 namespace tovix::order {
 
 // Which countries a filtered table shows: those whose tag or name contains the filter's text,
-// compared without regard to letter case by the same folding as the marks; marked countries
-// always. An empty text shows every country.
+// compared without regard to letter case (by the same folding as the marks) and to accents (by
+// the plain letters of Windows-1252, save::Cp1252PlainLetters): "bo" finds Böburg and "bö"
+// Bormark. Marked countries always show. An empty text shows every country.
 class CountryFilter {
 public:
     explicit CountryFilter(const save::CaseFold& fold = save::AsciiCaseFold::Instance())
@@ -29,6 +30,9 @@ public:
     bool Shows(const save::TCountryRec& rec) const;
 
 private:
+    // `text` as it is compared: case folded, then in plain letters.
+    std::string Comparable(std::string_view text) const;
+
     const save::CaseFold* fold_;
     std::string needle_;  // folded
     bool unmatchable_ = false;

@@ -29,6 +29,38 @@ constexpr ByteFolding kLower = [] {
     return map;
 }();
 
+// The plain letters of the bytes 0x80-0xFF; empty where a byte stays as it is.
+constexpr std::array<std::string_view, 128> kPlain = [] {
+    std::array<std::string_view, 128> plain{};
+    const auto set = [&plain](unsigned first, unsigned last, std::string_view letters) {
+        for (unsigned b = first; b <= last; ++b) plain[b - 0x80] = letters;
+    };
+    set(0x8A, 0x8A, "s");                          // Š
+    set(0x8C, 0x8C, "oe");                         // Œ
+    set(0x8E, 0x8E, "z");                          // Ž
+    set(0x9A, 0x9A, "s");                          // š
+    set(0x9C, 0x9C, "oe");                         // œ
+    set(0x9E, 0x9E, "z");                          // ž
+    set(0x9F, 0x9F, "y");                          // Ÿ
+    for (const unsigned small : {0x00u, 0x20u}) {  // the capitals, then the small letters
+        set(0xC0 + small, 0xC5 + small, "a");
+        set(0xC6 + small, 0xC6 + small, "ae");
+        set(0xC7 + small, 0xC7 + small, "c");
+        set(0xC8 + small, 0xCB + small, "e");
+        set(0xCC + small, 0xCF + small, "i");
+        set(0xD0 + small, 0xD0 + small, "d");
+        set(0xD1 + small, 0xD1 + small, "n");
+        set(0xD2 + small, 0xD6 + small, "o");
+        set(0xD8 + small, 0xD8 + small, "o");
+        set(0xD9 + small, 0xDC + small, "u");
+        set(0xDD + small, 0xDD + small, "y");
+        set(0xDE + small, 0xDE + small, "th");
+    }
+    set(0xDF, 0xDF, "ss");  // ß
+    set(0xFF, 0xFF, "y");   // ÿ
+    return plain;
+}();
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -107,6 +139,20 @@ Cp1252CaseFold::Cp1252CaseFold() : ByteCaseFold(kLower) {}
 const Cp1252CaseFold& Cp1252CaseFold::Instance() {
     static const Cp1252CaseFold instance;
     return instance;
+}
+
+std::string Cp1252PlainLetters(std::string_view bytes) {
+    std::string plain;
+    plain.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && !kPlain[byte - 0x80].empty()) {
+            plain += kPlain[byte - 0x80];
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
 }
 
 }  // namespace tovix::save

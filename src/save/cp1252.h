@@ -21,6 +21,13 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // capitals 0xC0-0xDE but the multiplication sign, Š, Œ, Ž and Ÿ); every other byte as it is.
 unsigned char Cp1252ToLower(unsigned char byte);
 
+// The text with each letter of the code page that carries an accent or is a ligature written as
+// the plain letters it is read as, in small letters: à-å, À-Å -> a; æ -> ae; ç -> c; è-ë -> e;
+// ì-ï -> i; ð -> d; ñ -> n; ò-ö, ø -> o; œ -> oe; š -> s; ß -> ss; þ -> th; ù-ü -> u; ý, ÿ -> y;
+// ž -> z (and the capitals of each). Every other byte stays as it is. Look-ups that ignore
+// accents compare texts in this form.
+std::string Cp1252PlainLetters(std::string_view bytes);
+
 // Appends the UTF-8 form of the Windows-1252 text `bytes` to `out`.
 void AppendCp1252AsUtf8(std::string_view bytes, std::string& out);
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -54,6 +54,50 @@ TEST(CountryFilterTest, KeepsTagsAndNamesContainingTheTextAndEveryMarkedCountry)
     EXPECT_EQ(Shown(filter).size(), 5u);
 }
 
+TEST(CountryFilterTest, IgnoresAccentsOnBothSides) {
+    // Windows-1252 names: Böburg, Bormark, Æbeltoft, Straße, Þórshöfn, Ÿsselmonde, Œland.
+    const std::vector<save::TCountryRec> countries = {Country("BOB",
+                                                              "B\xF6"
+                                                              "burg"),
+                                                      Country("BOR", "Bormark"),
+                                                      Country("AEB",
+                                                              "\xC6"
+                                                              "beltoft"),
+                                                      Country("STR",
+                                                              "Stra\xDF"
+                                                              "e"),
+                                                      Country("THO",
+                                                              "\xDE\xF3rsh\xF6"
+                                                              "fn"),
+                                                      Country("YSS", "\x9Fsselmonde"),
+                                                      Country("OEL",
+                                                              "\x8C"
+                                                              "land")};
+    const std::vector<std::pair<std::string, Tags>> cases = {
+        {"bo", {"BOB", "BOR"}},
+        {"b\xF6", {"BOB", "BOR"}},  // bö
+        {"B\xD6", {"BOB", "BOR"}},  // BÖ
+        {"aebel", {"AEB"}},
+        {"\xE6"
+         "b",
+         {"AEB"}},  // æb
+        {"strass", {"STR"}},
+        {"thorsho", {"THO"}},
+        {"yss", {"YSS"}},
+        {"oel", {"OEL"}},
+        {"\xD7", {}},  // the multiplication sign is no letter
+    };
+    CountryFilter filter;
+    for (const auto& [text, expected] : cases) {
+        filter.SetText(text);
+        Tags shown;
+        for (const auto& rec : countries) {
+            if (filter.Shows(rec)) shown.push_back(rec.Tag);
+        }
+        EXPECT_EQ(shown, expected) << text;
+    }
+}
+
 // Folds like the window's case folding: "ß" and "SS" match.
 class SharpSFold final : public save::CaseFold {
 public:

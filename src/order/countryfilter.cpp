@@ -23,7 +23,7 @@ bool CountryFilter::Shows(const save::TCountryRec& rec) const {
 }
 
 std::string CountryFilter::Comparable(std::string_view text) const {
-    return save::Cp1252PlainLetters(fold_->Fold(text));
+    return fold_->Fold(save::Cp1252PlainLetters(text));
 }
 
 }  // namespace tovix::order

@@ -30,7 +30,8 @@ public:
     bool Shows(const save::TCountryRec& rec) const;
 
 private:
-    // `text` as it is compared: case folded, then in plain letters.
+    // `text` as it is compared: in plain letters, then case folded (the fold may change the
+    // encoding, so the code page's letters are read first).
     std::string Comparable(std::string_view text) const;
 
     const save::CaseFold* fold_;

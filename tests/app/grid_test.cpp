@@ -787,6 +787,20 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(ChangesTest, TheFilterIgnoresAccentsInTheTextAndInTheTable) {
+    Open(Save({{"\xC9VO", "2", "10", "no"}, {"EVE", "9", "300", "no"}, {"DAN", "1", "5", "no"}}));
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* edit = form->FilterEdit();
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClicks(edit, "ev");
+    EXPECT_EQ(Tags(), (QStringList{"EVE", "\u00C9VO"}));
+    edit->clear();
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_Eacute, QStringLiteral("\u00E9"), {});
+    QTest::keyClicks(edit, "v");  // "év"
+    ASSERT_EQ(edit->text(), QStringLiteral("\u00E9v"));
+    EXPECT_EQ(Tags(), (QStringList{"EVE", "\u00C9VO"}));
+}
+
 TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     Open(Save({{"SWE", "5", "100", "yes"},
                {"DAN", "9", "300", "no"},

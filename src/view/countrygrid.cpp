@@ -35,8 +35,7 @@ CountryGrid::CountryGrid(const QIcon& mark, QWidget* parent)
     setVerticalScrollMode(ScrollPerPixel);
     // The mark and tag columns are fixed: their width follows the texts, not the mouse.
     header_->setSectionResizeMode(QHeaderView::Interactive);
-    for (int c = 0; c < save::kFixedColumns; ++c)
-        header_->setSectionResizeMode(c, QHeaderView::Fixed);
+    for (int c = 0; c < kFixedColumns; ++c) header_->setSectionResizeMode(c, QHeaderView::Fixed);
     setItemDelegate(new CellDelegate(mark, this));
     SetUpFrozenView();
 
@@ -98,13 +97,13 @@ void CountryGrid::SetUpFrozenView() {
     viewport()->stackUnder(frozen_);
 
     for (int c = 0; c < model_->columnCount(); ++c) {
-        frozen_->setColumnHidden(c, c >= save::kFixedColumns);
-        if (c < save::kFixedColumns) frozen_->setColumnWidth(c, columnWidth(c));
+        frozen_->setColumnHidden(c, c >= kFixedColumns);
+        if (c < kFixedColumns) frozen_->setColumnWidth(c, columnWidth(c));
     }
 
     // The two views move together: section sizes and vertical scrolling.
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (logical < save::kFixedColumns) {
+        if (logical < kFixedColumns) {
             frozen_->setColumnWidth(logical, size);
             UpdateFrozenGeometry();
         }
@@ -202,7 +201,7 @@ void CountryGrid::PickCountryCells(const std::vector<CountryCell>& selected,
 
 int CountryGrid::FrozenWidth() const {
     int width = 0;
-    for (int c = 0; c < save::kFixedColumns; ++c) width += columnWidth(c);
+    for (int c = 0; c < kFixedColumns; ++c) width += columnWidth(c);
     return width;
 }
 
@@ -232,7 +231,7 @@ int CountryGrid::ColumnScrollStop(int value, bool upwards) const {
     const QHeaderView* header = horizontalHeader();
     const int frozen = FrozenWidth();
     int below = 0;
-    for (int visual = save::kFixedColumns; visual < header->count(); ++visual) {
+    for (int visual = kFixedColumns; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (header->isSectionHidden(logical)) continue;
         const int stop = header->sectionPosition(logical) - frozen;
@@ -252,7 +251,7 @@ void CountryGrid::SnapSidewaysScroll(int value) {
 QModelIndex CountryGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
     // Keep the cursor out from under the fixed columns.
-    if (cursorAction == MoveLeft && current.column() >= save::kFixedColumns &&
+    if (cursorAction == MoveLeft && current.column() >= kFixedColumns &&
         visualRect(current).left() < FrozenWidth()) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
                                         visualRect(current).left() - FrozenWidth());
@@ -262,7 +261,7 @@ QModelIndex CountryGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
 
 void CountryGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // The fixed columns are always in view; scrolling to them would only move the others.
-    if (index.column() >= save::kFixedColumns) QTableView::scrollTo(index, hint);
+    if (index.column() >= kFixedColumns) QTableView::scrollTo(index, hint);
 }
 
 bool CountryGrid::OnResizeHandle(const QHeaderView* header, QPoint pos) const {
@@ -284,7 +283,7 @@ bool CountryGrid::OnResizeHandle(const QHeaderView* header, QPoint pos) const {
     } else if (x > header->sectionSize(logical) - grip) {
         resized = logical;
     }
-    return resized >= save::kFixedColumns &&
+    return resized >= kFixedColumns &&
            header->sectionResizeMode(resized) == QHeaderView::Interactive;
 }
 
@@ -357,10 +356,10 @@ QString CountryGrid::SelectionText(bool headers) const {
         firstColumn = std::min(firstColumn, index.column());
         lastColumn = std::max(lastColumn, index.column());
     }
-    firstColumn = std::max(firstColumn, save::kFixedColumns);
+    firstColumn = std::max(firstColumn, kFixedColumns);
     const auto line = [firstColumn, lastColumn](const auto& cellText) {
         QStringList fields;
-        for (int c = 0; c < save::kFixedColumns; ++c) fields << cellText(c);
+        for (int c = 0; c < kFixedColumns; ++c) fields << cellText(c);
         for (int c = firstColumn; c <= lastColumn; ++c) fields << cellText(c);
         return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     };
@@ -375,8 +374,8 @@ QString CountryGrid::SelectionText(bool headers) const {
                            ? QStringLiteral("*")
                            : QString();
             }
-            const bool isSelected = c < save::kFixedColumns ||
-                                    std::find(columns.begin(), columns.end(), c) != columns.end();
+            const bool isSelected =
+                c < kFixedColumns || std::find(columns.begin(), columns.end(), c) != columns.end();
             return isSelected ? model_->Text(row, c) : QString();
         });
     }

@@ -102,8 +102,15 @@ void TmainForm::BuildWindow() {
                                        tr("Show changes since the previous read"), {});
     showChangesAction_->setCheckable(true);
     showChangesAction_->setChecked(true);
-    connect(showChangesAction_, &QAction::toggled, this, [this] {
-        if (!grid_->isHidden()) FillGrid();
+    connect(showChangesAction_, &QAction::toggled, this, [this](bool shown) {
+        if (grid_->isHidden()) return;
+        // A sort by changes that are no longer shown ends with them.
+        if (!shown && changeSort_.Active()) {
+            changeSort_.End();
+            presses_.Reset();
+            SortShown(state_.Countries, state_.SortOrder);
+        }
+        FillGrid();
     });
     // The table's menu; its entries are added below, with the filter's.
     auto* tableMenu = new QMenu(tr("Table"), this);
@@ -180,7 +187,7 @@ void TmainForm::BuildWindow() {
     grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), central);
     grid_->setObjectName(QStringLiteral("Grid"));
     connect(grid_, &view::CountryGrid::CellPressed, this, &TmainForm::GridMouseDown);
-    connect(grid_, &view::CountryGrid::HeaderMenuRequested, this, &TmainForm::HeaderMenu);
+    connect(grid_, &view::CountryGrid::CellMenuAboutToShow, this, &TmainForm::AddChangeSortEntries);
     grid_->hide();
     column->addWidget(filterBar_);
     column->addWidget(grid_, 1);
@@ -428,26 +435,28 @@ void TmainForm::SortShown(save::CountryList& countries, const order::SortOrder& 
     changeSort_.Sort(countries, order, state_.Changes);
 }
 
-void TmainForm::HeaderMenu(int column, QPoint globalPos) {
-    // Only a table with a previous one to compare offers the sort by change.
+void TmainForm::AddChangeSortEntries(QMenu* menu, int column) {
+    // Only a figure of a table whose changes are shown offers the sort by its change.
     if (closed_ || cycle_.Rebuilding() || !state_.Changes.Known() ||
-        !table::IsFigureColumn(column)) {
+        !showChangesAction_->isChecked() || !table::IsFigureColumn(column)) {
         return;
     }
     const QString header = grid_->TableModel()->headerData(column, Qt::Horizontal).toString();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("HeaderMenu"));
-    QAction* rises = menu.addAction(tr("Sort by change in %1: largest rise first").arg(header));
+    menu->addSeparator();
+    QAction* rises = menu->addAction(tr("Sort by change in %1: largest rise first").arg(header));
     rises->setObjectName(QStringLiteral("actionSortRisesFirst"));
-    QAction* falls = menu.addAction(tr("Sort by change in %1: largest fall first").arg(header));
+    QAction* falls = menu->addAction(tr("Sort by change in %1: largest fall first").arg(header));
     falls->setObjectName(QStringLiteral("actionSortFallsFirst"));
     for (QAction* action : {rises, falls}) {
         action->setCheckable(true);
         action->setChecked(changeSort_.Column() == column &&
                            changeSort_.RisesFirst() == (action == rises));
+        // Queued: the sort refills the grid, which is better done once the menu has closed.
+        connect(
+            action, &QAction::triggered, this,
+            [this, column, risesFirst = action == rises] { SortByChange(column, risesFirst); },
+            Qt::QueuedConnection);
     }
-    const QAction* chosen = menu.exec(globalPos);
-    if (chosen) SortByChange(column, chosen == rises);
 }
 
 void TmainForm::SortByChange(int column, bool risesFirst) {
@@ -536,6 +545,7 @@ void TmainForm::FillGrid() {
     view::TableExtras extras;
     extras.filter = filter_.Active() ? &filter_ : nullptr;
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
+    extras.sortedByChange = changeSort_.Active();
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
     exportAction_->setEnabled(true);
     const int shown = grid_->TableModel()->rowCount();

@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolBar;
 
 namespace tovix::view {
@@ -96,8 +97,8 @@ private:
     void ShowFilter();
     void HideFilter();
     void FilterChanged(const QString& text);
-    // The header's context menu: sorting by the change of a figure column.
-    void HeaderMenu(int column, QPoint globalPos);
+    // The cell menu of a figure column: sorting by the change of its figure.
+    void AddChangeSortEntries(QMenu* menu, int column);
     void SortByChange(int column, bool risesFirst);
     // Sorts the table in the order it is shown in: by a change when the player chose one,
     // otherwise by the sort order alone.

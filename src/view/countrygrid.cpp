@@ -50,12 +50,9 @@ CountryGrid::CountryGrid(const QIcon& mark, QWidget* parent)
     connect(copyWithHeaders_, &QAction::triggered, this, [this] { CopySelection(true); });
     addAction(copyWithHeaders_);
 
-    // The header's context menu is the window's to fill.
-    header_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header_, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
-        const int column = header_->logicalIndexAt(pos);
-        if (column >= 0) emit HeaderMenuRequested(column, header_->viewport()->mapToGlobal(pos));
-    });
+    // A press on a header sorts, with any button: the header has no menu to open as well.
+    header_->setContextMenuPolicy(Qt::NoContextMenu);
+    frozenHeader_->setContextMenuPolicy(Qt::NoContextMenu);
 
     for (QWidget* source :
          {viewport(), header_->viewport(), frozen_->viewport(), frozenHeader_->viewport()}) {
@@ -129,8 +126,8 @@ void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymb
     model_->Fill(countries, decimalSymbol, extras);
     PickCountryCells(selected, current);
     const Qt::SortOrder direction = sortKey > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-    header_->SetSortMark(save::ColumnOfKey(sortKey), direction);
-    frozenHeader_->SetSortMark(save::ColumnOfKey(sortKey), direction);
+    header_->SetSortMark(save::ColumnOfKey(sortKey), direction, extras.sortedByChange);
+    frozenHeader_->SetSortMark(save::ColumnOfKey(sortKey), direction, extras.sortedByChange);
     // When the table gains its first country row, the current cell moves to the first name.
     if ((firstFill || wasEmpty) && model_->rowCount() > 0) {
         setCurrentIndex(model_->index(0, save::ColumnIndex(save::Column::Country)));
@@ -323,15 +320,19 @@ bool CountryGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CountryGrid::contextMenuEvent(QContextMenuEvent* event) {
-    // The menu belongs to the cells: not to the header, nor to the room below the last row.
+    // The menu belongs to the cells whose presses do nothing else: not to the header (a press
+    // sorts), nor to the mark cells (a press marks), nor to the room below the last row.
     const QPoint global = event->globalPos();
     for (const QWidget* source : {frozen_->viewport(), viewport()}) {
         const QPoint pos = source->mapFromGlobal(global);
         if (!source->rect().contains(pos)) continue;
-        if (HitTest(source, pos).y() < 1) break;
+        const QPoint cell = HitTest(source, pos);
+        if (cell.y() < 1 || cell.x() == save::ColumnIndex(save::Column::Mark)) break;
         QMenu menu(this);
+        menu.setObjectName(QStringLiteral("CellMenu"));
         menu.addAction(copy_);
         menu.addAction(copyWithHeaders_);
+        emit CellMenuAboutToShow(&menu, cell.x());
         menu.exec(global);
         event->accept();
         return;

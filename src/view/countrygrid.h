@@ -11,6 +11,7 @@
 #include "view/countrymodel.h"
 
 class QAction;
+class QMenu;
 
 namespace tovix::view {
 
@@ -65,8 +66,9 @@ public:
 signals:
     // A press on a cell; `secondOfDoubleClick` for the second press of a double click.
     void CellPressed(int column, int row, bool secondOfDoubleClick);
-    // The context menu was asked for over the header of `column`, at `globalPos`.
-    void HeaderMenuRequested(int column, QPoint globalPos);
+    // The context menu of a cell in `column` is about to show, with the copy entries; the
+    // window may add its own.
+    void CellMenuAboutToShow(QMenu* menu, int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,10 +15,13 @@
 namespace tovix::view {
 
 // What a fill shows besides the countries: with `filter`, only the countries it shows; with
-// `changes`, what changed since the previous table (tooltips and the model's ChangeRole).
+// `changes`, what changed since the previous table (tooltips and the model's ChangeRole); with
+// `sortedByChange`, that the order is by the change of the sort key's figure (the header's
+// mark).
 struct TableExtras {
     const order::CountryFilter* filter = nullptr;
     const table::TableChanges* changes = nullptr;
+    bool sortedByChange = false;
 };
 
 // The country table as the grid shows it: one row per record of the country list, in list order,

@@ -16,7 +16,8 @@ GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setMinimumSectionSize(1);
 }
 
-void GridHeader::SetSortMark(int section, Qt::SortOrder order) {
+void GridHeader::SetSortMark(int section, Qt::SortOrder order, bool byChange) {
+    byChange_ = byChange;
     setSortIndicator(section, order);
     viewport()->update();
 }
@@ -34,8 +35,14 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->setClipRect(rect);  // the style may leave the clip on the label
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(palette().color(QPalette::ButtonText));
-    painter->drawPolyline(
-        QPolygon({QPoint(middle - 3, base), QPoint(middle, tip), QPoint(middle + 3, base)}));
+    const QPolygon chevron(
+        {QPoint(middle - 3, base), QPoint(middle, tip), QPoint(middle + 3, base)});
+    if (byChange_) {
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        painter->drawPolygon(chevron);
+    } else {
+        painter->drawPolyline(chevron);
+    }
     painter->restore();
 }
 

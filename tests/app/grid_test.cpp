@@ -35,6 +35,7 @@
 #include "view/celldelegate.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
+#include "view/gridheader.h"
 #include "version.h"
 
 #ifndef _WIN32
@@ -570,14 +571,15 @@ protected:
     QString Tip(const QString& tag, int column) const {
         return Cell(tag, column).data(Qt::ToolTipRole).toString();
     }
-    // The header's context menu over `column`: its entries, and the one named `choose`
-    // triggered.
-    QStringList HeaderMenu(int column, const char* choose = nullptr) {
+    // A right click on a cell, as a player makes it: the entries of the menu that opens (none
+    // when none does), and the one named `choose` triggered.
+    QStringList CellMenu(int column, int row, const char* choose = nullptr) {
         QStringList entries;
         QTimer::singleShot(0, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 QAction* chosen = nullptr;
                 for (QAction* action : menu->actions()) {
+                    if (action->isSeparator()) continue;
                     entries << action->text();
                     if (choose && action->objectName() == QLatin1String(choose)) chosen = action;
                 }
@@ -589,10 +591,7 @@ protected:
                 }
             }
         });
-        QWidget* header = form->Grid()->horizontalHeader()->viewport();
-        const QPoint pos = header->mapFrom(form.get(), CellPoint(column, 0));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, header->mapToGlobal(pos));
-        QApplication::sendEvent(header, &event);
+        Click(CellPoint(column, row), Qt::RightButton);
         QApplication::processEvents();
         return entries;
     }
@@ -743,24 +742,26 @@ TEST_F(ChangesTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSave) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
-TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
+TEST_F(ChangesTest, TheCellMenuSortsByAChangeWhileChangesAreShown) {
+    const QStringList copy = {"Copy", "Copy with headers"};
     Open(Save(kThree));
-    EXPECT_TRUE(HeaderMenu(4).isEmpty()) << "nothing to compare yet";
+    EXPECT_EQ(CellMenu(4, 1), copy) << "nothing to compare yet";
     SaveAgain({{"SWE", "5", "160", "yes"},
                {"DAN", "9", "250", "no"},
                {"NOR", "1", "400", "no"},
                {"FIN", "1", "900", "no"}});
     ASSERT_EQ(Tags(), (QStringList{"DAN", "FIN", "NOR", "SWE"}));
-    EXPECT_TRUE(HeaderMenu(2).isEmpty()) << "names have no change to sort by";
+    EXPECT_EQ(CellMenu(2, 1), copy) << "names have no change to sort by";
 
-    EXPECT_EQ(HeaderMenu(4, "actionSortRisesFirst"),
-              (QStringList{"Sort by change in Treasury: largest rise first",
-                           "Sort by change in Treasury: largest fall first"}));
+    EXPECT_EQ(CellMenu(4, 1, "actionSortRisesFirst"),
+              (copy + QStringList{"Sort by change in Treasury: largest rise first",
+                                  "Sort by change in Treasury: largest fall first"}));
     // NOR +200, SWE +60, DAN -50, and the new FIN last.
     EXPECT_EQ(Tags(), (QStringList{"NOR", "SWE", "DAN", "FIN"}));
-    const QHeaderView* header = form->Grid()->horizontalHeader();
+    const auto* header = static_cast<view::GridHeader*>(form->Grid()->horizontalHeader());
     EXPECT_EQ(header->sortIndicatorSection(), 4);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(header->SortMarkByChange()) << "the header says the order is by change";
     EXPECT_EQ(form->SortStatusText(), "sorted by change in Treasury");
 
     // Marks stand first as always; a double click leaves them as they were.
@@ -769,7 +770,7 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     DoubleClick(CellPoint(0, 3));  // SWE
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "NOR", "SWE", "FIN"}));
 
-    HeaderMenu(4, "actionSortFallsFirst");
+    CellMenu(4, 2, "actionSortFallsFirst");
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // The order lasts through a rebuild of the same save.
@@ -783,8 +784,45 @@ TEST_F(ChangesTest, TheHeaderMenuSortsByAChangeUntilTheNextHeaderPress) {
     Click(CellPoint(1, 0));  // "Tag": already first, so it reverses
     EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_FALSE(header->SortMarkByChange());
     EXPECT_TRUE(form->SortStatusText().isEmpty());
+
+    // Changes that are not shown are not offered to sort by, and a sort by them ends.
+    CellMenu(4, 2, "actionSortRisesFirst");
+    ASSERT_FALSE(form->SortStatusText().isEmpty());
+    form->findChild<QAction*>("btnShowChanges")->trigger();
+    EXPECT_TRUE(form->SortStatusText().isEmpty());
+    EXPECT_FALSE(header->SortMarkByChange());
+    EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR", "FIN"}));
+    EXPECT_EQ(CellMenu(4, 2), copy);
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(ChangesTest, APressOnAHeaderOrAMarkCellDoesOneThingWithAnyButton) {
+    Open(Save(kThree));
+    SaveAgain({{"SWE", "5", "160", "yes"}, {"DAN", "9", "250", "no"}, {"NOR", "1", "400", "no"}});
+    ASSERT_EQ(Tags(), (QStringList{"DAN", "NOR", "SWE"}));
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        bool menuOpened = false;
+        const auto press = [&](QPoint at) {
+            QTimer::singleShot(0, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    menuOpened = true;
+                    popup->close();
+                }
+            });
+            Click(at, button);
+            QApplication::processEvents();
+        };
+        press(CellPoint(4, 0));  // Treasury ascending: DAN, SWE, NOR
+        EXPECT_EQ(Tags(), (QStringList{"SWE", "DAN", "NOR"})) << button;
+        press(CellPoint(0, 2));  // mark DAN
+        EXPECT_EQ(Tags(), (QStringList{"*DAN", "SWE", "NOR"})) << button;
+        press(CellPoint(0, 1));  // and unmark it
+        EXPECT_EQ(Tags(), (QStringList{"SWE", "DAN", "NOR"})) << button;
+        press(CellPoint(1, 0));  // back to the tags
+        EXPECT_FALSE(menuOpened) << button;
+    }
 }
 
 TEST_F(ChangesTest, TheFilterIgnoresAccentsInTheTextAndInTheTable) {

@@ -122,9 +122,14 @@ void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymb
     const std::vector<CountryCell> selected = CountryCells(selectionModel()->selectedIndexes());
     const std::vector<CountryCell> current =
         currentIndex().isValid() ? CountryCells({currentIndex()}) : std::vector<CountryCell>{};
+    // The view stays where it was, as a grid of texts does; the cells picked may be out of view.
+    const int down = verticalScrollBar()->value();
+    const int across = horizontalScrollBar()->value();
     show();
     model_->Fill(countries, decimalSymbol, extras);
     PickCountryCells(selected, current);
+    verticalScrollBar()->setValue(down);
+    horizontalScrollBar()->setValue(across);
     const Qt::SortOrder direction = sortKey > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
     header_->SetSortMark(save::ColumnOfKey(sortKey), direction, extras.sortedByChange);
     frozenHeader_->SetSortMark(save::ColumnOfKey(sortKey), direction, extras.sortedByChange);

@@ -798,6 +798,24 @@ TEST_F(ChangesTest, TheCellMenuSortsByAChangeWhileChangesAreShown) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(ChangesTest, ASortLeavesTheViewWhereItWasWhileTheSelectionFollows) {
+    std::vector<Country> before, after;
+    for (int i = 0; i < 60; ++i) {
+        const std::string tag = {'A', static_cast<char>('A' + i / 26),
+                                 static_cast<char>('A' + i % 26)};
+        before.push_back({tag, "1", "1000", "no"});
+        after.push_back({tag, "1", std::to_string(1000 + i), "no"});
+    }
+    Open(Save(before));
+    SaveAgain(after);
+    QScrollBar* bar = form->Grid()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    // The first country gained least: sorted by the largest rise first, it goes to the bottom.
+    CellMenu(4, 1, "actionSortRisesFirst");
+    ASSERT_EQ(form->Grid()->currentIndex().row(), 59) << "the current cell goes along";
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(ChangesTest, APressOnAHeaderOrAMarkCellDoesOneThingWithAnyButton) {
     Open(Save(kThree));
     SaveAgain({{"SWE", "5", "160", "yes"}, {"DAN", "9", "250", "no"}, {"NOR", "1", "400", "no"}});

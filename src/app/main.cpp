@@ -2,13 +2,38 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "app/commandline.h"
 #include "app/prompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    using tovix::app::CommandLine;
+    // --help and --version answer before there is any window, so they need no display.
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(tovix::app::UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs(tovix::app::VersionText().c_str(), stdout);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);  // takes Qt's own options (-platform, -style) out of argv
+    const CommandLine line =
+        tovix::app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.action == CommandLine::Action::Error) {
+        std::fprintf(stderr, "tovix: %s\nTry 'tovix --help' for more information.\n",
+                     line.error.c_str());
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Tovix"));
     // The desktop entry the window belongs to, so that docks and Wayland show its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tovix.Tovix"));
@@ -24,6 +49,8 @@ int main(int argc, char* argv[]) {
         frame.moveCenter(screen->availableGeometry().center());
         mainForm.move(frame.topLeft());
     }
+    // The save named on the command line, its bytes as they are.
+    if (!line.file.empty()) mainForm.OpenAtStart(tovix::app::FullPath(line.file));
     mainForm.show();
     return QApplication::exec();
 }

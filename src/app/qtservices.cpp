@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMimeData>
+#include <QUrl>
 
 #include "view/textcodec.h"
 
@@ -34,6 +36,31 @@ std::string CorePath(const QString& path) {
 
 QString QtPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::optional<std::string> DroppedFile(const QMimeData& mime) {
+#ifdef _WIN32
+    for (const QUrl& url : mime.urls()) {
+        if (url.isLocalFile()) return CorePath(url.toLocalFile());
+    }
+#else
+    // RFC 2483: one URI a line, lines ending in CR LF, "#" starting a comment.
+    const QByteArray list = mime.data(QStringLiteral("text/uri-list"));
+    for (QByteArray line : list.split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith("file://")) continue;
+        line.remove(0, 7);
+        // file:///path or file://localhost/path; another host is no local file.
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0) continue;
+        const QByteArray host = line.left(slash);
+        if (!host.isEmpty() && host != "localhost") continue;
+        const QByteArray path = QByteArray::fromPercentEncoding(line.mid(slash));
+        // A NUL would end the name early: the file named would be another.
+        if (path.size() > 1 && !path.contains('\0')) return path.toStdString();
+    }
+#endif
+    return std::nullopt;
 }
 
 }  // namespace tovix::app

@@ -3,7 +3,10 @@
 
 #include <QString>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+class QMimeData;
 
 #include "save/services.h"
 
@@ -26,5 +29,10 @@ std::filesystem::path FileSystemPath(const QString& path);
 // from and to the text that the dialogs and the window show.
 std::string CorePath(const QString& path);
 QString QtPath(const std::string& path);
+
+// The first local file of a drag's URI list, as the core takes paths; none when it holds no
+// local file. On Windows from the file's name; elsewhere the bytes the URI spells, which need not
+// be UTF-8.
+std::optional<std::string> DroppedFile(const QMimeData& mime);
 
 }  // namespace tovix::app

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
@@ -67,6 +70,7 @@ QAction* TmainForm::AddToolAction(const char* objectName, const QIcon& icon, con
 }
 
 void TmainForm::BuildWindow() {
+    setAcceptDrops(true);
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(ApplicationTitle());
     QIcon appIcon;
@@ -329,8 +333,42 @@ void TmainForm::btnOpenClick() {
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
         if (!chosen) return;
         // Watched and stored with the system's own separators ("\" on Windows).
-        Show(cycle_.Open(CorePath(*chosen)));
+        OpenSave(CorePath(*chosen));
     });
+}
+
+void TmainForm::OpenSave(const std::string& path) {
+    Show(cycle_.Open(path));
+}
+
+void TmainForm::OpenAtStart(std::string path) {
+    pendingOpen_ = std::move(path);
+}
+
+void TmainForm::OpenPending() {
+    if (!pendingOpen_ || commandRunning_ || closed_) return;
+    const std::string path = std::move(*pendingOpen_);
+    pendingOpen_.reset();
+    RunCommand([&] { OpenSave(path); });
+}
+
+void TmainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (pendingOpen_) QTimer::singleShot(activationWaitMs_, this, &TmainForm::OpenPending);
+}
+
+void TmainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TmainForm::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> file = DroppedFile(*event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    // Opened from the event queue: the drop's own handling ends first.
+    QTimer::singleShot(0, this, [this, path = *file] { RunCommand([&] { OpenSave(path); }); });
 }
 
 void TmainForm::btnRefreshClick() {
@@ -339,6 +377,7 @@ void TmainForm::btnRefreshClick() {
 
 void TmainForm::FormActivate() {
     RunCommand([this] { Show(cycle_.Activated(autoRefreshAction_->isChecked())); });
+    OpenPending();
 }
 
 void TmainForm::btnAboutClick() {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/prompts.h"
@@ -65,6 +66,14 @@ public:
     // "sorted by change in Treasury" while the table is sorted by a change, else empty.
     QString SortStatusText() const;
 
+    // Opens the save at `path` (a full path, as the core takes it) as Open would, once the
+    // window's first activation has passed, so that the activation is not taken for the player
+    // switching back; or a moment after the window first shows, when no activation comes (a
+    // window manager may keep a new window in the background).
+    void OpenAtStart(std::string path);
+    // How long OpenAtStart waits for the first activation after the window first shows.
+    void SetActivationWait(int milliseconds) { activationWaitMs_ = milliseconds; }
+
     // The window's outer size, frame included, when it is first shown.
     static constexpr QSize kOuterSize{597, 393};
 
@@ -73,6 +82,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A save dropped on the window opens as one chosen in the Open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -87,6 +100,10 @@ private:
     // Handlers.
     void btnOpenClick();
     void btnRefreshClick();
+    // Opens the save at `path`; runs inside a command.
+    void OpenSave(const std::string& path);
+    // The save waiting for the first activation, if any, opened now.
+    void OpenPending();
     void FormActivate();
     void btnAboutClick();
     // Export table: the table as shown, to a CSV or TSV file the user chooses.
@@ -153,11 +170,14 @@ private:
     char decimalSymbol_ = '.';
 
     int eventIntervalMs_ = 10;
+    int activationWaitMs_ = 500;
     QElapsedTimer sinceEvents_;
     QString fileStatus_;         // the second panel's text after the last rebuild
     std::string pendingStatus_;  // the latest status text, not yet on the panel
     bool statusPending_ = false;
     bool outerSizeFitted_ = false;
+    std::optional<std::string> pendingOpen_;  // OpenAtStart's save, until it is opened
+    bool shownOnce_ = false;
     bool commandRunning_ = false;
     bool closePending_ = false;
     bool closed_ = false;

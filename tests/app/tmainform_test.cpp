@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,7 +19,10 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTableView>
+#include <QMimeData>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
@@ -514,6 +518,102 @@ TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->toolTip(),
               form->FileStatusText());
 }
+
+// A save named on the command line or dropped on the window opens as one chosen in the dialog.
+class OpenAtStartTest : public MainFormTest {
+protected:
+    std::string Sample(const std::string& name) {
+        return dir.Write(name, ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
+    }
+    void Show() {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    bool TableShown() {
+        return QTest::qWaitFor([this] { return !form->Grid()->isHidden(); }, 10000);
+    }
+    // A file dragged in from a file manager and let go over `window`.
+    static void Drop(TmainForm& window, const QByteArray& uriList) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"), uriList);
+        const QPointF at(window.width() / 2.0, window.height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &drop);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(OpenAtStartTest, TheSaveOpensWithTheFirstActivationWhichIsNoRefreshOfIt) {
+    const std::string save = Sample("saves/game.eug");
+    form->SetActivationWait(60'000);  // however busy the machine, the activation comes first
+    form->OpenAtStart(save);
+    Show();
+    Activate();
+    ASSERT_TRUE(TableShown());
+    EXPECT_EQ(form->Model()->rowCount(), 40);
+    EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+    EXPECT_FALSE(form->FileStatusText().contains(QStringLiteral("unchanged")))
+        << form->FileStatusText().toStdString();
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(OpenAtStartTest, TheSaveOpensAMomentAfterTheWindowShowsWhenNoActivationComes) {
+    form->OpenAtStart(Sample("saves/game.eug"));
+    Show();
+    EXPECT_TRUE(TableShown());
+}
+
+TEST_F(OpenAtStartTest, AFileThatIsNoSaveOrIsMissingShowsTheMessage) {
+    for (const std::string& file : {dir.Write("saves/notes.txt", "no countries here\n"),
+                                    (dir.Path() / "gone.eug").string()}) {
+        prompts.messages.clear();
+        auto fresh = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        fresh->OpenAtStart(file);
+        fresh->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.isEmpty(); }, 10000)) << file;
+        EXPECT_EQ(prompts.messages, QStringList{kInvalid}) << file;
+        EXPECT_TRUE(fresh->Grid()->isHidden());
+    }
+    EXPECT_TRUE(StoredPath().isEmpty());
+}
+
+TEST_F(OpenAtStartTest, ADroppedSaveOpens) {
+    Show();
+    const std::string save = Sample("saves/dropped game.eug");
+    Drop(*form, QUrl::fromLocalFile(QString::fromStdString(save)).toEncoded() + "\r\n");
+    ASSERT_TRUE(TableShown());
+    EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+}
+
+#ifndef _WIN32
+// A path's bytes need not be UTF-8: the save opens and refreshes all the same.
+TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensAndRefreshes) {
+    const std::string save = Sample("saves/\xE9t\xE9.eug");
+    form->OpenAtStart(save);
+    Show();
+    ASSERT_TRUE(TableShown());
+    Trigger("btnRefresh");
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(form->FileStatusText().contains(QStringLiteral("unchanged")));
+
+    auto again = std::make_unique<TmainForm>(
+        prompts, std::make_unique<RegIni>(iniFile),
+        QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+    again->show();
+    const std::string other = Sample("saves/\xF6.eug");
+    Drop(*again, "file://" + QByteArray::fromStdString(other).toPercentEncoding("/") + "\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again->Grid()->isHidden(); }, 10000));
+    EXPECT_TRUE(prompts.messages.isEmpty())
+        << prompts.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+}
+#endif
 
 }  // namespace
 }  // namespace tovix::app

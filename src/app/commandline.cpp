@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "version.h"
+
+namespace tovix::app {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool options = true;
+    for (const std::string& arg : args) {
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            return {CommandLine::Action::Help, {}, {}};
+        } else if (options && arg == "--version") {
+            return {CommandLine::Action::Version, {}, {}};
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return {CommandLine::Action::Error, {}, "unknown option " + arg};
+        } else if (!line.file.empty()) {
+            return {CommandLine::Action::Error, {}, "one save at a time: " + arg};
+        } else if (arg.empty()) {
+            return {CommandLine::Action::Error, {}, "an empty file name"};
+        } else {
+            line.file = arg;
+        }
+    }
+    return line;
+}
+
+std::string UsageText() {
+    return "Usage: tovix [FILE]\n"
+           "       tovix --help | --version\n"
+           "\n"
+           "Shows the country table of a Europa Universalis saved game (.eug) and refreshes it\n"
+           "when the game saves again. FILE is opened at start, as Open would open it.\n"
+           "\n"
+           "  -h, --help   this text\n"
+           "  --version    the version\n"
+           "\n"
+           "tovix-table prints the same table in a terminal.\n";
+}
+
+std::string VersionText() {
+    return std::string("Tovix ") + kVersion + "\n";
+}
+
+std::string FullPath(const std::string& file) {
+    const std::filesystem::path path(file);
+    if (path.is_absolute()) return file;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error) return file;
+    // "." goes; ".." stays, since the folder before it may be a link to elsewhere.
+    const std::filesystem::path full = here / path;
+    for (const std::filesystem::path& part : path) {
+        if (part == "..") return full.string();
+    }
+    return full.lexically_normal().string();
+}
+
+}  // namespace tovix::app

@@ -69,10 +69,12 @@ appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml"
 # The newest release that AppStream lists and the manual page's header name the package's version.
 newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$share/metainfo/$app_id.metainfo.xml" | head -n 1)
 [ "$newest" = "$version" ] || fail "the newest AppStream release is $newest, not $version"
-zcat "$share/man/man1/tovix-table.1.gz" | grep -q "^\.TH .* \"Tovix $version\"" ||
-  fail "the manual page does not name Tovix $version"
-zcat "$share/man/man1/tovix-table.1.gz" | groff -t -man -Tutf8 -ww -z 2>"$work/groff.err"
-[ ! -s "$work/groff.err" ] || { cat "$work/groff.err" >&2; fail "the manual page has warnings"; }
+for page in tovix tovix-table; do
+  zcat "$share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"Tovix $version\"" ||
+    fail "the manual page of $page does not name Tovix $version"
+  zcat "$share/man/man1/$page.1.gz" | groff -t -man -Tutf8 -ww -z 2>"$work/groff.err"
+  [ ! -s "$work/groff.err" ] || { cat "$work/groff.err" >&2; fail "the manual page of $page has warnings"; }
+done
 
 echo "== Installing"
 # A copy left by an interrupted run would make apt-get skip the install of the same version.
@@ -80,7 +82,7 @@ if installed; then apt purge tovix; fi
 apt install --no-install-recommends "./$deb"
 for f in /usr/bin/tovix /usr/bin/tovix-table "/usr/share/applications/$app_id.desktop" \
     "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/mime/packages/$app_id.xml" \
-    /usr/share/man/man1/tovix-table.1.gz; do
+    /usr/share/man/man1/tovix.1.gz /usr/share/man/man1/tovix-table.1.gz; do
   [ -f "$f" ] || fail "$f is not installed"
 done
 for size in 32 48 64 128 256; do

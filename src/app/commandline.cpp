@@ -55,9 +55,9 @@ std::string FullPath(const std::string& file) {
     const std::filesystem::path here = std::filesystem::current_path(error);
     if (error) return file;
     // "." goes; ".." stays, since the folder before it may be a link to elsewhere.
-    const std::filesystem::path full = here / path;
+    std::filesystem::path full = here / path;
     for (const std::filesystem::path& part : path) {
-        if (part == "..") return full.string();
+        if (part == "..") return full.make_preferred().string();
     }
     return full.lexically_normal().string();
 }

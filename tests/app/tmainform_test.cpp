@@ -601,6 +601,7 @@ TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensAndRefreshes) {
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
     EXPECT_TRUE(form->FileStatusText().contains(QStringLiteral("unchanged")));
+    EXPECT_EQ(RegIni(iniFile).ReadString("TOVIX", "LoadPath", ""), save) << "stored byte for byte";
 
     auto again = std::make_unique<TmainForm>(
         prompts, std::make_unique<RegIni>(iniFile),

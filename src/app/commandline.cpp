@@ -49,15 +49,15 @@ std::string VersionText() {
 }
 
 std::string FullPath(const std::string& file) {
-    const std::filesystem::path path(file);
-    if (path.is_absolute()) return file;
+    std::filesystem::path path(file);
+    if (path.is_absolute()) return path.make_preferred().string();
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
     if (error) return file;
     // "." goes; ".." stays, since the folder before it may be a link to elsewhere.
-    std::filesystem::path full = here / path;
+    std::filesystem::path full = (here / path).make_preferred();
     for (const std::filesystem::path& part : path) {
-        if (part == "..") return full.make_preferred().string();
+        if (part == "..") return full.string();
     }
     return full.lexically_normal().string();
 }

@@ -24,7 +24,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 std::string VersionText();
 
-// `file` as a full path: a relative one taken from the current folder, every byte kept.
+// `file` as a full path with the system's own separators: a relative one taken from the current
+// folder, every other byte kept.
 std::string FullPath(const std::string& file);
 
 }  // namespace tovix::app

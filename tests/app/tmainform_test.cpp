@@ -29,6 +29,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/commandline.h"
 #include "support/savebuilder.h"
 #include "windowtest.h"
 #include "support/scriptedprompts.h"
@@ -549,12 +550,12 @@ protected:
 TEST_F(OpenAtStartTest, TheSaveOpensWithTheFirstActivationWhichIsNoRefreshOfIt) {
     const std::string save = Sample("saves/game.eug");
     form->SetActivationWait(60'000);  // however busy the machine, the activation comes first
-    form->OpenAtStart(save);
+    form->OpenAtStart(FullPath(save));
     Show();
     Activate();
     ASSERT_TRUE(TableShown());
     EXPECT_EQ(form->Model()->rowCount(), 40);
-    EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+    EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
     EXPECT_FALSE(form->FileStatusText().contains(QStringLiteral("unchanged")))
         << form->FileStatusText().toStdString();
     EXPECT_TRUE(prompts.messages.isEmpty());
@@ -587,7 +588,7 @@ TEST_F(OpenAtStartTest, ADroppedSaveOpens) {
     const std::string save = Sample("saves/dropped game.eug");
     Drop(*form, QUrl::fromLocalFile(QString::fromStdString(save)).toEncoded() + "\r\n");
     ASSERT_TRUE(TableShown());
-    EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+    EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
 }
 
 #ifndef _WIN32

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/commandline.h"
+#include "app/console.h"
 #include "app/prompts.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
@@ -17,11 +18,11 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(tovix::app::UsageText().c_str(), stdout);
+            tovix::app::PrintForUser(tovix::app::UsageText());
             return 0;
         }
         if (arg == "--version") {
-            std::fputs(tovix::app::VersionText().c_str(), stdout);
+            tovix::app::PrintForUser(tovix::app::VersionText());
             return 0;
         }
     }

@@ -192,9 +192,17 @@ printf "%s\n" "$stored"
 printf "%s\n" "$stored" | grep -Fqx "    LoadPath    REG_SZ    $sample" ||
   fail "LoadPath is not $sample as REG_SZ"
 
-# 8. The download.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+# The viewer answers --version on the standard output it was given, and starts no window: a
+# message box instead would wait here until the time limit.
+say "tovix.exe --version under Wine"
+answer=$(timeout 120 "$wine_run" "$build/bin/tovix.exe" --version </dev/null 2>/dev/null | tr -d '\r')
+printf "%s\n" "$answer"
+[ "$answer" = "Tovix $version" ] || fail "tovix.exe --version printed \"$answer\""
+
+# 8. The download.
 zip="$build/tovix-$version-win64.zip"
 stage="$build/zip"
 rm -rf "$stage" "$zip"

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QSpacerItem>
 
 #include "app/qtservices.h"
 #include "save/error.h"
@@ -30,6 +32,18 @@ void KeepToolkitSettingsUnstored() {
 #endif
 }
 
+// Makes a box wide enough for its caption in the title bar, beside the frame's icon and its
+// buttons (some 150 pixels on Windows), so that a box with a short text does not show its
+// caption cut ("Ulma… 1.03").
+void MakeRoomForCaption(QMessageBox& box) {
+    constexpr int kFrameRoom = 180;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kFrameRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 // The plain message box: a fixed text, no icon, one OK button, centred on the screen (not on the
 // main window) once it has taken its final size as it is shown.
 class CentredMessageBox final : public QMessageBox {
@@ -37,6 +51,7 @@ public:
     CentredMessageBox(const QString& text, QWidget* parent)
         : QMessageBox(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, parent) {
         setWindowModality(Qt::ApplicationModal);
+        MakeRoomForCaption(*this);
     }
 
 protected:
@@ -139,6 +154,7 @@ void QtPrompts::ShowMessage(const QString& text) {
 void QtPrompts::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent_);
     box.setWindowModality(Qt::ApplicationModal);
+    MakeRoomForCaption(box);
     box.exec();
 }
 

@@ -122,7 +122,6 @@ void TmainForm::BuildWindow() {
     QAction* tableAction = tableMenu->menuAction();
     tableAction->setObjectName(QStringLiteral("btnTable"));
     tableAction->setIcon(TableIcon());
-    tableAction->setToolTip(tr("Table: export, filter"));
     toolBar_->addAction(tableAction);
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(tableAction))) {
         button->setPopupMode(QToolButton::InstantPopup);
@@ -187,6 +186,10 @@ void TmainForm::BuildWindow() {
     tableMenu->addAction(exportAction_);
     find->setText(tr("Filter\u2026"));
     tableMenu->addAction(find);
+    tableMenu->menuAction()->setToolTip(
+        tr("Table: export (%1), filter (%2)")
+            .arg(exportAction_->shortcut().toString(QKeySequence::NativeText),
+                 find->shortcut().toString(QKeySequence::NativeText)));
 
     grid_ = new view::CountryGrid(QIcon(QStringLiteral(":/icons/mark.png")), central);
     grid_->setObjectName(QStringLiteral("Grid"));

@@ -128,6 +128,26 @@ TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
         << screenCentre.y();
 }
 
+// A box with a short text is still wide enough for its caption beside the frame's icon and
+// buttons (about 150 pixels on Windows), so that the title bar shows it whole.
+TEST_F(QtPromptsTest, BoxesAreWideEnoughForTheirCaption) {
+    for (const bool error : {true, false}) {
+        int width = 0;
+        int caption = 0;
+        WhenShown([&](QWidget* modal) {
+            width = modal->width();
+            caption = modal->fontMetrics().horizontalAdvance(modal->windowTitle());
+            modal->close();
+        });
+        if (error) {
+            prompts.ShowError(QStringLiteral("Range check error."));
+        } else {
+            prompts.ShowMessage(QStringLiteral("OK."));
+        }
+        EXPECT_GE(width, caption + 150) << (error ? "error box" : "message box");
+    }
+}
+
 // The real save dialog: the suggested name in the save's folder, and a name typed without an
 // extension takes that of the filter the player picked.
 TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {

@@ -83,6 +83,7 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
     EXPECT_EQ(tips[2], "Autorefresh Toggle");
     EXPECT_TRUE(form->findChild<QAction*>("btnAutorefresh")->isChecked());
     EXPECT_EQ(tips[3], "Show changes since the previous read");
+    EXPECT_EQ(tips[4], "Table: export (Ctrl+E), filter (Ctrl+F)");
     EXPECT_TRUE(form->findChild<QAction*>("btnShowChanges")->isChecked());
     EXPECT_EQ(form->State().CountryNames.Lookup("MIN"), "Ming");
     EXPECT_TRUE(prompts.errors.isEmpty());

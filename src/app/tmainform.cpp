@@ -341,7 +341,25 @@ void TmainForm::btnOpenClick() {
 }
 
 void TmainForm::OpenSave(const std::string& path) {
-    Show(cycle_.Open(path));
+    ShowRead([&] { return cycle_.Open(path); });
+}
+
+template <typename Read>
+void TmainForm::ShowRead(Read&& read) {
+    try {
+        Show(read());
+    } catch (...) {
+        ShowReadFailed();
+        throw;  // to the error box
+    }
+}
+
+void TmainForm::ShowReadFailed() {
+    const QString name = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString failed = tr("%1 could not be read at %2").arg(name, now);
+    SetFileStatus(fileStatus_.isEmpty() ? failed
+                                        : tr("%1; the table is %2").arg(failed, fileStatus_));
 }
 
 void TmainForm::OpenAtStart(std::string path) {
@@ -375,11 +393,12 @@ void TmainForm::dropEvent(QDropEvent* event) {
 }
 
 void TmainForm::btnRefreshClick() {
-    RunCommand([this] { Show(cycle_.Refresh()); });
+    RunCommand([this] { ShowRead([this] { return cycle_.Refresh(); }); });
 }
 
 void TmainForm::FormActivate() {
-    RunCommand([this] { Show(cycle_.Activated(autoRefreshAction_->isChecked())); });
+    RunCommand(
+        [this] { ShowRead([this] { return cycle_.Activated(autoRefreshAction_->isChecked()); }); });
     OpenPending();
 }
 
@@ -428,6 +447,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             break;
         case Outcome::InvalidFile:
             prompts_.ShowMessage(Local(kInvalidFileMessage));
+            ShowReadFailed();
             break;
         case Outcome::Unchanged:
             if (!fileStatus_.isEmpty()) {

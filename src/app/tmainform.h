@@ -131,6 +131,11 @@ private:
     void ShowErrors(Work&& work);
     // Shows what a step of the cycle did.
     void Show(RefreshCycle::Outcome outcome);
+    // Runs a step of the cycle that reads the save and shows what it did; when the read fails,
+    // the second panel names the file that failed and the table still shown.
+    template <typename Read>
+    void ShowRead(Read&& read);
+    void ShowReadFailed();
 
     void FillGrid();
     void SizeColumns();

@@ -243,6 +243,29 @@ TEST_F(MainFormTest, ALargeSaveGivesItsWholeTable) {
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
+TEST_F(MainFormTest, ThePanelNamesTheFileThatFailedAndTheTableStillShown) {
+    Open(dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}})));
+    ASSERT_EQ(form->Model()->rowCount(), 2);
+    const QString table = form->FileStatusText();
+    ASSERT_TRUE(table.startsWith(QStringLiteral("a.eug, read "))) << table.toStdString();
+
+    Open(dir.Write("notes.eug", "Header = {\r\n"));  // not a save: the message, then the panel
+    EXPECT_EQ(prompts.messages, QStringList{kInvalid});
+    const QRegularExpression failed(
+        QStringLiteral("^notes\\.eug could not be read at "
+                       "\\d\\d:\\d\\d:\\d\\d; the table is "));
+    EXPECT_TRUE(failed.match(form->FileStatusText()).hasMatch())
+        << form->FileStatusText().toStdString();
+    EXPECT_TRUE(form->FileStatusText().endsWith(table)) << form->FileStatusText().toStdString();
+
+    Open(dir.Write("c.eug", Save({{"NOR", "1"}, {"SWE", "x"}})));  // the error box
+    EXPECT_EQ(prompts.errors, QStringList{"'' is not a valid integer value."});
+    EXPECT_TRUE(form->FileStatusText().startsWith(QStringLiteral("c.eug could not be read at ")))
+        << form->FileStatusText().toStdString();
+    EXPECT_TRUE(form->FileStatusText().endsWith(table));
+    EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
+}
+
 TEST_F(MainFormTest, FailuresKeepThePreviousTable) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
     Open(save);

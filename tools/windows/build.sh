@@ -175,10 +175,12 @@ say "tests under Wine"
 find "$build/tests" -name '*_test.exe' | while read -r program; do
   "$wine_run" "$program" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
 done
-# A test that times out runs once more: now and then a Wine process hangs on its way out after
-# its test has passed (seen once in a clean run: "[  PASSED  ] 1 test", then no exit for 60 s);
-# a test that really hangs times out twice and fails.
-ctest --test-dir "$build" --output-on-failure -j 2 --repeat after-timeout:2 \
+# A test that fails or times out runs once more. Now and then Wine itself lets a test process
+# down: one hung on its way out after its test had passed ("[  PASSED  ] 1 test", then no exit
+# for 60 s), another ended after 0.02 s without printing a line, and passed five times in a row
+# when run again. A test that really fails fails twice; the Linux stage before this one runs
+# every test once, with no second chance.
+ctest --test-dir "$build" --output-on-failure -j 2 --repeat until-pass:2 \
   -E "^($wine_pixel_tests)\$" || fail "tests under Wine"
 
 # 7. The viewer: the real main window opens the sample through its open dialog and stores its

@@ -140,16 +140,20 @@ void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymb
     }
 }
 
-std::vector<CountryGrid::CountryCell> CountryGrid::CountryCells(
-    const QModelIndexList& indexes) const {
-    std::vector<CountryCell> cells;
-    if (indexes.isEmpty()) return cells;
-    // The how-many-th of its tag each country of the table is.
+std::vector<int> CountryGrid::NthOfTag() const {
     std::vector<int> nth(static_cast<std::size_t>(model_->TableRowCount()));
     std::unordered_map<std::string, int> seen;
     for (int t = 0; t < model_->TableRowCount(); ++t) {
         nth[static_cast<std::size_t>(t)] = seen[model_->TableRecord(t).Tag]++;
     }
+    return nth;
+}
+
+std::vector<CountryGrid::CountryCell> CountryGrid::CountryCells(
+    const QModelIndexList& indexes) const {
+    std::vector<CountryCell> cells;
+    if (indexes.isEmpty()) return cells;
+    const std::vector<int> nth = NthOfTag();
     cells.reserve(static_cast<std::size_t>(indexes.size()));
     for (const QModelIndex& index : indexes) {
         const long long t = model_->SourceRow(index.row());
@@ -170,11 +174,10 @@ void CountryGrid::PickCountryCells(const std::vector<CountryCell>& selected,
         const long long t = model_->SourceRow(row);
         if (t >= 0 && t < model_->TableRowCount()) shownRow[static_cast<std::size_t>(t)] = row;
     }
-    std::unordered_map<std::string, int> seen;
+    const std::vector<int> nth = NthOfTag();
     for (int t = 0; t < model_->TableRowCount(); ++t) {
-        const std::string& tag = model_->TableRecord(t).Tag;
-        const int n = seen[tag]++;
-        if (const int row = shownRow[static_cast<std::size_t>(t)]; row >= 0) rowOf[{tag, n}] = row;
+        const auto at = static_cast<std::size_t>(t);
+        if (shownRow[at] >= 0) rowOf[{model_->TableRecord(t).Tag, nth[at]}] = shownRow[at];
     }
     const auto indexOf = [&](const CountryCell& cell) {
         const auto found = rowOf.find({cell.tag, cell.nth});

@@ -47,7 +47,8 @@ QString Local(std::string_view text) {
 TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regIni, QString appDir,
                      QWidget* parent)
     : QMainWindow(parent),
-      prompts_(prompts),
+      ownWindowPrompts_(prompts, switchBack_),
+      prompts_(ownWindowPrompts_),
       state_(caseFold_),
       regIni_(std::move(regIni)),
       cycle_(state_, *regIni_, *this, CorePath(appDir)) {
@@ -211,34 +212,21 @@ void TmainForm::BuildWindow() {
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusPanel_);
     statusBar()->addWidget(fileStatusPanel_, 1);
-    filterStatusPanel_ = new QLabel(this);
-    filterStatusPanel_->setObjectName(QStringLiteral("StatusPanel2"));
-    statusBar()->addWidget(filterStatusPanel_);
-    filterStatusPanel_->hide();
-    sortStatusPanel_ = new QLabel(this);
-    sortStatusPanel_->setObjectName(QStringLiteral("StatusPanel3"));
-    statusBar()->addWidget(sortStatusPanel_);
-    sortStatusPanel_->hide();
 
     aboutForm_ = new TaboutForm(this);
 }
 
 void TmainForm::FormCreate() {
-    // The program as a whole becoming active refreshes the table; the handler runs from the
-    // event queue once the activation has been handled.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) {
-                    QMetaObject::invokeMethod(this, &TmainForm::FormActivate, Qt::QueuedConnection);
-                }
-            });
+    // The player switching back from another program refreshes the table; the handler runs from
+    // the event queue once the activation has been handled.
+    connect(&switchBack_, &SwitchBack::SwitchedBack, this, &TmainForm::FormActivate);
     decimalSymbol_ = decimalSymbolSource_();
     ShowErrors([this] { cycle_.LoadNamesBesideProgram(); });
 }
 
 void TmainForm::FormClose() {
     closed_ = true;
-    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+    disconnect(&switchBack_, &SwitchBack::SwitchedBack, this, nullptr);
 }
 
 void TmainForm::SetDecimalSymbolSource(std::function<char()> source) {
@@ -357,9 +345,8 @@ void TmainForm::ShowRead(Read&& read) {
 void TmainForm::ShowReadFailed() {
     const QString name = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    const QString failed = tr("%1 could not be read at %2").arg(name, now);
-    SetFileStatus(fileStatus_.isEmpty() ? failed
-                                        : tr("%1; the table is %2").arg(failed, fileStatus_));
+    fileStatus_.failure = tr("%1 could not be read at %2").arg(name, now);
+    ShowFileStatus();
 }
 
 void TmainForm::OpenAtStart(std::string path) {
@@ -403,6 +390,7 @@ void TmainForm::FormActivate() {
 }
 
 void TmainForm::btnAboutClick() {
+    const SwitchBack::OwnWindow up(switchBack_);
     aboutForm_->exec();
 }
 
@@ -430,10 +418,10 @@ void TmainForm::ExportTable() {
         shown.Append(records[static_cast<std::size_t>(source)]);
     }
     WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
-    SetFileStatus(fileStatus_ +
-                  tr(", exported to %1 at %2")
-                      .arg(QFileInfo(answer->path).fileName(),
-                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    fileStatus_.exported = tr("exported to %1 at %2")
+                               .arg(QFileInfo(answer->path).fileName(),
+                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    ShowFileStatus();
 }
 
 void TmainForm::Show(RefreshCycle::Outcome outcome) {
@@ -450,8 +438,10 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             ShowReadFailed();
             break;
         case Outcome::Unchanged:
-            if (!fileStatus_.isEmpty()) {
-                SetFileStatus(fileStatus_ + tr(", unchanged at %1").arg(now));
+            if (!fileStatus_.name.isEmpty()) {
+                fileStatus_.failure.clear();
+                fileStatus_.unchanged = tr("unchanged at %1").arg(now);
+                ShowFileStatus();
             }
             break;
         case Outcome::Rebuilt: {
@@ -461,13 +451,16 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             if (changeSort_.Active()) SortShown(state_.Countries, state_.SortOrder);
             FillGrid();
             SizeColumns();
+            fileStatus_.failure.clear();
+            fileStatus_.name = fileName;
+            fileStatus_.read = tr("read %1").arg(now);
+            fileStatus_.unchanged.clear();
+            fileStatus_.exported.clear();
             // A save not in the expected order lost countries on the way: that comes first.
-            fileStatus_ = tr("%1, read %2").arg(fileName, now);
-            if (const std::size_t skipped = cycle_.SkippedCountries(); skipped > 0) {
-                fileStatus_ = Local(save::SkippedCountriesWarning(skipped)) + QStringLiteral("; ") +
-                              fileStatus_;
-            }
-            SetFileStatus(fileStatus_);
+            const std::size_t skipped = cycle_.SkippedCountries();
+            fileStatus_.skipped =
+                skipped > 0 ? Local(save::SkippedCountriesWarning(skipped)) : QString();
+            ShowFileStatus();
             break;
         }
     }
@@ -554,20 +547,19 @@ void TmainForm::FilterChanged(const QString& text) {
 }
 
 QString TmainForm::FilterStatusText() const {
-    return filterStatusPanel_->text();
+    return fileStatus_.filter;
 }
 
 QString TmainForm::SortStatusText() const {
-    return sortStatusPanel_->text();
+    return fileStatus_.sort;
 }
 
 QString TmainForm::StatusText() const {
     return statusPanel_->text();
 }
 
-void TmainForm::SetFileStatus(const QString& text) {
-    fileStatusPanel_->setText(text);
-    fileStatusPanel_->setToolTip(text);  // the whole text, where the panel cuts it
+void TmainForm::ShowFileStatus() {
+    fileStatusPanel_->SetStatus(fileStatus_);
 }
 
 QString TmainForm::FileStatusText() const {
@@ -612,17 +604,15 @@ void TmainForm::FillGrid() {
     exportAction_->setEnabled(true);
     const int shown = grid_->TableModel()->rowCount();
     const int all = static_cast<int>(state_.Countries.Count());
-    filterStatusPanel_->setText(
-        filter_.Active() ? tr("%1 of %2 countries shown").arg(shown).arg(all) : QString());
-    filterStatusPanel_->setVisible(filter_.Active());
+    fileStatus_.filter = filter_.Active() ? tr("%1 of %2 shown").arg(shown).arg(all) : QString();
     // A sort by change looks like no order of the column's figures: the status bar says it.
-    sortStatusPanel_->setText(changeSort_.Active()
-                                  ? tr("sorted by change in %1")
-                                        .arg(grid_->TableModel()
-                                                 ->headerData(changeSort_.Column(), Qt::Horizontal)
-                                                 .toString())
-                                  : QString());
-    sortStatusPanel_->setVisible(changeSort_.Active());
+    fileStatus_.sort = changeSort_.Active()
+                           ? tr("sorted by change in %1")
+                                 .arg(grid_->TableModel()
+                                          ->headerData(changeSort_.Column(), Qt::Horizontal)
+                                          .toString())
+                           : QString();
+    ShowFileStatus();
 }
 
 void TmainForm::SizeColumns() {

@@ -11,6 +11,8 @@
 #include "app/prompts.h"
 #include "app/qtservices.h"
 #include "app/refreshcycle.h"
+#include "app/statuspanel.h"
+#include "app/switchback.h"
 #include "app/tablestate.h"
 #include "order/countryfilter.h"
 #include "order/presses.h"
@@ -29,7 +31,6 @@ class CountryModel;
 
 namespace tovix::app {
 
-class StatusPanel;
 class TaboutForm;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
@@ -60,7 +61,7 @@ public:
     QString FileStatusText() const;
     // The second panel's text as it is shown in the panel's present width.
     QString ShownFileStatusText() const;
-    // "12 of 207 countries shown" while a filter is active, else empty.
+    // "12 of 207 shown" while a filter is active, else empty.
     QString FilterStatusText() const;
     QLineEdit* FilterEdit() const { return filterEdit_; }
     // "sorted by change in Treasury" while the table is sorted by a change, else empty.
@@ -139,7 +140,7 @@ private:
 
     void FillGrid();
     void SizeColumns();
-    void SetFileStatus(const QString& text);
+    void ShowFileStatus();
 
     // save::Progress: the scan's status texts and its yields to the event loop.
     void SetStatus(std::string_view text) override;
@@ -147,13 +148,15 @@ private:
     // Puts the latest status text on the panel, before events run or a box is shown.
     void ShowPendingStatus();
 
+    // The player switching back from another program, told apart from the program's own windows;
+    // every prompt is one of them.
+    SwitchBack switchBack_;
+    OwnWindowPrompts ownWindowPrompts_;
     Prompts& prompts_;
     QToolBar* toolBar_ = nullptr;
     view::CountryGrid* grid_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     StatusPanel* fileStatusPanel_ = nullptr;
-    QLabel* filterStatusPanel_ = nullptr;
-    QLabel* sortStatusPanel_ = nullptr;
     QWidget* filterBar_ = nullptr;
     QLineEdit* filterEdit_ = nullptr;
     QAction* showChangesAction_ = nullptr;
@@ -177,7 +180,7 @@ private:
     int eventIntervalMs_ = 10;
     int activationWaitMs_ = 500;
     QElapsedTimer sinceEvents_;
-    QString fileStatus_;         // the second panel's text after the last rebuild
+    FileStatus fileStatus_;      // what the second panel says
     std::string pendingStatus_;  // the latest status text, not yet on the panel
     bool statusPending_ = false;
     bool outerSizeFitted_ = false;

@@ -877,7 +877,8 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     EXPECT_TRUE(edit->hasFocus());
     QTest::keyClicks(edit, "a");  // AAA, DAN, and Alpha's tag; NOR is marked
     EXPECT_EQ(Tags(), (QStringList{"*NOR", "AAA", "DAN"}));
-    EXPECT_EQ(form->FilterStatusText(), "3 of 5 countries shown");
+    EXPECT_EQ(form->FilterStatusText(), "3 of 5 shown");
+    EXPECT_TRUE(form->FileStatusText().endsWith(QStringLiteral("; 3 of 5 shown")));
     QTest::keyClicks(edit, "lp");  // "alp": the name Alpha, any case
     EXPECT_EQ(Tags(), (QStringList{"*NOR", "AAA"}));
     edit->clear();
@@ -895,7 +896,7 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     EXPECT_EQ(form->State().MarkedTags.Count(), 2u);
     Click(CellPoint(0, 1));  // NOR: unmarked, and no longer shown
     EXPECT_EQ(Tags(), (QStringList{"*SWE"}));
-    EXPECT_EQ(form->FilterStatusText(), "1 of 5 countries shown");
+    EXPECT_EQ(form->FilterStatusText(), "1 of 5 shown");
     Click(CellPoint(0, 0));
     edit->setText(QStringLiteral("a"));
     Click(CellPoint(4, 0));  // "Treasury"
@@ -923,7 +924,7 @@ TEST_F(ChangesTest, TheFilterKeepsMatchingAndMarkedRowsAndEscapeEndsIt) {
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(Tags().size(), 5);
     EXPECT_TRUE(form->FilterStatusText().isEmpty());
-    EXPECT_FALSE(form->findChild<QLabel*>("StatusPanel2")->isVisible());
+    EXPECT_FALSE(form->FileStatusText().contains(QStringLiteral(" shown")));
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 

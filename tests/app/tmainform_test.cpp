@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLayout>
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +32,8 @@
 #include <sstream>
 
 #include "app/commandline.h"
+#include "app/statuspanel.h"
+#include "app/taboutform.h"
 #include "support/savebuilder.h"
 #include "windowtest.h"
 #include "support/scriptedprompts.h"
@@ -313,8 +317,7 @@ TEST_F(MainFormTest, RefreshWithoutAFileShowsTheMessage) {
 
 TEST_F(MainFormTest, ActivationRefreshesOnlyWithAFileAndAutoRefreshOn) {
     // No file yet: nothing happens, whatever the switch.
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
-    QCoreApplication::processEvents();
+    Activate();
     EXPECT_TRUE(prompts.messages.isEmpty());
 
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}}));
@@ -323,18 +326,55 @@ TEST_F(MainFormTest, ActivationRefreshesOnlyWithAFileAndAutoRefreshOn) {
     Touch(save, 10);
 
     form->findChild<QAction*>("btnAutorefresh")->trigger();  // off
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
-    QCoreApplication::processEvents();
+    Activate();
     EXPECT_EQ(form->Model()->rowCount(), 1);
 
     form->findChild<QAction*>("btnAutorefresh")->trigger();  // on again
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    QCoreApplication::processEvents();
+    SetActive(false);
     EXPECT_EQ(form->Model()->rowCount(), 1) << "only becoming active refreshes";
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(form->Model()->rowCount(), 1) << "the refresh runs queued";
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Model()->rowCount(), 2);
+}
+
+// A file dialog of the system's own is no Qt window: while it is up, Qt takes the program for
+// inactive, and for active again once it closes. Neither that nor a box or the about box of
+// Tovix's own is the player switching back.
+TEST_F(MainFormTest, OwnDialogsAreNoSwitchingBack) {
+    const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}}));
+    const auto refreshed = [&] { return form->FileStatusText().contains(", unchanged at "); };
+    SetActive(true);  // the player is in Tovix
+    prompts.onAsk = [] { SetActive(false); };
+    Open(save);
+    SetActive(true);
+    EXPECT_FALSE(refreshed()) << form->FileStatusText().toStdString();
+
+    // The about box, closed.
+    QTimer::singleShot(0, [&] {
+        SetActive(false);
+        form->AboutForm()->BitBtn1->click();
+    });
+    Trigger("btnAbout");
+    SetActive(true);
+    EXPECT_FALSE(refreshed()) << form->FileStatusText().toStdString();
+
+    // The export dialog, cancelled.
+    Trigger("actionExport");
+    SetActive(true);
+    EXPECT_FALSE(refreshed()) << form->FileStatusText().toStdString();
+
+    // Leaving at once after a dialog closed is leaving: coming back refreshes.
+    Activate();
+    EXPECT_TRUE(refreshed()) << form->FileStatusText().toStdString();
+
+    // A message box: the open dialog's answer is no save.
+    prompts.onAsk = nullptr;
+    prompts.onShow = [] { SetActive(false); };
+    prompts.answers.push_back(QString::fromStdString(dir.Write("notes.txt", "no save")));
+    Trigger("btnOpen");
+    SetActive(true);
+    EXPECT_EQ(prompts.messages.size(), 1) << "the activation after the box read nothing again";
 }
 
 TEST_F(MainFormTest, RequestsDuringABusyRefreshAreIgnored) {
@@ -529,19 +569,115 @@ TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
     EXPECT_TRUE(form->FileStatusText().startsWith(read + ", unchanged at "))
         << form->FileStatusText().toStdString();
     EXPECT_EQ(form->StatusText(), "Finished!") << "the first panel keeps its texts";
-    form->show();
-    form->resize(1200, form->height());
-    QApplication::processEvents();
-    EXPECT_EQ(form->ShownFileStatusText(), form->FileStatusText()) << "it fits";
+}
 
-    // In a narrow window the text ends in "…" where the panel ends; the tooltip has it whole.
-    form->resize(300, form->height());
-    QApplication::processEvents();
-    const QString shown = form->ShownFileStatusText();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_TRUE(form->FileStatusText().startsWith(shown.chopped(1)));
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->toolTip(),
-              form->FileStatusText());
+// What the second panel shows of its parts in its present width: which parts are there whole,
+// and whether anything ran over its edge.
+class StatusFitTest : public MainFormTest {
+protected:
+    StatusPanel* Panel() const { return form->findChild<StatusPanel*>("StatusPanel1"); }
+    QString Shown() const { return form->ShownFileStatusText(); }
+    bool Has(const QString& part) const { return !part.isEmpty() && Shown().contains(part); }
+    // Nothing is cut at the panel's edge, and each part other than the name is there whole or
+    // not at all; the parts that are gone gave way in their order.
+    void ExpectWholeParts(const char* where) const {
+        SCOPED_TRACE(where);
+        const FileStatus& status = Panel()->Status();
+        const QString shown = Shown();
+        EXPECT_LE(Panel()->fontMetrics().horizontalAdvance(shown),
+                  Panel()->contentsRect().width() - 2 * Panel()->margin())
+            << shown.toStdString();
+        // A failure note never gives way, and may run over the edge of a narrow panel.
+        if (status.failure.isEmpty()) {
+            EXPECT_FALSE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+        const QString order[] = {status.exported, status.unchanged, status.sort, status.filter,
+                                 status.read};
+        bool gone = true;  // every part before this one gave way
+        for (const QString& part : order) {
+            if (part.isEmpty()) continue;
+            if (Has(part)) {
+                gone = false;
+            } else {
+                EXPECT_TRUE(gone) << '"' << part.toStdString() << "\" gave way before one "
+                                  << "that should go first: " << shown.toStdString();
+            }
+        }
+        EXPECT_EQ(Panel()->toolTip(), form->FileStatusText()) << "the tooltip has it whole";
+    }
+    void ShowWithFilter(const char* text) {
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(form->FilterEdit(), text);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(StatusFitTest, AtTheFittedWidthTheNameAndReadTimeShowAndTheRestWhole) {
+    for (const char* name : {"sample.eug", "Great Britain autosave.eug"}) {
+        SCOPED_TRACE(name);
+        const std::string save = dir.Write(std::string("saves/") + name,
+                                           ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
+        form->show();
+        form->activateWindow();
+        Open(save);
+        QApplication::processEvents();
+        const FileStatus& status = Panel()->Status();
+        EXPECT_EQ(Shown(), form->FileStatusText()) << "after a read it is there whole";
+        Trigger("btnRefresh");
+        ShowWithFilter("ma");
+        ASSERT_FALSE(status.unchanged.isEmpty());
+        ASSERT_TRUE(status.filter.endsWith(" of 40 shown"));
+        std::printf("window %d, panel %d: \"%s\" of \"%s\"\n", form->frameGeometry().width(),
+                    Panel()->width(), qPrintable(Shown()), qPrintable(form->FileStatusText()));
+        EXPECT_TRUE(Shown().startsWith(QString::fromLatin1(name) + ", " + status.read))
+            << Shown().toStdString();
+        ExpectWholeParts("fitted width");
+        if (QString::fromLatin1(name) == "sample.eug") {
+            EXPECT_TRUE(Has(status.filter)) << "the filter count fits beside the sample's name";
+        }
+
+        // A failed read comes first and never gives way.
+        prompts.answers.push_back(QString::fromStdString(dir.Write("saves/notes.eug", "no save")));
+        Trigger("btnOpen");
+        ASSERT_FALSE(status.failure.isEmpty());
+        EXPECT_TRUE(Shown().startsWith(status.failure)) << Shown().toStdString();
+        EXPECT_TRUE(form->FileStatusText().startsWith(status.failure + "; the table is " +
+                                                      QString::fromLatin1(name) + ", read "))
+            << form->FileStatusText().toStdString();
+        ExpectWholeParts("after a failure");
+        QTest::keyClick(form->FilterEdit(), Qt::Key_Escape);
+    }
+}
+
+TEST_F(StatusFitTest, InANarrowWindowThePartsGiveWayInOrderThenTheNameShortens) {
+    const std::string save =
+        dir.Write("saves/Great Britain autosave from the long campaign of 1492.eug",
+                  ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
+    form->show();
+    form->activateWindow();
+    Open(save);
+    Trigger("btnRefresh");
+    ShowWithFilter("ma");
+    const FileStatus& status = Panel()->Status();
+    // Ever narrower: each step shows whole parts only, fewer of them.
+    int partsBefore = 99;
+    for (int width = 1400; width >= 480; width -= 40) {
+        form->resize(width, form->height());
+        QApplication::processEvents();
+        const std::string where = "width " + std::to_string(width) + ": " + Shown().toStdString();
+        ExpectWholeParts(where.c_str());
+        int parts = 0;
+        for (const QString& part : {status.unchanged, status.filter, status.read})
+            parts += Has(part);
+        EXPECT_LE(parts, partsBefore) << where;
+        partsBefore = parts;
+    }
+    // At the narrowest, the name alone is left, shortened in its middle: its start and its end.
+    EXPECT_EQ(partsBefore, 0);
+    const QString shown = Shown();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Great ")) &&
+                shown.endsWith(QStringLiteral("1492.eug")) && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
 }
 
 // A save named on the command line or dropped on the window opens as one chosen in the dialog.

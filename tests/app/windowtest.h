@@ -41,10 +41,16 @@ protected:
         return action;
     }
     void Trigger(const char* objectName) const { Action(objectName)->trigger(); }
-    // The user switches to the program from another one.
-    static void Activate() {
-        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    // The system says that the program lost or got the activation.
+    static void SetActive(bool active) {
+        emit qApp->applicationStateChanged(active ? Qt::ApplicationActive
+                                                  : Qt::ApplicationInactive);
         QCoreApplication::processEvents();
+    }
+    // The user switches to another program and back.
+    static void Activate() {
+        SetActive(false);
+        SetActive(true);
     }
     // The user picks `path` in the open dialog.
     void Open(const std::string& path) {

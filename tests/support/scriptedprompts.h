@@ -17,6 +17,7 @@ class ScriptedPrompts final : public app::Prompts {
 public:
     std::optional<QString> AskOpenFile(const app::OpenFileRequest& request) override {
         requests.push_back(request);
+        if (onAsk) onAsk();
         if (answers.empty()) return std::nullopt;
         const QString answer = answers.front();
         answers.pop_front();
@@ -25,6 +26,7 @@ public:
     }
     std::optional<app::SaveFileAnswer> AskSaveFile(const app::SaveFileRequest& request) override {
         saveRequests.push_back(request);
+        if (onAsk) onAsk();
         if (saveAnswers.empty()) return std::nullopt;
         const std::optional<app::SaveFileAnswer> answer = saveAnswers.front();
         saveAnswers.pop_front();
@@ -46,6 +48,7 @@ public:
     QStringList messages;
     QStringList errors;
     std::function<void()> onShow;  // runs while a box "is open"
+    std::function<void()> onAsk;   // runs while a file dialog "is open"
 };
 
 }  // namespace tovix::testing

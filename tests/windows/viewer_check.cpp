@@ -2,17 +2,23 @@
 // tovix_viewer_check SAVE [HOLD_SECONDS]: starts the real main window with the user's own store
 // (the registry), presses the open button with the mouse, answers the open dialog with SAVE as a
 // file dialog gives it (forward slashes), and checks what a player would see: the window's title,
-// the table, names decoded from the game's code page, no message or error box. HOLD_SECONDS keeps
-// the window up afterwards (for a screenshot). Exit status 0 when everything held.
+// the table, names decoded from the game's code page, no message or error box; then that neither
+// the open dialog (a real window here) nor the about box is taken for the player switching back
+// to the program once it closes. HOLD_SECONDS keeps the window up afterwards (for a screenshot).
+// Exit status 0 when everything held.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
 
 #include "app/prompts.h"
+#include "app/taboutform.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
 #include "view/countrygrid.h"
@@ -44,6 +50,14 @@ int main(int argc, char** argv) {
 
     tovix::testing::ScriptedPrompts prompts;
     prompts.answers.push_back(save);
+    // The open dialog is a real window that stays up a moment, as a file dialog does: its taking
+    // the activation and giving it back is no switching back to the program.
+    prompts.onAsk = [] {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Open Game"), QStringLiteral("..."),
+                        QMessageBox::Ok);
+        QTimer::singleShot(500, &box, &QDialog::accept);
+        box.exec();
+    };
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(),
                                QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     form.show();
@@ -84,6 +98,25 @@ int main(int argc, char** argv) {
               names.contains(QString::fromUtf8("BBU=B\xC3\xB6"
                                                "burg")),
           QStringLiteral("names decoded: %1").arg(names.mid(0, 3).join(", ")));
+
+    // Neither the open dialog nor the about box, once closed, counts as the player switching
+    // back: the table is not read again.
+    const auto unchanged = [&] {
+        return form.FileStatusText().contains(QStringLiteral("unchanged"));
+    };
+    QTest::qWait(1500);
+    Check(!unchanged(), QStringLiteral("after the open dialog: \"%1\"").arg(form.FileStatusText()));
+    QWidget* aboutButton =
+        toolBar ? toolBar->widgetForAction(form.findChild<QAction*>(QStringLiteral("btnAbout")))
+                : nullptr;
+    Check(aboutButton != nullptr, QStringLiteral("the about button is on the tool bar"));
+    if (aboutButton) {
+        QTimer::singleShot(500, form.AboutForm()->BitBtn1, &QPushButton::click);
+        QTest::mouseClick(aboutButton, Qt::LeftButton);
+        QTest::qWait(1500);
+        Check(!unchanged(),
+              QStringLiteral("after the about box: \"%1\"").arg(form.FileStatusText()));
+    }
 
     if (holdSeconds > 0) QTest::qWait(holdSeconds * 1000);
     form.close();

@@ -712,7 +712,7 @@ TEST_F(OpenAtStartTest, TheSaveOpensWithTheFirstActivationWhichIsNoRefreshOfIt) 
     form->SetActivationWait(60'000);  // however busy the machine, the activation comes first
     form->OpenAtStart(FullPath(save));
     Show();
-    Activate();
+    SetActive(true);  // where showing the window did not make it active already
     ASSERT_TRUE(TableShown());
     EXPECT_EQ(form->Model()->rowCount(), 40);
     EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));

@@ -165,9 +165,11 @@ cmake --build "$build" -j 2 || fail "build"
 # 6. Every test under Wine.
 # Left out: the GUI tests that measure text in pixels. Under Wine, Qt draws text rendered into an
 # image as empty boxes and measures it wider than on Linux (on screen it is right), so the bold
-# cell, the fitted window width and the about box's credit line differ.
+# cell, the fitted window width, the about box's credit line and the status texts that fit the
+# panel differ.
 wine_pixel_tests='GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark|GridTest\.AboutBoxIsModalAndShowsTheSameTextsEachTime'
 wine_pixel_tests="$wine_pixel_tests"'|MainFormTest\.SizeColumnsFitsTheTextsAndTheWindow|MainFormTest\.EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth'
+wine_pixel_tests="$wine_pixel_tests"'|StatusFitTest\..*'
 say "tests under Wine"
 # ctest gives each program 30 s (DISCOVERY_TIMEOUT) to list its tests, and the first start of a
 # program in a fresh prefix (Wine loading its DLLs and plugins) is the slowest: each is started

@@ -3,13 +3,13 @@
 // (the registry), presses the open button with the mouse, answers the open dialog with SAVE as a
 // file dialog gives it (forward slashes), and checks what a player would see: the window's title,
 // the table, names decoded from the game's code page, no message or error box; then that neither
-// the open dialog (a real window here) nor the about box is taken for the player switching back
-// to the program once it closes. HOLD_SECONDS keeps the window up afterwards (for a screenshot).
-// Exit status 0 when everything held.
+// the system's open dialog nor the about box is taken for the player switching back to the
+// program once it closes. HOLD_SECONDS keeps the window up afterwards (for a screenshot). Exit
+// status 0 when everything held.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMessageBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -21,6 +21,7 @@
 #include "app/taboutform.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
+#include "save/winapi.h"
 #include "view/countrygrid.h"
 #include "support/scriptedprompts.h"
 #include "view/countrymodel.h"
@@ -50,13 +51,17 @@ int main(int argc, char** argv) {
 
     tovix::testing::ScriptedPrompts prompts;
     prompts.answers.push_back(save);
-    // The open dialog is a real window that stays up a moment, as a file dialog does: its taking
-    // the activation and giving it back is no switching back to the program.
+    // The open dialog is the system's own, which is no Qt window (Qt takes the program for
+    // inactive while it is up); it stays up a moment and is closed as a player closes it. Its
+    // taking the activation and giving it back is no switching back to the program.
     prompts.onAsk = [] {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Open Game"), QStringLiteral("..."),
-                        QMessageBox::Ok);
-        QTimer::singleShot(500, &box, &QDialog::accept);
-        box.exec();
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (HWND shown = FindWindowW(nullptr, L"Open Game"))
+                PostMessageW(shown, WM_CLOSE, 0, 0);
+        });
+        closer.start(1000);
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Game"));
     };
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(),
                                QCoreApplication::applicationDirPath() + QLatin1Char('/'));

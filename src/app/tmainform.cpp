@@ -368,11 +368,21 @@ void TmainForm::showEvent(QShowEvent* event) {
 }
 
 void TmainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFile(*event->mimeData())) event->acceptProposedAction();
+    // The file is taken as the drag comes in: under X, another program's data could be read
+    // then, and read as empty once it was let go.
+    draggedFile_ = DroppedFile(*event->mimeData());
+    if (draggedFile_) event->acceptProposedAction();
+}
+
+void TmainForm::dragLeaveEvent(QDragLeaveEvent* event) {
+    draggedFile_.reset();
+    QMainWindow::dragLeaveEvent(event);
 }
 
 void TmainForm::dropEvent(QDropEvent* event) {
-    const std::optional<std::string> file = DroppedFile(*event->mimeData());
+    std::optional<std::string> file = DroppedFile(*event->mimeData());
+    if (!file) file = std::move(draggedFile_);
+    draggedFile_.reset();
     if (!file) return;
     event->acceptProposedAction();
     // Opened from the event queue: the drop's own handling ends first.

@@ -86,6 +86,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // A save dropped on the window opens as one chosen in the Open dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -185,6 +186,7 @@ private:
     bool statusPending_ = false;
     bool outerSizeFitted_ = false;
     std::optional<std::string> pendingOpen_;  // OpenAtStart's save, until it is opened
+    std::optional<std::string> draggedFile_;  // the file of a drag over the window
     bool shownOnce_ = false;
     bool commandRunning_ = false;
     bool closePending_ = false;

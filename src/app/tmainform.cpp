@@ -308,7 +308,7 @@ void TmainForm::ShowErrors(Work&& work) {
         work();
     } catch (const std::exception& e) {
         ShowPendingStatus();
-        prompts_.ShowError(Local(ErrorBoxText(e)));
+        prompts_.ShowError(ErrorBoxString(e));
     }
 }
 

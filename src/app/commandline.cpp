@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "save/nativepath.h"
 #include "version.h"
 
 namespace tovix::app {
@@ -49,17 +50,17 @@ std::string VersionText() {
 }
 
 std::string FullPath(const std::string& file) {
-    std::filesystem::path path(file);
-    if (path.is_absolute()) return path.make_preferred().string();
+    std::filesystem::path path = save::FileSystemPath(file);
+    if (path.is_absolute()) return save::CorePath(path.make_preferred());
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
     if (error) return file;
     // "." goes; ".." stays, since the folder before it may be a link to elsewhere.
     std::filesystem::path full = (here / path).make_preferred();
     for (const std::filesystem::path& part : path) {
-        if (part == "..") return full.string();
+        if (part == "..") return save::CorePath(full);
     }
-    return full.lexically_normal().string();
+    return save::CorePath(full.lexically_normal());
 }
 
 }  // namespace tovix::app

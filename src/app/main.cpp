@@ -9,6 +9,7 @@
 #include "app/commandline.h"
 #include "app/console.h"
 #include "app/prompts.h"
+#include "app/qtservices.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
 
@@ -28,8 +29,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);  // takes Qt's own options (-platform, -style) out of argv
-    const CommandLine line =
-        tovix::app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLine line = tovix::app::ParseCommandLine(tovix::app::ProgramArguments(argc, argv));
     if (line.action == CommandLine::Action::Error) {
         std::fprintf(stderr, "tovix: %s\nTry 'tovix --help' for more information.\n",
                      line.error.c_str());

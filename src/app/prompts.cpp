@@ -115,8 +115,7 @@ public:
         if (!refused_.isEmpty() && !files.isEmpty() &&
             save::SameFile(FileSystemPath(files.constFirst()), FileSystemPath(refused_))) {
             QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                            QString::fromLocal8Bit(
-                                ErrorBoxText(ExportOverSaveMessage(CorePath(files.constFirst())))),
+                            ErrorBoxString(ExportOverSaveError(CorePath(files.constFirst()))),
                             QMessageBox::Ok, this);
             box.exec();
             return;

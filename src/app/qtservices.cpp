@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qtservices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMimeData>
 #include <QUrl>
 
+#include "save/error.h"
 #include "view/textcodec.h"
 
 namespace tovix::app {
@@ -30,12 +32,49 @@ std::filesystem::path FileSystemPath(const QString& path) {
 #endif
 }
 
+#ifdef _WIN32
+
+std::string CorePath(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdString();
+}
+
+QString QtPath(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+#else
+
 std::string CorePath(const QString& path) {
     return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
 }
 
 QString QtPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+#endif
+
+QString ErrorBoxString(const std::exception& error) {
+    const MessageParts parts = ErrorBoxParts(error);
+    const auto system = [](const std::string& text) {
+        return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    return system(parts.before) + QtPath(parts.path) + system(parts.after);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+#ifdef _WIN32
+    // Qt reads the wide command line (CommandLineToArgvW) and leaves out the options it took,
+    // as it took them out of argv; argv itself holds the arguments in the ANSI code page.
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+    return args;
+#else
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
 }
 
 std::optional<std::string> DroppedFile(const QMimeData& mime) {

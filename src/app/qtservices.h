@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMimeData;
 
@@ -25,10 +27,18 @@ char SystemDecimalSymbol();
 // A path as the file system takes it: the user's text on Windows, its bytes elsewhere.
 std::filesystem::path FileSystemPath(const QString& path);
 
-// A path as the core takes and gives it (native separators, in the file system's encoding),
-// from and to the text that the dialogs and the window show.
+// A path as the core takes and gives it (native separators; UTF-8 on Windows, the file system's
+// bytes elsewhere), from and to the text that the dialogs and the window show.
 std::string CorePath(const QString& path);
 QString QtPath(const std::string& path);
+
+// The error box's text for an error: the path of a file it names as QtPath gives it, the rest as
+// the system's text.
+QString ErrorBoxString(const std::exception& error);
+
+// The arguments after the program's name, once QApplication has taken its own options out of
+// `argv`: on Windows the wide command line's, as UTF-8; elsewhere argv's bytes as they are.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The first local file of a drag's URI list, as the core takes paths; none when it holds no
 // local file. On Windows from the file's name; elsewhere the bytes the URI spells, which need not

@@ -9,8 +9,9 @@ namespace tovix::app {
 
 namespace {
 
+// Paths are UTF-8 on Windows; elsewhere Qt takes the system's 8-bit text as UTF-8 as well.
 QString FromBytes(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The form a value is stored in: text, as the registry's REG_SZ and every settings file hold
@@ -64,7 +65,7 @@ std::string RegIni::ReadString(std::string_view section, std::string_view name,
     }
     QString text = value.toString();
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
-    return text.toLocal8Bit().toStdString();
+    return text.toStdString();
 }
 
 void RegIni::WriteString(std::string_view section, std::string_view name, std::string_view value) {

@@ -296,7 +296,7 @@ void TmainForm::ShowErrors(Work&& work) {
         work();
     } catch (const std::exception& e) {
         ShowPendingStatus();
-        prompts_.ShowError(Local(ErrorBoxText(e)));
+        prompts_.ShowError(ErrorBoxString(e));
     }
 }
 

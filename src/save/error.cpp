@@ -13,20 +13,25 @@ void ThrowNotAnInteger(std::string_view token) {
     throw Error("'" + std::string(token) + "' is not a valid integer value");
 }
 
+Error::Error(std::string_view before, std::string_view path, std::string_view after)
+    : std::runtime_error(std::string(before).append(path).append(after)),
+      pathStart_(before.size()),
+      pathSize_(path.size()) {}
+
 void ThrowCannotOpen(std::string_view path) {
-    throw Error("Cannot open file " + std::string(path));
+    throw Error("Cannot open file ", path, "");
 }
 
 void ThrowCannotCreate(std::string_view path, std::string_view cause) {
-    throw Error("Cannot create file " + std::string(path) + ": " + std::string(cause));
+    throw Error("Cannot create file ", path, ": " + std::string(cause));
 }
 
-std::string ExportOverSaveMessage(std::string_view path) {
-    return "Cannot export the table over the save file " + std::string(path);
+Error ExportOverSaveError(std::string_view path) {
+    return Error("Cannot export the table over the save file ", path, "");
 }
 
 void ThrowExportOverSave(std::string_view path) {
-    throw Error(ExportOverSaveMessage(path));
+    throw ExportOverSaveError(path);
 }
 
 void ThrowListIndex(long long index) {
@@ -54,6 +59,15 @@ std::string ErrorBoxText(std::string_view message) {
 
 std::string ErrorBoxText(const std::exception& error) {
     return ErrorBoxText(ErrorMessage(error));
+}
+
+MessageParts ErrorBoxParts(const std::exception& error) {
+    std::string text = ErrorBoxText(error);
+    const auto* named = dynamic_cast<const Error*>(&error);
+    if (named == nullptr || named->PathSize() == 0) return {std::move(text), {}, {}};
+    const std::size_t end = named->PathStart() + named->PathSize();
+    return {text.substr(0, named->PathStart()), text.substr(named->PathStart(), named->PathSize()),
+            text.substr(end)};
 }
 
 }  // namespace tovix

@@ -10,9 +10,32 @@ namespace tovix {
 
 // The one error type of the program. Its message is exactly the text the user sees in the
 // error box (before ErrorBoxText adds its full stop).
+//
+// A message that names a file holds its path as the core keeps paths (UTF-8 on Windows, the file
+// system's bytes elsewhere), while the rest is text of the game's code page (a token from the
+// save) or of the system: the error knows where the path stands, so that each part is shown as
+// what it is.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
+    // The message `before`, the path `path`, then `after`.
+    Error(std::string_view before, std::string_view path, std::string_view after);
+
+    // Where the path stands in the message; an empty stretch for a message without one.
+    std::size_t PathStart() const { return pathStart_; }
+    std::size_t PathSize() const { return pathSize_; }
+
+private:
+    std::size_t pathStart_ = 0;
+    std::size_t pathSize_ = 0;
+};
+
+// An error box's text in three parts: what stands before the path of the file it names, the path,
+// and the rest (with the full stop). A text that names no file is all `before`.
+struct MessageParts {
+    std::string before;
+    std::string path;
+    std::string after;
 };
 
 // Every message the program shows stands here.
@@ -31,7 +54,7 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 // "Cannot create file %s: %s", the path and the system's cause.
 [[noreturn]] void ThrowCannotCreate(std::string_view path, std::string_view cause);
 // "Cannot export the table over the save file %s"
-std::string ExportOverSaveMessage(std::string_view path);
+Error ExportOverSaveError(std::string_view path);
 [[noreturn]] void ThrowExportOverSave(std::string_view path);
 [[noreturn]] void ThrowListIndex(long long index);              // "List index out of bounds (%d)"
 [[noreturn]] void ThrowInvalidDataType(std::string_view name);  // "Invalid data type for '%s'"
@@ -47,5 +70,7 @@ std::string ErrorBoxText(std::string_view message);
 
 // The error box's text for an error that ended a piece of work: ErrorBoxText of ErrorMessage.
 std::string ErrorBoxText(const std::exception& error);
+// The same in its parts.
+MessageParts ErrorBoxParts(const std::exception& error);
 
 }  // namespace tovix

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "nativepath.h"
 #include "winapi.h"
 
 #ifndef _WIN32
@@ -26,7 +27,7 @@ std::int32_t PackDosDateTime(int year, int month, int day, int hour, int minute,
 
 std::int32_t FileAge(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
     // FileTimeToLocalFileTime applies the offset in force now, not the one of the write time.
     FILETIME local;

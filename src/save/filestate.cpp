@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "nativepath.h"
 #include "winapi.h"
 
 #ifndef _WIN32
@@ -39,7 +40,8 @@ FileState StateOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& written) {
 // program can write it.
 std::optional<FileState> LookAtFile(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
     return StateOf(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
 }

@@ -9,6 +9,7 @@
 
 #include "error.h"
 #include "fileage.h"
+#include "nativepath.h"
 #include "readfile.h"
 #include "savetext.h"
 
@@ -198,10 +199,10 @@ std::string FindNameTable(const std::string& appDir, const std::string& savePath
     if (savePath.empty()) return {};
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path save = fs::absolute(fs::path(savePath), ec);
-    if (ec) save = fs::path(savePath);
+    fs::path save = fs::absolute(FileSystemPath(savePath), ec);
+    if (ec) save = FileSystemPath(savePath);
     for (fs::path dir = save.lexically_normal().parent_path(); !dir.empty();) {
-        std::string table = (dir / "config" / "text.csv").string();
+        std::string table = CorePath(dir / "config" / "text.csv");
         if (FileAge(table) != -1) return table;
         fs::path parent = dir.parent_path();
         if (parent == dir) break;  // the root

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "error.h"
+#include "nativepath.h"
 #include "winapi.h"
 
 #ifndef _WIN32
@@ -19,7 +20,8 @@ namespace tovix::save {
 
 ReadHandle::ReadHandle(const std::string& path) : path_(path) {
     // Others may read the file while we read it, but not write it.
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const std::wstring wide = WidePath(path);
+    handle_ = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
     if (GetFileType(static_cast<HANDLE>(handle_)) != FILE_TYPE_DISK) {

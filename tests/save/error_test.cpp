@@ -35,6 +35,33 @@ TEST(Error, MessagesCarryTheirArguments) {
     EXPECT_THROW_MSG(ThrowRangeCheck(), "Range check error");
 }
 
+// The path of a file a message names is told apart from the rest, which may hold the save's bytes
+// or the system's words.
+TEST(ErrorBoxParts, TellThePathFromTheRest) {
+    const auto parts = [](auto thrower) -> MessageParts {
+        try {
+            thrower();
+        } catch (const std::exception& e) {
+            return ErrorBoxParts(e);
+        }
+        return {};
+    };
+    const auto same = [](const MessageParts& got, const MessageParts& want) {
+        EXPECT_EQ(got.before, want.before);
+        EXPECT_EQ(got.path, want.path);
+        EXPECT_EQ(got.after, want.after);
+    };
+    same(parts([] { ThrowCannotOpen("C:\\\xD0\xA1.eug"); }),
+         {"Cannot open file ", "C:\\\xD0\xA1.eug", "."});
+    same(parts([] { ThrowCannotCreate("/t/a.csv", "Permission denied"); }),
+         {"Cannot create file ", "/t/a.csv", ": Permission denied."});
+    same(parts([] { ThrowExportOverSave("/s/a.eug"); }),
+         {"Cannot export the table over the save file ", "/s/a.eug", "."});
+    same(parts([] { ThrowNotAnInteger("\xC4"); }),
+         {"'\xC4' is not a valid integer value.", "", ""});
+    same(parts([] { throw std::bad_alloc(); }), {"Out of memory.", "", ""});
+}
+
 TEST(ErrorMessage, RunningOutOfMemoryReadsTheSameEverywhere) {
     EXPECT_EQ(ErrorMessage(std::bad_alloc()), "Out of memory");
     EXPECT_EQ(ErrorMessage(std::bad_array_new_length()), "Out of memory");

@@ -32,19 +32,27 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
 
-    // Writes `bytes` exactly as given to `name` below the directory; returns its full path.
+    // Writes `bytes` exactly as given to `name` below the directory; returns its full path. Both
+    // paths are as the core takes them: UTF-8 on Windows, the file system's bytes elsewhere.
     std::string Write(const std::string& name, std::string_view bytes) const {
-        const std::filesystem::path file = path_ / name;
+        const std::filesystem::path file = path_ / Native(name);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file.string();
+        const std::u8string full = file.u8string();
+        return std::string(full.begin(), full.end());
     }
 
     // The bytes of `name` below the directory; empty when it cannot be read.
-    std::string Read(const std::string& name) const { return ReadBytes(path_ / name); }
+    std::string Read(const std::string& name) const { return ReadBytes(path_ / Native(name)); }
 
 private:
+    // On Windows the standard library reads a narrow name by the C library's locale, and UTF-8
+    // only from char8_t; elsewhere both are the bytes as they are.
+    static std::filesystem::path Native(const std::string& name) {
+        return std::filesystem::path(std::u8string(name.begin(), name.end()));
+    }
+
     std::filesystem::path path_;
 };
 

@@ -459,6 +459,36 @@ TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {
     EXPECT_EQ(RunTool({"--since", old, "--since", old, now}).status, kExitUsage);
 }
 
+// A message holds a path as the core keeps it (UTF-8 on Windows) beside the program's own text:
+// only the path is converted for the terminal, and a message without one is left as it is.
+TEST_F(SinceTest, OnlyThePathsInAMessageAreConvertedForTheTerminal) {
+    Environment env{kFixtures, '.'};
+    env.pathToTerminal = [](std::string_view path) { return "<" + std::string(path) + ">"; };
+    const std::string bad = kFixtures + "malformed.eug";
+    const std::string missing = dir.Path().string() + "/missing.eug";
+    struct Case {
+        Args args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--tsv", "--since", missing, now},
+         "<" + missing + ">: Invalid File Type or File do not Exist!\n"},
+        {{"--tsv", "--since", bad, now}, "<" + bad + ">: '' is not a valid integer value.\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        RunCommandLine(c.args, env, out, err);
+        EXPECT_EQ(err, c.err);
+    }
+#ifndef _WIN32
+    const std::string fifo = (dir.Path() / "save.eug").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string out, err;
+    EXPECT_EQ(RunCommandLine({"--tsv", "--names", "", fifo}, env, out, err), kExitError);
+    EXPECT_EQ(err, "Cannot open file <" + fifo + ">.\n");
+#endif
+}
+
 TEST(RunCommandLineTest, ABadCommandLineShowsTheUsageOnStderr) {
     const Result r = RunTool({"--frobnicate", kSmall});
     EXPECT_EQ(r.status, kExitUsage);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-only code paths: the file age from the last-write time, the read that shuts out
-// other writers, the ANSI code page, the registry and the program's own folder.
+// other writers, the ANSI code page, the registry, the program's own folder, and paths that the
+// ANSI code page cannot hold.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,8 +13,12 @@
 
 #include "app/regini.h"
 #include "save/fileage.h"
+#include "save/filestate.h"
 #include "save/loadsavefile.h"
+#include "save/nametable.h"
 #include "save/savetext.h"
+#include "support/files.h"
+#include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
 #include "tovix-table/platform.h"
@@ -23,6 +28,13 @@ namespace tovix {
 namespace {
 
 using testing::TempDir;
+
+// A folder name that no Western code page holds ("Сохранения", saves in Russian), as the core keeps
+// it (UTF-8) and as the system does.
+const std::string kCyrillicFolder =
+    "\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
+const std::wstring kCyrillicFolderWide =
+    L"\u0421\u043e\u0445\u0440\u0430\u043d\u0435\u043d\u0438\u044f";
 
 // Sets a file's last-write time to a local calendar time, converted with the offset in force now
 // (the inverse of what the file age does).
@@ -213,13 +225,24 @@ protected:
 
 TEST_F(WindowsRegistry, TheStoredPathIsAStringValueUnderTheUsersKey) {
     EXPECT_EQ(regIni.ReadString(section, "LoadPath", "none"), "none");
-    const std::string path = "C:\\Games\\EU\\Saves\\\xC4gypten.eug";
+    // A path as the core keeps it (UTF-8), with letters the ANSI code page lacks.
+    const std::string path = "C:\\Games\\EU\\" + kCyrillicFolder + "\\\xC3\x84gypten.eug";
+    const std::wstring wide = L"C:\\Games\\EU\\" + kCyrillicFolderWide + L"\\\u00C4gypten.eug";
     regIni.WriteString(section, "LoadPath", path);
+    HKEY h;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, std::wstring(key.begin(), key.end()).c_str(), 0,
+                            KEY_READ, &h),
+              ERROR_SUCCESS);
     DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(Query("LoadPath", type, data));
+    std::wstring data(wide.size() + 8, L'\0');
+    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    const LONG queried = RegQueryValueExW(h, L"LoadPath", nullptr, &type,
+                                          reinterpret_cast<BYTE*>(data.data()), &size);
+    RegCloseKey(h);
+    ASSERT_EQ(queried, ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(data, path + '\0') << "the path's bytes and one NUL";
+    data.resize(size / sizeof(wchar_t));
+    EXPECT_EQ(data, wide + L'\0') << "the path's characters and one NUL";
     EXPECT_EQ(regIni.ReadString(section, "LoadPath", ""), path);
 }
 
@@ -240,6 +263,109 @@ TEST(WindowsProgramFolder, IsTheFolderOfTheRunningProgramWithItsSeparator) {
     EXPECT_EQ(dir.back(), '\\');
     EXPECT_EQ(dir, OwnFolder());
     EXPECT_NE(save::FileAge(dir + "windows_test.exe"), -1);
+}
+
+// A game folder with its name table and a save two levels below, in a folder outside the code page.
+struct GameInCyrillicFolder {
+    TempDir dir;
+    std::string table = dir.Write(kCyrillicFolder + "\\config\\text.csv",
+                                  "MIN;Ming;x\r\nALH;Alheim;x\r\nREB;Rebels;x\r\n");
+    std::string save = dir.Write(kCyrillicFolder + "\\scenarios\\save games\\game.eug",
+                                 testing::SaveWith({{.tag = "ALH"}, {.tag = "MIN"}}));
+};
+
+TEST(WindowsWidePaths, ASaveOutsideTheCodePageIsReadAgedAndFindsItsNameTable) {
+    GameInCyrillicFolder game;
+    save::SaveText text;
+    save::LoadBuffers buffers;
+    ASSERT_TRUE(save::LoadSaveFile(game.save, text, buffers));
+    EXPECT_EQ(text.Remaining(), testing::SaveWith({{.tag = "ALH"}, {.tag = "MIN"}}));
+    // What the refresh looks at: the file age, and the state the writer is judged by.
+    EXPECT_NE(save::FileAge(game.save), -1);
+    EXPECT_TRUE(save::LookAtFile(game.save).has_value());
+
+    const std::string elsewhere = game.dir.Write("program\\tovix.exe", "");
+    const std::string appDir = elsewhere.substr(0, elsewhere.size() - 9);
+    EXPECT_EQ(save::FindNameTable(appDir, game.save), game.table);
+    save::CountryNames names;
+    save::LoadCountryNames(game.table, names);
+    EXPECT_EQ(names.Lookup("ALH"), "Alheim");
+}
+
+// The folder of this test program's copy of tovix-table (apart from the name table beside
+// this program).
+std::wstring TableProgram() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    std::wstring path(buffer, n);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"table\\tovix-table.exe";
+}
+
+struct Finished {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs tovix-table with `args` (a wide command line's arguments, quoted here) and no console,
+// its output streams in files.
+Finished RunTable(const std::vector<std::wstring>& args) {
+    TempDir dir;
+    const std::filesystem::path outFile = dir.Path() / "out", errFile = dir.Path() / "err";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const auto create = [&](const std::filesystem::path& file) {
+        return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE out = create(outFile), err = create(errFile);
+    std::wstring command = L"\"" + TableProgram() + L"\"";
+    for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    Finished finished{~DWORD{0}, {}, {}};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                       nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &finished.status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    finished.out = testing::ReadBytes(outFile);
+    finished.err = testing::ReadBytes(errFile);
+    return finished;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+TEST(WindowsWidePaths, TheTableCommandTakesAPathOutsideTheCodePage) {
+    GameInCyrillicFolder game;
+    const Finished table = RunTable({L"--tsv", Wide(game.save)});
+    EXPECT_EQ(table.status, 0u) << table.err;
+    EXPECT_NE(table.out.find("\tALH\tAlheim\t"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\tMIN\tMing\t"), std::string::npos) << table.out;
+
+    // A message names the file in the terminal's code page (here the system's: there is no
+    // console), a letter it lacks as "?", not in UTF-8 bytes.
+    const std::string missing = game.dir.Write("Sauv\xC3\xA9 " + kCyrillicFolder + "\\x", "");
+    const std::wstring gone = Wide(missing) + L".eug";
+    const Finished since = RunTable({L"--tsv", L"--since", gone, Wide(game.save)});
+    EXPECT_EQ(since.status, 2u);
+    std::string shown(gone.size() * 2, '\0');
+    shown.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(GetACP(), 0, gone.data(), static_cast<int>(gone.size()), shown.data(),
+                            static_cast<int>(shown.size()), nullptr, nullptr)));
+    EXPECT_EQ(since.err, shown + ": Invalid File Type or File do not Exist!\r\n");  // text mode
+    if (GetACP() == 1252)
+        EXPECT_NE(since.err.find("Sauv\xE9 ??????????\\x.eug"), std::string::npos);
 }
 
 }  // namespace

@@ -2,15 +2,20 @@
 // tovix_viewer_check SAVE [HOLD_SECONDS]: starts the real main window with the user's own store
 // (the registry), presses the open button with the mouse, answers the open dialog with SAVE as a
 // file dialog gives it (forward slashes), and checks what a player would see: the window's title,
-// the table, names decoded from the game's code page, no message or error box; then that neither
-// the system's open dialog nor the about box is taken for the player switching back to the
-// program once it closes. HOLD_SECONDS keeps the window up afterwards (for a screenshot). Exit
-// status 0 when everything held.
+// the table, names decoded from the game's code page, no message or error box, the path stored;
+// that neither the system's open dialog nor the about box is taken for the player switching back
+// to the program once it closes. Then it refreshes, exports the table into a folder whose name
+// the ANSI code page cannot hold, and tries to export over the save. SAVE is taken from the
+// command line as the viewer takes its file, so that it may lie outside the code page too.
+// HOLD_SECONDS keeps the window up afterwards (for a screenshot). Exit status 0 when everything
+// held.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <QToolBar>
@@ -18,6 +23,7 @@
 #include <cstdio>
 
 #include "app/prompts.h"
+#include "app/qtservices.h"
 #include "app/taboutform.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
@@ -41,13 +47,14 @@ void Check(bool ok, const QString& what) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovix"));
-    if (argc < 2) {
+    const std::vector<std::string> args = tovix::app::ProgramArguments(argc, argv);
+    if (args.empty()) {
         std::fputs("usage: tovix_viewer_check SAVE [HOLD_SECONDS]\n", stderr);
         return 64;
     }
     const QString save =
-        QDir::fromNativeSeparators(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
-    const int holdSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+        QDir::fromNativeSeparators(QDir(tovix::app::QtPath(args[0])).absolutePath());
+    const int holdSeconds = args.size() > 1 ? QString::fromStdString(args[1]).toInt() : 0;
 
     tovix::testing::ScriptedPrompts prompts;
     prompts.answers.push_back(save);
@@ -122,6 +129,46 @@ int main(int argc, char** argv) {
         Check(!unchanged(),
               QStringLiteral("after the about box: \"%1\"").arg(form.FileStatusText()));
     }
+
+    // The path stored as the registry holds it: the characters themselves, Windows' separators.
+    wchar_t stored[1024] = {};
+    DWORD size = sizeof stored;
+    const bool read = RegGetValueW(HKEY_CURRENT_USER, L"TOVIX", L"LoadPath", RRF_RT_REG_SZ, nullptr,
+                                   stored, &size) == ERROR_SUCCESS;
+    Check(read && QString::fromWCharArray(stored) == QDir::toNativeSeparators(save),
+          QStringLiteral("LoadPath \"%1\"").arg(QString::fromWCharArray(stored)));
+
+    // A refresh of the same file, as the refresh button does it.
+    QWidget* refreshButton =
+        toolBar ? toolBar->widgetForAction(form.findChild<QAction*>(QStringLiteral("btnRefresh")))
+                : nullptr;
+    Check(refreshButton != nullptr, QStringLiteral("the refresh button is on the tool bar"));
+    if (refreshButton) QTest::mouseClick(refreshButton, Qt::LeftButton);
+    Check(prompts.messages.isEmpty() && prompts.errors.isEmpty() && !form.Grid()->isHidden(),
+          QStringLiteral("refreshed: %1").arg((prompts.messages + prompts.errors).join(" | ")));
+
+    // The export, chosen from the Table menu, into "Сохранения" (saves, in Russian).
+    QTemporaryDir temporary;
+    const QString folder = temporary.filePath(
+        QStringLiteral("\u0421\u043e\u0445\u0440\u0430\u043d\u0435\u043d\u0438\u044f"));
+    QDir().mkpath(folder);
+    const QString exported = folder + QStringLiteral("/table.csv");
+    auto* exportAction = form.findChild<QAction*>(QStringLiteral("actionExport"));
+    Check(exportAction != nullptr, QStringLiteral("the export action is there"));
+    prompts.saveAnswers.push_back(tovix::app::SaveFileAnswer{exported, QString()});
+    if (exportAction) exportAction->trigger();
+    QFile csv(exported);
+    Check(prompts.errors.isEmpty() && csv.open(QIODevice::ReadOnly) &&
+              csv.readLine().startsWith("Marked,Tag,Country,"),
+          QStringLiteral("exported to %1: %2").arg(exported, prompts.errors.join(" | ")));
+
+    // Over the save itself: refused, and the message names the save as it is spelt.
+    prompts.saveAnswers.push_back(tovix::app::SaveFileAnswer{save, QString()});
+    if (exportAction) exportAction->trigger();
+    const QString refused = QStringLiteral("Cannot export the table over the save file ") +
+                            QDir::toNativeSeparators(save) + QLatin1Char('.');
+    Check(prompts.errors == QStringList{refused},
+          QStringLiteral("refused: %1").arg(prompts.errors.join(" | ")));
 
     if (holdSeconds > 0) QTest::qWait(holdSeconds * 1000);
     form.close();

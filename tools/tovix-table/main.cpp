@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "save/error.h"
 #include "tovix-table/platform.h"
 #include "tovix-table/tablerun.h"
 
@@ -15,14 +14,17 @@ int main(int argc, char** argv) {
     std::string out;
     std::string err;
     int status = kExitError;
+    Environment env;
     try {
-        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        Environment env{ExecutableDir(argc > 0 ? argv[0] : nullptr), UserDecimalSymbol()};
+        std::vector<std::string> args = CommandArguments(argc, argv);
+        env.appDir = ExecutableDir(args.empty() ? nullptr : args.front().c_str());
+        env.localeDecimalSymbol = UserDecimalSymbol();
         SetTerminalText(env);
+        if (!args.empty()) args.erase(args.begin());
         status = RunCommandLine(args, env, out, err);
     } catch (const std::exception& e) {
         out.clear();
-        err += tovix::ErrorBoxText(tovix::ErrorMessage(e));
+        err += TerminalErrorText(e, env);
         err += '\n';
         status = kExitError;
     }

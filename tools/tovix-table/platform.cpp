@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "save/nativepath.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -22,6 +24,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <langinfo.h>
@@ -36,7 +40,7 @@ namespace tovix::table {
 namespace {
 
 std::string WithTrailingSeparator(const std::filesystem::path& dir) {
-    std::string text = dir.string();
+    std::string text = save::CorePath(dir);
     if (text.empty() || (text.back() != '/' && text.back() != '\\')) {
         text += static_cast<char>(std::filesystem::path::preferred_separator);
     }
@@ -44,15 +48,14 @@ std::string WithTrailingSeparator(const std::filesystem::path& dir) {
 }
 
 // The program's own path as the system knows it; empty when it cannot tell.
-std::string OwnPath() {
+std::filesystem::path OwnPath() {
 #ifdef _WIN32
-    // The ANSI form: the program's texts are single-byte text in the system code page.
-    std::vector<char> buffer(MAX_PATH);
+    std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD n =
-            GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return {};
-        if (n < buffer.size()) return std::string(buffer.data(), n);
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
     }
 #elif defined(__APPLE__)
@@ -60,11 +63,11 @@ std::string OwnPath() {
     _NSGetExecutablePath(nullptr, &size);
     std::vector<char> buffer(size + 1);
     if (_NSGetExecutablePath(buffer.data(), &size) != 0) return {};
-    return buffer.data();
+    return std::string(buffer.data());
 #else
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
+    return ec ? std::filesystem::path() : path;
 #endif
 }
 
@@ -74,11 +77,28 @@ std::string ExecutableDir(const char* argv0) {
     std::filesystem::path path = OwnPath();
     if (path.empty() && argv0 != nullptr && *argv0 != '\0') {
         std::error_code ec;
-        path = std::filesystem::absolute(argv0, ec);
+        path = std::filesystem::absolute(save::FileSystemPath(argv0), ec);
         if (ec) path.clear();
     }
     if (path.empty()) return WithTrailingSeparator(std::filesystem::current_path());
     return WithTrailingSeparator(path.parent_path());
+}
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+#ifdef _WIN32
+    // argv holds the arguments in the ANSI code page, which may lack the characters of a path.
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return args;
+    for (int i = 0; i < count; ++i) args.push_back(save::Utf8Path(wide[i]));
+    LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
 }
 
 void SetBinaryStdout() {
@@ -136,15 +156,17 @@ std::string Utf8ToConsole(std::string_view utf8) {
 void SetTerminalText(Environment& env) {
     UINT codePage = GetConsoleOutputCP();  // 0 without a console
     if (codePage == 0) codePage = GetACP();
+    g_consoleCodePage = codePage;
     if (codePage == CP_UTF8) {
         env.terminal = TerminalText::Utf8;
     } else if (codePage == 1252) {
         env.terminal = TerminalText::SaveBytes;
     } else {
-        g_consoleCodePage = codePage;
         env.terminal = TerminalText::CodePage;
         env.utf8ToTerminal = Utf8ToConsole;
     }
+    // Paths are UTF-8 (wide on the command line): for any other code page they are converted.
+    if (codePage != CP_UTF8) env.pathToTerminal = Utf8ToConsole;
 }
 
 void GuardStandardStreams() {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tablerun.h"
 
@@ -11,6 +12,10 @@ namespace tovix::table {
 // The folder of the running program, ending in a separator. `argv0` serves only where the
 // system cannot tell the program's own path.
 std::string ExecutableDir(const char* argv0);
+
+// The command line, the program's name first, as the core takes paths: on Windows from the wide
+// command line as UTF-8, elsewhere argv's bytes as they are.
+std::vector<std::string> CommandArguments(int argc, char** argv);
 
 // Makes stdout write bytes as they are, so that no LF becomes CR LF on Windows.
 void SetBinaryStdout();

@@ -20,11 +20,6 @@ namespace tovix::table {
 
 namespace {
 
-void AppendErrorBox(std::string_view message, std::string& err) {
-    err += ErrorBoxText(message);
-    err += '\n';
-}
-
 // A tag typed in a UTF-8 terminal ("--mark \xC3\x84LA") reaches us as UTF-8, while the save holds
 // it in its own code page ("\xC4LA"). A tag that is valid UTF-8 there is converted; any other is
 // taken as the save's own bytes.
@@ -36,12 +31,22 @@ std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
 
 }  // namespace
 
+std::string TerminalPath(std::string_view path, const Environment& env) {
+    return env.pathToTerminal ? env.pathToTerminal(path) : std::string(path);
+}
+
+std::string TerminalErrorText(const std::exception& error, const Environment& env) {
+    const MessageParts parts = ErrorBoxParts(error);
+    return parts.path.empty() ? parts.before
+                              : parts.before + TerminalPath(parts.path, env) + parts.after;
+}
+
 namespace {
 
 // Reads the save of `load` into `countries`, in the order the save lists them. Messages go to
 // `err`, each after `prefix`; returns the exit status (kExitOk when the table was read).
 int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const std::string& prefix,
-              save::CountryList& countries, std::string& err) {
+              const Environment& env, save::CountryList& countries, std::string& err) {
     try {
         save::SaveText text;
         const std::optional<save::ScanResult> scan = load.Scan(text, countries, context);
@@ -58,7 +63,8 @@ int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const s
         }
     } catch (const std::exception& e) {
         err += prefix;
-        AppendErrorBox(ErrorMessage(e), err);
+        err += TerminalErrorText(e, env);
+        err += '\n';
         return kExitError;
     }
     return kExitOk;
@@ -82,7 +88,8 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
                                           : save::FindNameTable(env.appDir, options.savePath);
         if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
     } catch (const std::exception& e) {
-        AppendErrorBox(ErrorMessage(e), err);
+        err += TerminalErrorText(e, env);
+        err += '\n';
     }
 
     order::MarkedTags marked(fold);
@@ -95,10 +102,10 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     const save::ScanContext context{names, marked, progress};
     // With two saves, every message names the one it is about.
     const auto prefix = [&](const std::string& path) {
-        return options.sincePath ? path + ": " : std::string();
+        return options.sincePath ? TerminalPath(path, env) + ": " : std::string();
     };
     save::CountryList countries;
-    if (const int status = ReadTable(load, context, prefix(options.savePath), countries, err);
+    if (const int status = ReadTable(load, context, prefix(options.savePath), env, countries, err);
         status != kExitOk) {
         return status;
     }
@@ -110,7 +117,7 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
         save::LoadBuffers earlierBuffers;
         save::PendingLoad earlierLoad(*options.sincePath, earlierBuffers);
         if (const int status =
-                ReadTable(earlierLoad, context, prefix(*options.sincePath), earlier, err);
+                ReadTable(earlierLoad, context, prefix(*options.sincePath), env, earlier, err);
             status != kExitOk) {
             return status;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,15 @@ struct Environment {
     char localeDecimalSymbol = '.';  // the user's decimal symbol, for the aligned table
     TerminalText terminal = TerminalText::SaveBytes;
     std::string (*utf8ToTerminal)(std::string_view utf8) = nullptr;  // for CodePage
+    // A path as the core keeps it, in the terminal's character set; none: its bytes serve.
+    std::string (*pathToTerminal)(std::string_view path) = nullptr;
 };
+
+// `path` as the terminal shows it.
+std::string TerminalPath(std::string_view path, const Environment& env);
+
+// The error box's text for `error`, a path in it as the terminal shows it.
+std::string TerminalErrorText(const std::exception& error, const Environment& env);
 
 // Reads the save as the viewer's refresh does (without storing its path) and appends the table
 // to `out`, messages to `err`. Returns the exit status; `out` stays empty unless it is kExitOk.

@@ -30,6 +30,20 @@ fail() {
   say "FAILED: $*"
   exit 1
 }
+# watch_viewer PID CHECK: waits up to 30 s until the shell command CHECK succeeds or the viewer
+# started as PID has ended, then ends the viewer; prints yes when CHECK succeeded, else no.
+watch_viewer() {
+  seen=no
+  for _ in $(seq 150); do
+    if eval "$2"; then seen=yes; break; fi
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.2
+  done
+  wine taskkill /IM tovix.exe </dev/null >/dev/null 2>&1 || true
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.2; done
+  kill "$1" 2>/dev/null || true
+  echo "$seen"
+}
 
 # 1. Packages: compilers, Wine, GoogleTest's source, the host's Qt tools, Xvfb, fonts.
 packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
@@ -196,6 +210,35 @@ printf "%s\n" "$stored"
 printf "%s\n" "$stored" | grep -Fqx "    LoadPath    REG_SZ    $sample" ||
   fail "LoadPath is not $sample as REG_SZ"
 
+# The same for a save in a folder whose name the ANSI code page (Wine's is 1252) cannot hold,
+# "Сохранения" (saves, in Russian), given on the command line as the viewer takes its file; the
+# check also refreshes it and exports beside a folder of that name. Wine reads the arguments by
+# the locale's character set: UTF-8.
+wide_dir="$build/wide-path/$(printf '\320\241\320\276\321\205\321\200\320\260\320\275\320\265\320\275\320\270\321\217')"
+mkdir -p "$wide_dir"
+cp examples/sample.eug "$wide_dir/sample.eug"
+wide_sample=$(winpath "$wide_dir/sample.eug")
+say "viewer under Wine, a path outside the code page"
+wine reg delete 'HKCU\TOVIX' /f </dev/null >/dev/null 2>&1 || true
+LC_ALL=C.UTF-8 "$wine_run" "$build/tests/windows/tovix_viewer_check.exe" "$wide_sample" </dev/null ||
+  fail "the viewer check with a path outside the code page"
+
+# tovix.exe FILE with that path: the save opens at start, and its path is stored as it is spelt.
+say "tovix.exe FILE under Wine, a path outside the code page"
+wine reg delete 'HKCU\TOVIX' /f </dev/null >/dev/null 2>&1 || true
+(LC_ALL=C.UTF-8 exec "$wine_run" "$build/bin/tovix.exe" "$wide_sample" </dev/null >"$build/tovix-file.log" 2>&1) &
+viewer=$!
+opened=$(watch_viewer "$viewer" "wine reg query 'HKCU\\TOVIX' /v LoadPath </dev/null >/dev/null 2>&1")
+[ "$opened" = yes ] || fail "tovix.exe did not open and store $wide_dir/sample.eug (see $build/tovix-file.log)"
+# The registry's own export (UTF-16) shows the value's characters whatever the console's code page.
+rm -f "$build/tovix-file.reg"
+wine reg export 'HKCU\TOVIX' "$(winpath "$build/tovix-file.reg")" </dev/null >/dev/null 2>&1 ||
+  fail "reg export"
+stored=$(iconv -f UTF-16 -t UTF-8 "$build/tovix-file.reg" | tr -d '\r' | grep '^"LoadPath"=' || true)
+printf "%s\n" "$stored"
+[ "$stored" = "\"LoadPath\"=\"$(printf '%s' "$wide_sample" | sed 's/\\/\\\\/g')\"" ] ||
+  fail "LoadPath is not $wide_sample"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 
@@ -250,15 +293,7 @@ title="Ulmar's Tovix $version"
 (cd "$unzipped" && exec env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\tovix-zip-test\tovix.exe' \
   </dev/null >"$build/zip-test.log" 2>&1) &
 viewer=$!
-up=no
-for _ in $(seq 150); do
-  if xwininfo -root -tree 2>/dev/null | grep -Fq "\"$title\""; then up=yes; break; fi
-  kill -0 "$viewer" 2>/dev/null || break
-  sleep 0.2
-done
-wine taskkill /IM tovix.exe </dev/null >/dev/null 2>&1 || true
-for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.2; done
-kill "$viewer" 2>/dev/null || true
+up=$(watch_viewer "$viewer" 'xwininfo -root -tree 2>/dev/null | grep -Fq "\"$title\""')
 [ "$up" = yes ] || fail "tovix.exe from the zip did not come up (see $build/zip-test.log)"
 say "tovix.exe from the zip came up"
 

@@ -14,7 +14,11 @@ void ThrowNotAnInteger(std::string_view token) {
 }
 
 void ThrowCannotOpen(std::string_view path) {
-    throw Error("Cannot open file " + std::string(path));
+    throw Error("Cannot open file " + std::string(path), ErrorKind::File);
+}
+
+void ThrowCannotRead(std::string_view path) {
+    throw Error("Cannot read file " + std::string(path), ErrorKind::File);
 }
 
 void ThrowCannotCreate(std::string_view path, std::string_view cause) {

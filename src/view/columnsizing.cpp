@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <functional>
 #include <unordered_set>
 
 #include <QHeaderView>
@@ -118,11 +120,29 @@ struct DistinctTexts {
         const auto add = [this, &seen](std::string_view text) {
             if (seen.insert(text).second) texts.push_back(text);
         };
+        if (column == save::ColumnIndex(save::Column::Tag)) {
+            for (int r = 0; r < rows; ++r) add(model.TableRecord(r).Tag);
+            return;
+        }
         if (!table::IsFigureColumn(column)) {
-            const bool tag = column == save::ColumnIndex(save::Column::Tag);
+            // The countries of one tag share their name, which may run on for megabytes: a name
+            // seen before as the same piece of text (the same start and length) is passed over
+            // without a look at its bytes.
+            struct Piece {
+                const char* start;
+                std::size_t size;
+                bool operator==(const Piece&) const = default;
+            };
+            const auto hash = [](const Piece& p) {
+                return std::hash<const char*>()(p.start) ^ (p.size * 0x9E3779B97F4A7C15u);
+            };
+            std::unordered_set<Piece, decltype(hash)> pieces(0, hash);
             for (int r = 0; r < rows; ++r) {
-                const save::TCountryRec& rec = model.TableRecord(r);
-                add(tag ? std::string_view(rec.Tag) : std::string_view(rec.Name));
+                const save::SharedName& name = model.TableRecord(r).Name;
+                if (name.Empty() || !pieces.insert({name.View().data(), name.Size()}).second) {
+                    continue;
+                }
+                add(name);
             }
             return;
         }

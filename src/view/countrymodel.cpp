@@ -29,8 +29,9 @@ QString GoneTip(const table::TableChanges& changes) {
     QStringList names;
     for (std::size_t i = 0; i < gone.size() && i < kListed; ++i) {
         const save::TCountryRec& rec = gone[i];
-        names << (rec.Name.empty() ? DecodeSystemText(rec.Tag)
-                                   : DecodeSystemText(rec.Tag + " (" + rec.Name + ")"));
+        names << (rec.Name.Empty()
+                      ? DecodeSystemText(rec.Tag)
+                      : DecodeSystemText(rec.Tag + " (" + std::string(rec.Name.View()) + ")"));
     }
     if (gone.size() > kListed) {
         names << QStringLiteral("and %1 more").arg(gone.size() - kListed);

@@ -12,22 +12,25 @@
 int main(int argc, char** argv) {
     using namespace tovix::table;
     GuardStandardStreams();
-    std::string out;
+    SetBinaryStdout();
+    StdoutSink out;
     std::string err;
     int status = kExitError;
+    int cause = 0;
     try {
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         Environment env{ExecutableDir(argc > 0 ? argv[0] : nullptr), UserDecimalSymbol()};
         SetTerminalText(env);
         status = RunCommandLine(args, env, out, err);
+    } catch (const OutputError& e) {
+        cause = e.Cause();
     } catch (const std::exception& e) {
-        out.clear();
         err += tovix::ErrorBoxText(tovix::ErrorMessage(e));
         err += '\n';
-        status = kExitError;
+        status = ExitStatusOf(e);
     }
-    SetBinaryStdout();
-    if (const int cause = WriteStdout(out); cause != 0) {
+    if (const int closing = out.Close(); cause == 0) cause = closing;
+    if (cause != 0) {
         err += "tovix-table: cannot write the table: ";
         err += std::strerror(cause);
         err += '\n';

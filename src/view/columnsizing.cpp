@@ -142,7 +142,7 @@ struct DistinctTexts {
                 if (name.Empty() || !pieces.insert({name.View().data(), name.Size()}).second) {
                     continue;
                 }
-                add(name);
+                add(ShownPart(name));
             }
             return;
         }

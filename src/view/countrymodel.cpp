@@ -153,7 +153,11 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
     const int tag = save::ColumnIndex(save::Column::Tag);
     switch (role) {
         case Qt::DisplayRole:
-            return DecodeSystemText(table::CellText(row.rec, column, decimalSymbol_));
+            // The name as it stands, without a copy of all of it.
+            if (column == save::ColumnIndex(save::Column::Country)) {
+                return DecodeSystemText(ShownPart(row.rec.Name));
+            }
+            return DecodeSystemText(ShownPart(table::CellText(row.rec, column, decimalSymbol_)));
         case Qt::ToolTipRole: {
             if (column == tag) {
                 return row.previous == kNew

@@ -82,9 +82,14 @@ int TextWidths::Widest(const std::vector<std::string_view>& texts, const QFont& 
             fresh.push_back(text);
         }
     }
+    const auto result = [&widest] { return std::min(widest, kWidestText); };
+    if (widest >= kWidestText) return result();
     if (fresh.size() <= kMeasureAll) {
-        for (const std::string_view text : fresh) widest = std::max(widest, Measure(text));
-        return widest;
+        for (const std::string_view text : fresh) {
+            widest = std::max(widest, Measure(text));
+            if (widest >= kWidestText) break;
+        }
+        return result();
     }
     // The text of the largest sum first; then every text whose sum, with room for what the sum
     // may miss, could still pass the widest measured.
@@ -96,12 +101,12 @@ int TextWidths::Widest(const std::vector<std::string_view>& texts, const QFont& 
         if (estimates[i] && (top == fresh.size() || *estimates[i] > *estimates[top])) top = i;
     }
     if (top < fresh.size()) widest = std::max(widest, Measure(fresh[top]));
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
+    for (std::size_t i = 0; i < fresh.size() && widest < kWidestText; ++i) {
         if (!estimates[i] || *estimates[i] + kSlack > widest) {
             widest = std::max(widest, Measure(fresh[i]));
         }
     }
-    return widest;
+    return result();
 }
 
 void TextWidths::Trim(std::size_t limit) {

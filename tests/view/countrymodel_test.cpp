@@ -126,7 +126,8 @@ TEST(TextWidths, ColumnsFollowTheTableAndTheFont) {
 }
 
 // A name that runs on for a megabyte, carried by many countries: the grid lays out and measures
-// its first kLongestShownText bytes, wider than any screen, while copying takes all of it.
+// its first kLongestShownText bytes, and fits its column to no more than kWidestText pixels of
+// them, wider than any screen, while copying takes all of it.
 TEST(TextWidths, ARunOnNameIsShownAndMeasuredByItsFirstPart) {
     const std::string runOn(1 << 20, 'n');
     save::CountryList list;
@@ -143,8 +144,10 @@ TEST(TextWidths, ARunOnNameIsShownAndMeasuredByItsFirstPart) {
     EXPECT_EQ(shown, QString(static_cast<qsizetype>(kLongestShownText), QLatin1Char('n')));
     EXPECT_EQ(model.Text(199, name).size(), static_cast<qsizetype>(runOn.size()));
     TextWidths widths;
+    ASSERT_GT(QFontMetrics(CountryModel::GridFont()).horizontalAdvance(shown),
+              TextWidths::kWidestText);
     EXPECT_EQ(MeasureColumns(model, CountryModel::GridFont(), widths)[name],
-              8 + QFontMetrics(CountryModel::GridFont()).horizontalAdvance(shown));
+              8 + TextWidths::kWidestText);
 }
 
 TEST(TextCodec, DecodesTheGamesCodePageAndBack) {

@@ -160,7 +160,42 @@ void WriteTsv(benchmark::State& state) {
     }
 }
 
+// One name that runs on for 1.2 MB and 2,000 countries of its tag: the scan (a look-up per
+// country), the copy of the list that a rebuild keeps for the next comparison, and a sort by the
+// country's name. The countries share the one name, so none of it depends on the name's length;
+// each once copied the name per country (2.4 GB for this list).
+void ScanSharedRunOnName(benchmark::State& state) {
+    std::string table = "MIN;Ming;\r\nLON;";
+    while (table.size() < 1200000) table += "and on and on and on\r\n";
+    table += ";\r\nREB;Rebels;\r\n";
+    save::CountryNames names;
+    save::ParseCountryNames(table, names);
+    std::string saveText;
+    for (int i = 0; i < 2000; ++i) {
+        saveText += "country = {\r\n tag = LON\r\n badboy = 3\r\n major = yes\r\n treasury = " +
+                    std::to_string(i) +
+                    "\r\n income = 1\r\n inflation = 0\r\n technology = {\r\n"
+                    "  land = { level = 1 }\r\n  naval = { level = 1 }\r\n"
+                    "  stability = { level = 1 }\r\n  trade = { level = 1 }\r\n"
+                    "  infra = { level = 1 }\r\n }\r\n}\r\n";
+    }
+    order::MarkedTags marked;
+    save::NullProgress progress;
+    order::SortOrder byName;
+    byName.PromoteSortKey(save::SortKeyOf(save::ColumnIndex(save::Column::Country)));
+    for (auto _ : state) {
+        save::SaveText text;
+        text.Assign(saveText);
+        save::CountryList countries;
+        save::ScanAllCountries(text, countries, {names, marked, progress});
+        const save::CountryList kept = countries;
+        order::SortCountries(countries, byName);
+        benchmark::DoNotOptimize(kept.Count());
+    }
+}
+
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanSharedRunOnName)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseRunOnNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scan)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -23,7 +24,7 @@ int Three(const T& a, const T& b) {
 
 // Texts compare as unsigned bytes: no case folding, no locale. Tags and names are short, so
 // the bytes are compared here rather than by a call to memcmp.
-int CompareBytes(const std::string& a, const std::string& b) {
+int CompareBytes(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
@@ -39,6 +40,11 @@ int Compare(const T& a, const T& b) {
 }
 int Compare(const std::string& a, const std::string& b) {
     return CompareBytes(a, b);
+}
+// Countries of one tag share their name: such names are equal without a look at their bytes,
+// however long the name.
+int Compare(const save::SharedName& a, const save::SharedName& b) {
+    return a.SameText(b) ? 0 : CompareBytes(a, b);
 }
 
 using save::FieldOfKey;
@@ -131,7 +137,7 @@ private:
 
     // The first seven bytes, unsigned, a missing byte as 0: a shorter text never gets the larger
     // code, and the eighth byte stays 0 so that the shift into 63 bits loses nothing.
-    static std::uint64_t Code(const std::string& text) {
+    static std::uint64_t Code(std::string_view text) {
         std::uint64_t code = 0;
         for (std::size_t i = 0; i < 7; ++i) {
             code <<= 8;

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "sharedname.h"
+
 namespace tovix::save {
 
 // One country's figures as taken from a save file. The field order is the numbering of the sort
@@ -16,7 +18,7 @@ namespace tovix::save {
 struct TCountryRec {
     bool Marked = false;
     std::string Tag;
-    std::string Name;
+    SharedName Name;  // shared with every record of the tag, and with the name table
     std::int32_t BadBoy = 0;
     double Treasury = 0;
     double Income = 0;
@@ -64,8 +66,9 @@ constexpr int ColumnOfKey(int key) {
 }
 
 // A field of TCountryRec; monostate names none.
-using FieldPointer = std::variant<std::monostate, bool TCountryRec::*, std::string TCountryRec::*,
-                                  std::int32_t TCountryRec::*, double TCountryRec::*>;
+using FieldPointer =
+    std::variant<std::monostate, bool TCountryRec::*, std::string TCountryRec::*,
+                 SharedName TCountryRec::*, std::int32_t TCountryRec::*, double TCountryRec::*>;
 // The field that each column shows, in the order of Column.
 inline constexpr std::array<FieldPointer, kColumnCount> kColumnFields = {
     &TCountryRec::Marked,   &TCountryRec::Tag,       &TCountryRec::Name,      &TCountryRec::BadBoy,

@@ -13,13 +13,18 @@ void ThrowNotAnInteger(std::string_view token) {
     throw Error("'" + std::string(token) + "' is not a valid integer value");
 }
 
-Error::Error(std::string_view before, std::string_view path, std::string_view after)
+Error::Error(std::string_view before, std::string_view path, std::string_view after, ErrorKind kind)
     : std::runtime_error(std::string(before).append(path).append(after)),
+      kind_(kind),
       pathStart_(before.size()),
       pathSize_(path.size()) {}
 
 void ThrowCannotOpen(std::string_view path) {
-    throw Error("Cannot open file ", path, "");
+    throw Error("Cannot open file ", path, "", ErrorKind::File);
+}
+
+void ThrowCannotRead(std::string_view path) {
+    throw Error("Cannot read file ", path, "", ErrorKind::File);
 }
 
 void ThrowCannotCreate(std::string_view path, std::string_view cause) {

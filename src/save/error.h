@@ -8,6 +8,12 @@
 
 namespace tovix {
 
+// What an error is about, for those that tell causes apart (tovix-table's exit status).
+enum class ErrorKind {
+    Content,  // what a file holds: a figure or a layout that its rules cannot read
+    File,     // a file that is there but cannot be opened or read
+};
+
 // The one error type of the program. Its message is exactly the text the user sees in the
 // error box (before ErrorBoxText adds its full stop).
 //
@@ -17,15 +23,19 @@ namespace tovix {
 // what it is.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message, ErrorKind kind = ErrorKind::Content)
+        : std::runtime_error(message), kind_(kind) {}
     // The message `before`, the path `path`, then `after`.
-    Error(std::string_view before, std::string_view path, std::string_view after);
+    Error(std::string_view before, std::string_view path, std::string_view after,
+          ErrorKind kind = ErrorKind::Content);
 
+    ErrorKind Kind() const { return kind_; }
     // Where the path stands in the message; an empty stretch for a message without one.
     std::size_t PathStart() const { return pathStart_; }
     std::size_t PathSize() const { return pathSize_; }
 
 private:
+    ErrorKind kind_;
     std::size_t pathStart_ = 0;
     std::size_t pathSize_ = 0;
 };
@@ -51,6 +61,8 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 [[noreturn]] void ThrowRangeCheck();
 [[noreturn]] void ThrowNotAnInteger(std::string_view token);  // "'%s' is not a valid integer value"
 [[noreturn]] void ThrowCannotOpen(std::string_view path);     // "Cannot open file %s"
+// "Cannot read file %s": a read that failed once the file was open.
+[[noreturn]] void ThrowCannotRead(std::string_view path);
 // "Cannot create file %s: %s", the path and the system's cause.
 [[noreturn]] void ThrowCannotCreate(std::string_view path, std::string_view cause);
 // "Cannot export the table over the save file %s"

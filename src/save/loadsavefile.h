@@ -22,7 +22,8 @@ namespace tovix::save {
 // A file that changes while it is read, or had not been left alone for kQuietFor (LeftAlone), is
 // read again; a file that is not a save is read once more after a pause, and is "not a save" only
 // when it has stayed the same meanwhile. Raises "Cannot open file %s" when the file exists but
-// cannot be read, or is still changing kReadForAtMost after the load began; errors of the store
+// cannot be opened, or is still changing kReadForAtMost after the load began, and "Cannot read
+// file %s" when a read fails once it is open; errors of the store
 // propagate (the text has then already been replaced).
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr,

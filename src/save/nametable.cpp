@@ -77,7 +77,8 @@ CountryNames::CountryNames(const CaseFold& fold) : fold_(&fold), byteFolding_(fo
 void CountryNames::Clear() {
     entries_.clear();
     foldedKeys_.clear();
-    texts_.clear();
+    texts_.clear();  // names looked up keep their own texts
+    joinedNames_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
     indexed_ = 0;
 }
@@ -89,21 +90,24 @@ void CountryNames::Reserve(std::size_t count) {
 }
 
 std::string_view CountryNames::Keep(std::string text) {
-    return texts_.emplace_back(std::move(text));
+    if (texts_.size() >= kMaxEntries) throw std::length_error("CountryNames: too many texts");
+    return *texts_.emplace_back(std::make_shared<const std::string>(std::move(text)));
 }
 
 void CountryNames::Append(std::string entry) {
     const std::string_view text = Keep(std::move(entry));
+    const auto index = static_cast<std::uint32_t>(texts_.size() - 1);
     const std::size_t key = KeyLength(text);
     if (key == text.size()) {
-        AppendItem({text, {}, false});
+        AppendItem({text, {}, index, false});
     } else {
-        AppendItem({text.substr(0, key), text.substr(key + 1), true});
+        AppendItem({text.substr(0, key), text.substr(key + 1), index, true});
     }
 }
 
 void CountryNames::AppendParts(std::string_view tag, std::string_view name) {
-    AppendItem({tag, name, true});
+    if (texts_.empty()) throw std::logic_error("CountryNames: parts of no kept text");
+    AppendItem({tag, name, static_cast<std::uint32_t>(texts_.size() - 1), true});
 }
 
 void CountryNames::AppendItem(const Item& item) {
@@ -113,8 +117,18 @@ void CountryNames::AppendItem(const Item& item) {
     std::string folded;
     const std::uint32_t hash = HashOf(key, folded);
     const std::size_t slot = Probe(key, folded, hash);
-    // Nothing has changed so far; only the two appends below can fail, and the first is undone
-    // when the second does.
+    const bool first = slots_[slot].entry == 0;
+    // A name that is no one piece of a text is made whole once, for the first entry of its key
+    // (the only one a lookup finds). Kept before anything else changes: should a later step fail,
+    // a text more is all that stays.
+    std::shared_ptr<const std::string> joinedName;
+    if (first && item.joined && key.size() < item.head.size()) {
+        joinedNames_.reserve(joinedNames_.size() + 1);
+        std::string name(item.head.substr(key.size() + 1));
+        name.append(1, '=').append(item.tail);
+        joinedName = std::make_shared<const std::string>(std::move(name));
+    }
+    // Only the two appends below can fail, and the first is undone when the second does.
     if (!byteFolding_) foldedKeys_.push_back(std::move(folded));
     try {
         entries_.push_back(item);
@@ -122,7 +136,11 @@ void CountryNames::AppendItem(const Item& item) {
         if (!byteFolding_) foldedKeys_.pop_back();
         throw;
     }
-    if (slots_[slot].entry == 0) {  // the first entry with this key
+    if (joinedName) {
+        joinedNames_.emplace_back(static_cast<std::uint32_t>(entries_.size() - 1),
+                                  std::move(joinedName));
+    }
+    if (first) {
         slots_[slot] = {static_cast<std::uint32_t>(entries_.size()), hash};
         ++indexed_;
     }
@@ -135,20 +153,26 @@ std::string CountryNames::Entry(std::size_t i) const {
     return text;
 }
 
-std::string CountryNames::Lookup(std::string_view tag) const {
+SharedName CountryNames::Lookup(std::string_view tag) const {
     if (slots_.empty()) return {};
     std::string folded;
     const std::uint32_t hash = HashOf(tag, folded);
     const Slot& slot = slots_[Probe(tag, folded, hash)];
     if (slot.entry == 0) return {};
     // The name part: all after the key and its "=". The key ends inside the head only when the
-    // head holds a "=" of its own.
-    const Item& item = entries_[slot.entry - 1];
+    // head holds a "=" of its own; with a tail after it, the name was made whole when the entry
+    // was appended.
+    const std::uint32_t entry = slot.entry - 1;
+    const Item& item = entries_[entry];
     const std::size_t key = KeyLength(item.head);
-    if (key == item.head.size()) return item.joined ? std::string(item.tail) : std::string();
-    std::string name(item.head.substr(key + 1));
-    if (item.joined) name.append(1, '=').append(item.tail);
-    return name;
+    if (key == item.head.size()) {
+        return item.joined ? SharedName(texts_[item.text], item.tail) : SharedName();
+    }
+    if (!item.joined) return SharedName(texts_[item.text], item.head.substr(key + 1));
+    const auto joined =
+        std::lower_bound(joinedNames_.begin(), joinedNames_.end(), entry,
+                         [](const JoinedName& a, std::uint32_t e) { return a.first < e; });
+    return SharedName(joined->second, *joined->second);
 }
 
 std::uint32_t CountryNames::HashOf(std::string_view key, std::string& folded) const {

@@ -3,12 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services.h"
+#include "sharedname.h"
 
 namespace tovix::save {
 
@@ -18,7 +20,8 @@ namespace tovix::save {
 //
 // The list keeps the texts it is given, and entries are views into them: a table's names are
 // parts of the table's own text, so that however far a name runs on, the list costs memory in
-// proportion to the table.
+// proportion to the table. A name looked up shares the text it is part of (SharedName), so the
+// records that carry it cost no more than the list, and keep that text when the list is cleared.
 class CountryNames {
 public:
     explicit CountryNames(const CaseFold& fold = AsciiCaseFold::Instance());
@@ -31,10 +34,10 @@ public:
     void Reserve(std::size_t count);
     // Appends the entry text `entry`; beyond kMaxEntries entries raises std::length_error.
     void Append(std::string entry);
-    // Keeps `text` as long as the list holds entries (until Clear) and returns a view of it, for
-    // AppendParts.
+    // Keeps `text` as long as the list holds entries (until Clear), and as long as any name looked
+    // up in it, and returns a view of it, for AppendParts.
     std::string_view Keep(std::string text);
-    // Appends the entry made of `tag`, "=" and `name`, both parts of a text given to Keep.
+    // Appends the entry made of `tag`, "=" and `name`, both parts of the text last given to Keep.
     void AppendParts(std::string_view tag, std::string_view name);
 
     std::size_t Count() const { return entries_.size(); }
@@ -42,14 +45,15 @@ public:
     std::string Entry(std::size_t i) const;
 
     // The name part of the first entry whose key equals `tag` without regard to case; empty when
-    // none does.
-    std::string Lookup(std::string_view tag) const;
+    // none does. The name shares the list's text: looking it up copies none of it.
+    SharedName Lookup(std::string_view tag) const;
 
 private:
-    // An entry's text is `head`, then "=" and `tail` when `joined`.
+    // An entry's text is `head`, then "=" and `tail` when `joined`; both lie in texts_[text].
     struct Item {
         std::string_view head;
         std::string_view tail;
+        std::uint32_t text = 0;
         bool joined = false;
     };
     // The index: open addressing with linear probing over a power-of-two number of slots, one
@@ -69,7 +73,12 @@ private:
     const CaseFold* fold_;
     // A folding of single bytes is done on the fly; other foldings keep each entry's folded key.
     const ByteFolding* byteFolding_;
-    std::deque<std::string> texts_;  // a deque never moves the texts that entries point into
+    // Shared with the names looked up; a text never moves once kept.
+    std::vector<std::shared_ptr<const std::string>> texts_;
+    // The names that are no one piece of a text, made whole once, for the first entry of a key
+    // whose head holds a "=" of its own and whose tail follows, by entry index (ascending).
+    using JoinedName = std::pair<std::uint32_t, std::shared_ptr<const std::string>>;
+    std::vector<JoinedName> joinedNames_;
     std::vector<Item> entries_;
     std::vector<std::string> foldedKeys_;
     std::vector<Slot> slots_;
@@ -90,7 +99,8 @@ std::string NameTablePath(const std::string& appDir);
 std::string FindNameTable(const std::string& appDir, const std::string& savePath);
 
 // Reads the table at `path` into `names`. A missing file (file age -1) is no error and leaves
-// `names` as it was. Raises "Cannot open file %s" when the file cannot be read, and
+// `names` as it was. Raises "Cannot open file %s" or "Cannot read file %s" when the file cannot be
+// read, and
 // "Range check error" when the text runs out before the "REB" line; the entries read until then
 // stay in `names`.
 void LoadCountryNames(const std::string& path, CountryNames& names);

@@ -42,7 +42,8 @@ bool ReadsStraight(std::size_t size);
 // allows it, with other writers shut out. A file that changes while it is read, or had not been
 // left alone for kQuietFor (LeftAlone), is read again, so that `out` never mixes two versions or
 // holds a file half written; one that keeps changing raises "Cannot open file %s", as does a
-// path that cannot be opened or is not a regular file. `out` then holds unspecified bytes.
+// path that cannot be opened or is not a regular file; a read that fails once the file is open
+// raises "Cannot read file %s". `out` then holds unspecified bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
 
 // The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would

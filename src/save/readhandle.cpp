@@ -43,7 +43,7 @@ ReadHandle::~ReadHandle() {
 std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
     DWORD got = 0;
     const auto most = static_cast<DWORD>(std::min<std::size_t>(capacity, DWORD{1} << 30));
-    if (!ReadFile(static_cast<HANDLE>(handle_), into, most, &got, nullptr)) ThrowCannotOpen(path_);
+    if (!ReadFile(static_cast<HANDLE>(handle_), into, most, &got, nullptr)) ThrowCannotRead(path_);
     return static_cast<std::size_t>(got);
 }
 
@@ -76,7 +76,7 @@ std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
     for (;;) {
         const ssize_t got = ::read(fd_, into, capacity);
         if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) ThrowCannotOpen(path_);
+        if (errno != EINTR) ThrowCannotRead(path_);
     }
 }
 

@@ -23,7 +23,7 @@ public:
     std::size_t Size() const { return static_cast<std::size_t>(state_.size); }
     // The file's state when it was opened: that of the version read, if it stays one.
     const FileState& State() const { return state_; }
-    // Reads the next bytes, up to `capacity`; 0 at the end of the file. Raises "Cannot open file
+    // Reads the next bytes, up to `capacity`; 0 at the end of the file. Raises "Cannot read file
     // %s".
     std::size_t Read(char* into, std::size_t capacity);
     // Whether what was read is one version of the file, still the one the path names. Whether

@@ -63,7 +63,7 @@ public:
     void Stop() { stop_.store(true, std::memory_order_relaxed); }
 
     // Stops the read, waits for its thread and closes the file: the bytes arrived are then all
-    // there will be. Raises the read's error ("Cannot open file %s"). True when they are one
+    // there will be. Raises the read's error ("Cannot read file %s"). True when they are one
     // version of the file that its writer has left alone (LeftAlone); false when it changed
     // meanwhile, grew beyond its size or ended before it, or is too fresh, which then wants
     // another read.

@@ -27,7 +27,7 @@ std::string CellText(const save::TCountryRec& rec, int col, char decimalSymbol) 
         case CellFormat::Mark:
             break;  // the mark glyph, never text
         case CellFormat::Text:
-            return column == save::Column::Tag ? rec.Tag : rec.Name;
+            return column == save::Column::Tag ? rec.Tag : std::string(rec.Name.View());
         case CellFormat::Integer:
             return IntText(save::IntegerField(rec, column));
         case CellFormat::Fixed: {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -97,8 +98,16 @@ void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fie
                 field.assign(rec.Marked ? 1 : 0, '*');
                 break;
             case CellFormat::Text:
-                field = rec.*std::get<std::string save::TCountryRec::*>(
-                                 save::kColumnFields[static_cast<std::size_t>(col)]);
+                std::visit(
+                    [&](auto member) {
+                        using Member = decltype(member);
+                        if constexpr (std::is_same_v<Member, std::string save::TCountryRec::*> ||
+                                      std::is_same_v<Member,
+                                                     save::SharedName save::TCountryRec::*>) {
+                            field.assign(std::string_view(rec.*member));
+                        }
+                    },
+                    save::kColumnFields[static_cast<std::size_t>(col)]);
                 break;
             default:
                 field = CellText(rec, col, decimalSymbol);
@@ -180,59 +189,6 @@ std::string ReadableField(std::string_view field, TextEncoding encoding) {
     return encoding == TextEncoding::Utf8 ? save::Cp1252ToUtf8(escaped) : escaped;
 }
 
-namespace {
-
-// Lays out `rows` (the header first, every field readable) padded to the widest text of each
-// column and writes them, a rule under the header.
-template <std::size_t N>
-void WriteAlignedRows(std::vector<std::array<std::string, N>>& rows, TextEncoding encoding,
-                      std::string& out) {
-    // Characters, not bytes: in UTF-8 the bytes that continue a character do not count.
-    const auto width = [encoding](std::string_view text) {
-        if (encoding == TextEncoding::SaveBytes) return text.size();
-        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        }));
-    };
-    // The mark column's header would only widen a column of stars.
-    rows.front()[kMarkedField].clear();
-
-    std::array<std::size_t, N> widths{};
-    widths[kMarkedField] = 1;
-    for (const auto& row : rows) {
-        for (std::size_t i = 0; i < N; ++i) widths[i] = std::max(widths[i], width(row[i]));
-    }
-
-    auto writeLine = [&](const std::array<std::string, N>& fields) {
-        std::string line;
-        for (std::size_t i = 0; i < N; ++i) {
-            if (i > 0) line += "  ";
-            const std::size_t pad = widths[i] - width(fields[i]);
-            const bool left = IsLeftAligned(static_cast<int>(i));
-            if (!left) line.append(pad, ' ');
-            line += fields[i];
-            if (left) line.append(pad, ' ');
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
-        out += '\n';
-    };
-
-    writeLine(rows.front());
-    std::array<std::string, N> rule;
-    for (std::size_t i = 1; i < N; ++i) rule[i].assign(widths[i], '-');
-    writeLine(rule);
-    for (std::size_t r = 1; r < rows.size(); ++r) writeLine(rows[r]);
-}
-
-template <std::size_t N>
-std::array<std::string, N> Readable(std::array<std::string, N> fields, TextEncoding encoding) {
-    for (std::string& field : fields) field = ReadableField(field, encoding);
-    return fields;
-}
-
-}  // namespace
-
 const SinceFields& SinceHeaderFields() {
     static const SinceFields header = [] {
         SinceFields fields;
@@ -300,73 +256,160 @@ void EachLine(const save::CountryList& countries, const TableChanges& changes, c
     for (const save::TCountryRec& rec : changes.Disappeared()) line(GoneRowFields(rec));
 }
 
-std::size_t LineCount(const save::CountryList& countries) {
-    return countries.Count() + 1;
-}
-std::size_t LineCount(const save::CountryList& countries, const TableChanges& changes) {
-    return countries.Count() + changes.Disappeared().size() + 1;
-}
+// Gathers whole lines and hands them to the sink about kSinkPiece bytes at a time.
+class PieceWriter {
+public:
+    explicit PieceWriter(TableSink& sink) : sink_(sink) {}
+    // Where the next line is appended; EndLine once it is whole.
+    std::string& Line() { return pending_; }
+    void EndLine() {
+        if (pending_.size() >= kSinkPiece) Flush();
+    }
+    void Flush() {
+        if (pending_.empty()) return;
+        sink_.Write(pending_);
+        pending_.clear();
+    }
 
-// A large table would grow `out` by doubling, copying it into fresh memory each time. After this
-// many lines, room is made at once for the rest at the length per line so far and a quarter
-// more; should that fall short, `out` grows as usual from there.
-constexpr std::size_t kLinesBeforeEstimate = 257;
+private:
+    TableSink& sink_;
+    std::string pending_;
+};
 
 // The table of `source` (a list, or a list and its changes) as TSV or CSV.
 template <typename Format, typename... Source>
-void WriteSeparated(std::string& out, char decimalSymbol, const Source&... source) {
-    const std::size_t total = LineCount(source...);
-    const std::size_t start = out.size();
-    std::size_t lines = 0;
+void WriteSeparated(TableSink& sink, char decimalSymbol, const Source&... source) {
+    PieceWriter writer(sink);
     EachLine(source..., decimalSymbol, [&](const auto& fields) {
-        if (lines == kLinesBeforeEstimate) {
-            const std::size_t perLine = (out.size() - start) / lines + 1;
-            out.reserve(out.size() + (total - lines) * perLine / 4 * 5);
-        }
-        AppendLine<Format>(fields, out);
-        ++lines;
+        AppendLine<Format>(fields, writer.Line());
+        writer.EndLine();
     });
+    writer.Flush();
 }
 
-// The table of `source` aligned, every field readable (the header's are as they are).
-template <typename Row, typename... Source>
-void WriteAlignedTable(std::string& out, char decimalSymbol, TextEncoding encoding,
+// The table of `source` aligned, every field readable: the rows padded to the widest text of each
+// column, a rule under the header. The widths are taken in a first pass over the rows and the
+// lines written in a second, so that only one row is held at a time.
+template <std::size_t N, typename... Source>
+void WriteAlignedTable(TableSink& sink, char decimalSymbol, TextEncoding encoding,
                        const Source&... source) {
-    std::vector<Row> rows;
-    rows.reserve(LineCount(source...));
-    EachLine(source..., decimalSymbol,
-             [&](const Row& fields) { rows.push_back(Readable(fields, encoding)); });
-    WriteAlignedRows(rows, encoding, out);
+    // Characters, not bytes: in UTF-8 the bytes that continue a character do not count.
+    const auto width = [encoding](std::string_view text) {
+        if (encoding == TextEncoding::SaveBytes) return text.size();
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
+    std::array<std::string, N> readable;
+    bool header = true;
+    const auto makeReadable = [&](const std::array<std::string, N>& fields) {
+        for (std::size_t i = 0; i < N; ++i) readable[i] = ReadableField(fields[i], encoding);
+        // The mark column's header would only widen a column of stars.
+        if (header) readable[kMarkedField].clear();
+        header = false;
+    };
+
+    std::array<std::size_t, N> widths{};
+    widths[kMarkedField] = 1;
+    EachLine(source..., decimalSymbol, [&](const std::array<std::string, N>& fields) {
+        makeReadable(fields);
+        for (std::size_t i = 0; i < N; ++i) widths[i] = std::max(widths[i], width(readable[i]));
+    });
+
+    PieceWriter writer(sink);
+    const auto writeLine = [&](const std::array<std::string, N>& line) {
+        std::string& out = writer.Line();
+        const std::size_t start = out.size();
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i > 0) out += "  ";
+            const std::size_t pad = widths[i] - width(line[i]);
+            const bool left = IsLeftAligned(static_cast<int>(i));
+            if (!left) out.append(pad, ' ');
+            out += line[i];
+            if (left) out.append(pad, ' ');
+        }
+        std::size_t end = out.size();
+        while (end > start && out[end - 1] == ' ') --end;
+        out.resize(end);
+        out += '\n';
+        writer.EndLine();
+    };
+    header = true;
+    EachLine(source..., decimalSymbol, [&](const std::array<std::string, N>& fields) {
+        const bool first = header;
+        makeReadable(fields);
+        writeLine(readable);
+        if (first) {
+            std::array<std::string, N> rule;
+            for (std::size_t i = 1; i < N; ++i) rule[i].assign(widths[i], '-');
+            writeLine(rule);
+        }
+    });
+    writer.Flush();
 }
 
 }  // namespace
 
-void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+void WriteTsv(const save::CountryList& countries, char decimalSymbol, TableSink& out) {
     WriteSeparated<TsvFormat>(out, decimalSymbol, countries);
 }
 
-void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+void WriteCsv(const save::CountryList& countries, char decimalSymbol, TableSink& out) {
     WriteSeparated<CsvFormat>(out, decimalSymbol, countries);
 }
 
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
-                  std::string& out) {
-    WriteAlignedTable<Fields>(out, decimalSymbol, encoding, countries);
+                  TableSink& out) {
+    WriteAlignedTable<kFieldCount>(out, decimalSymbol, encoding, countries);
 }
 
 void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
-              std::string& out) {
+              TableSink& out) {
     WriteSeparated<TsvFormat>(out, decimalSymbol, countries, changes);
 }
 
 void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
-              std::string& out) {
+              TableSink& out) {
     WriteSeparated<CsvFormat>(out, decimalSymbol, countries, changes);
 }
 
 void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
+                  char decimalSymbol, TextEncoding encoding, TableSink& out) {
+    WriteAlignedTable<kSinceFieldCount>(out, decimalSymbol, encoding, countries, changes);
+}
+
+void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+    StringSink sink(out);
+    WriteTsv(countries, decimalSymbol, sink);
+}
+
+void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
+    StringSink sink(out);
+    WriteCsv(countries, decimalSymbol, sink);
+}
+
+void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
+                  std::string& out) {
+    StringSink sink(out);
+    WriteAligned(countries, decimalSymbol, encoding, sink);
+}
+
+void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              std::string& out) {
+    StringSink sink(out);
+    WriteTsv(countries, changes, decimalSymbol, sink);
+}
+
+void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              std::string& out) {
+    StringSink sink(out);
+    WriteCsv(countries, changes, decimalSymbol, sink);
+}
+
+void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
                   char decimalSymbol, TextEncoding encoding, std::string& out) {
-    WriteAlignedTable<SinceFields>(out, decimalSymbol, encoding, countries, changes);
+    StringSink sink(out);
+    WriteAligned(countries, changes, decimalSymbol, encoding, sink);
 }
 
 }  // namespace tovix::table

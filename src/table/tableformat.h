@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,31 @@ std::string TsvField(std::string_view field);
 // CR or LF; otherwise as it is.
 std::string CsvField(std::string_view field);
 
-// Each writer appends the header line and one line per record, in list order.
+// Where a table goes as it is written: each call hands on the next whole lines, at most a little
+// more than kSinkPiece bytes at a time unless one line is longer, so that a table of any size
+// costs the memory of a line or two.
+class TableSink {
+public:
+    virtual ~TableSink() = default;
+    virtual void Write(std::string_view lines) = 0;
+};
+inline constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
+
+// The sink that appends to a string.
+class StringSink final : public TableSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void Write(std::string_view lines) override { out_ += lines; }
+
+private:
+    std::string& out_;
+};
+
+// Each writer writes the header line and one line per record, in list order, to its sink (or
+// appends them to a string).
 // TSV lines end in LF; CSV lines in CR LF, as RFC 4180 has it.
+void WriteTsv(const save::CountryList& countries, char decimalSymbol, TableSink& out);
+void WriteCsv(const save::CountryList& countries, char decimalSymbol, TableSink& out);
 void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out);
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out);
 
@@ -46,7 +70,10 @@ std::string ReadableField(std::string_view field, TextEncoding encoding);
 
 // A table for people: columns padded to their widest text, counted in characters, names and
 // words left-aligned, figures right-aligned, a rule under the header; fields as ReadableField
-// writes them.
+// writes them. The widths are found in a first pass over the rows, so that no more than a row is
+// held at a time.
+void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
+                  TableSink& out);
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
                   std::string& out);
 
@@ -64,6 +91,12 @@ SinceFields SinceRowFields(const save::TCountryRec& rec, const TableChanges& cha
                            char decimalSymbol);
 SinceFields GoneRowFields(const save::TCountryRec& rec);
 
+void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              TableSink& out);
+void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
+              TableSink& out);
+void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
+                  char decimalSymbol, TextEncoding encoding, TableSink& out);
 void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
               std::string& out);
 void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <functional>
 #include <unordered_set>
 
 #include <QHeaderView>
@@ -80,9 +82,14 @@ int TextWidths::Widest(const std::vector<std::string_view>& texts, const QFont& 
             fresh.push_back(text);
         }
     }
+    const auto result = [&widest] { return std::min(widest, kWidestText); };
+    if (widest >= kWidestText) return result();
     if (fresh.size() <= kMeasureAll) {
-        for (const std::string_view text : fresh) widest = std::max(widest, Measure(text));
-        return widest;
+        for (const std::string_view text : fresh) {
+            widest = std::max(widest, Measure(text));
+            if (widest >= kWidestText) break;
+        }
+        return result();
     }
     // The text of the largest sum first; then every text whose sum, with room for what the sum
     // may miss, could still pass the widest measured.
@@ -94,12 +101,12 @@ int TextWidths::Widest(const std::vector<std::string_view>& texts, const QFont& 
         if (estimates[i] && (top == fresh.size() || *estimates[i] > *estimates[top])) top = i;
     }
     if (top < fresh.size()) widest = std::max(widest, Measure(fresh[top]));
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
+    for (std::size_t i = 0; i < fresh.size() && widest < kWidestText; ++i) {
         if (!estimates[i] || *estimates[i] + kSlack > widest) {
             widest = std::max(widest, Measure(fresh[i]));
         }
     }
-    return widest;
+    return result();
 }
 
 void TextWidths::Trim(std::size_t limit) {
@@ -118,11 +125,29 @@ struct DistinctTexts {
         const auto add = [this, &seen](std::string_view text) {
             if (seen.insert(text).second) texts.push_back(text);
         };
+        if (column == save::ColumnIndex(save::Column::Tag)) {
+            for (int r = 0; r < rows; ++r) add(model.TableRecord(r).Tag);
+            return;
+        }
         if (!table::IsFigureColumn(column)) {
-            const bool tag = column == save::ColumnIndex(save::Column::Tag);
+            // The countries of one tag share their name, which may run on for megabytes: a name
+            // seen before as the same piece of text (the same start and length) is passed over
+            // without a look at its bytes.
+            struct Piece {
+                const char* start;
+                std::size_t size;
+                bool operator==(const Piece&) const = default;
+            };
+            const auto hash = [](const Piece& p) {
+                return std::hash<const char*>()(p.start) ^ (p.size * 0x9E3779B97F4A7C15u);
+            };
+            std::unordered_set<Piece, decltype(hash)> pieces(0, hash);
             for (int r = 0; r < rows; ++r) {
-                const save::TCountryRec& rec = model.TableRecord(r);
-                add(tag ? std::string_view(rec.Tag) : std::string_view(rec.Name));
+                const save::SharedName& name = model.TableRecord(r).Name;
+                if (name.Empty() || !pieces.insert({name.View().data(), name.Size()}).second) {
+                    continue;
+                }
+                add(ShownPart(name));
             }
             return;
         }

@@ -36,8 +36,12 @@ public:
     // measured whose width, added up from the advances of their characters and the kerning of
     // each pair of them, comes within kSlack pixels of the widest measured; the others are
     // narrower by more than that sum can be off (its rounding, half a pixel, and shaping beyond
-    // pairs of Latin letters, which Latin fonts do not do).
+    // pairs of Latin letters, which Latin fonts do not do). A width beyond kWidestText counts as
+    // kWidestText, and once a text reaches it no other is measured: many names that run on for
+    // thousands of characters cost the measure of one.
     int Widest(const std::vector<std::string_view>& texts, const QFont& font);
+    // The widest a column's text counts: wider than any screen.
+    static constexpr int kWidestText = 8192;
     // Forgets the widths when more than `limit` are known, so that a long session of refreshes,
     // each bringing new figures, does not keep every text it ever showed.
     void Trim(std::size_t limit);

@@ -29,8 +29,9 @@ QString GoneTip(const table::TableChanges& changes) {
     QStringList names;
     for (std::size_t i = 0; i < gone.size() && i < kListed; ++i) {
         const save::TCountryRec& rec = gone[i];
-        names << (rec.Name.empty() ? DecodeSystemText(rec.Tag)
-                                   : DecodeSystemText(rec.Tag + " (" + rec.Name + ")"));
+        names << (rec.Name.Empty()
+                      ? DecodeSystemText(rec.Tag)
+                      : DecodeSystemText(rec.Tag + " (" + std::string(rec.Name.View()) + ")"));
     }
     if (gone.size() > kListed) {
         names << QStringLiteral("and %1 more").arg(gone.size() - kListed);
@@ -152,7 +153,11 @@ QVariant CountryModel::data(const QModelIndex& index, int role) const {
     const int tag = save::ColumnIndex(save::Column::Tag);
     switch (role) {
         case Qt::DisplayRole:
-            return DecodeSystemText(table::CellText(row.rec, column, decimalSymbol_));
+            // The name as it stands, without a copy of all of it.
+            if (column == save::ColumnIndex(save::Column::Country)) {
+                return DecodeSystemText(ShownPart(row.rec.Name));
+            }
+            return DecodeSystemText(ShownPart(table::CellText(row.rec, column, decimalSymbol_)));
         case Qt::ToolTipRole: {
             if (column == tag) {
                 return row.previous == kNew

@@ -4,7 +4,9 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "order/countryfilter.h"
@@ -23,6 +25,17 @@ struct TableExtras {
     const table::TableChanges* changes = nullptr;
     bool sortedByChange = false;
 };
+
+// The most bytes of a cell's text that the grid lays out, measures and paints: wider than any
+// screen at the grid's font (some 10,000 pixels even of the narrowest letters), so that a name
+// that runs on for megabytes costs what its first part costs. The table's own texts (copy,
+// export) stay whole.
+inline constexpr std::size_t kLongestShownText = 4096;
+
+// The part of a cell's text (its bytes) that the grid shows and fits its column to.
+inline std::string_view ShownPart(std::string_view bytes) {
+    return bytes.substr(0, kLongestShownText);
+}
 
 // The country table as the grid shows it: one row per record of the country list, in list order,
 // twelve columns of texts. A fill keeps a copy of the records (and of the previous figures of

@@ -450,7 +450,7 @@ protected:
 };
 
 TEST_F(WithoutNamesTest, NamesComeFromTheNearestTableAboveASaveThatLoads) {
-    ASSERT_TRUE(form->State().CountryNames.Lookup("SWE").empty());
+    ASSERT_TRUE(form->State().CountryNames.Lookup("SWE").Empty());
     // A save outside any game: no names. Then a save two levels below a game's folder: its
     // table is read, and shown at once although that save's age is not new.
     Open(dir.Write("elsewhere/a.eug", Save({{"SWE", "1"}})));

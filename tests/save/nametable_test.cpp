@@ -146,6 +146,32 @@ TEST(ParseCountryNames, RunOnNamesShareTheTablesText) {
     EXPECT_EQ(names.Entry(kLines), "REB=Rebels");
 }
 
+// A name looked up is a share of the table's own text, not a copy: however far it runs on, the
+// countries that carry it cost nothing more, and it stays whole when the table it came from is
+// cleared or read anew (the viewer keeps its table while a name table is read).
+TEST(CountryNames, LookedUpNamesShareTheTablesTextAndOutliveIt) {
+    const std::string runOn(1 << 20, 'x');
+    CountryNames names;
+    ParseCountryNames("MIN;Ming;\r\nLON;" + runOn + ";\r\nA=B;Odd;\r\nREB;Rebels;\r\n", names);
+    const SharedName first = names.Lookup("LON");
+    const SharedName second = names.Lookup("lon");
+    EXPECT_TRUE(first.SameText(second));
+    EXPECT_EQ(first.Size(), runOn.size());
+    // A tag holding a "=" of its own: the name is made whole once, and shared from then on.
+    const SharedName odd = names.Lookup("A");
+    EXPECT_EQ(odd, "B=Odd");
+    EXPECT_TRUE(odd.SameText(names.Lookup("a")));
+
+    // The memory given back is taken again by a table of the same size, with other bytes.
+    names.Clear();
+    ParseCountryNames("MIN;Ming;\r\nLON;" + std::string(runOn.size(), 'y') + ";\r\nREB;R;\r\n",
+                      names);
+    EXPECT_EQ(first, runOn);
+    EXPECT_EQ(odd, "B=Odd");
+    EXPECT_EQ(names.Lookup("LON"), std::string(runOn.size(), 'y'));
+    EXPECT_FALSE(names.Lookup("A").SameText(odd));
+}
+
 TEST(LoadCountryNames, MissingFileIsNoErrorAndAPresentFileReplacesTheList) {
     tovix::testing::TempDir dir;
     CountryNames names;

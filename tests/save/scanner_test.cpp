@@ -182,6 +182,10 @@ TEST_P(ScannerTest, DuplicateTagsGiveTwoRecordsInFileOrder) {
     EXPECT_FALSE(recs[1].Marked);
     EXPECT_EQ(recs[1].Name, "");
     EXPECT_EQ(recs[2].BadBoy, 1);
+    // The two countries of one tag carry the name table's one text, not copies of it.
+    EXPECT_EQ(recs[0].Name, "Sverige");
+    EXPECT_TRUE(recs[0].Name.SameText(recs[2].Name));
+    EXPECT_TRUE(recs[0].Name.SameText(names.Lookup("SWE")));
 }
 
 TEST_P(ScannerTest, ValuesAreRunsOfTheirCharacterClass) {

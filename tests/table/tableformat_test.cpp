@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -217,6 +219,67 @@ TEST(WriteAlignedTest, AnEmptyListGivesTheHeaderAndRule) {
               "Infra  Major\n"
               "   ---  -------  --  --------  ------  ---------  ----  -----  ---------  -----  "
               "-----  -----\n");
+}
+
+// Records each piece a writer hands on.
+class PieceSink final : public TableSink {
+public:
+    void Write(std::string_view lines) override { pieces.emplace_back(lines); }
+    std::vector<std::string> pieces;
+};
+
+// The table goes out as it is written, whole lines a piece at a time: the memory of a line or two
+// however long the table, and the same text as written at once.
+TEST(TableSinkTest, EveryFormatHandsOnWholeLinesAPieceAtATime) {
+    const std::string name(1000, 'n');  // 2,000 lines of more than 1 KB: some 2 MB a table
+    CountryList now;
+    CountryList earlier;
+    for (int i = 0; i < 2000; ++i) {
+        now.Append(Rec("T" + std::to_string(i % 100), name, i, i, 1, 0.5));
+        earlier.Append(Rec("T" + std::to_string(i % 100), name, i, 2 * i, 1, 0.5));
+    }
+    earlier.Append(Rec("OLD", name, 1, 1, 1, 1));
+    TableChanges changes;
+    changes.Compare(earlier, now);
+
+    using Write = void (*)(const CountryList&, const TableChanges&, TableSink&);
+    const std::pair<std::string_view, Write> writers[] = {
+        {"tsv",
+         [](const CountryList& l, const TableChanges&, TableSink& o) { WriteTsv(l, '.', o); }},
+        {"csv",
+         [](const CountryList& l, const TableChanges&, TableSink& o) { WriteCsv(l, '.', o); }},
+        {"aligned", [](const CountryList& l, const TableChanges&,
+                       TableSink& o) { WriteAligned(l, '.', TextEncoding::Utf8, o); }},
+        {"tsv since",
+         [](const CountryList& l, const TableChanges& c, TableSink& o) { WriteTsv(l, c, '.', o); }},
+        {"csv since",
+         [](const CountryList& l, const TableChanges& c, TableSink& o) { WriteCsv(l, c, '.', o); }},
+        {"aligned since",
+         [](const CountryList& l, const TableChanges& c, TableSink& o) {
+             WriteAligned(l, c, '.', TextEncoding::SaveBytes, o);
+         }},
+    };
+    for (const auto& [format, write] : writers) {
+        PieceSink sink;
+        write(now, changes, sink);
+        std::string whole;
+        StringSink all(whole);
+        write(now, changes, all);
+        std::string joined;
+        std::size_t longestLine = 0;
+        for (std::size_t at = 0, end; (end = whole.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            longestLine = std::max(longestLine, end + 1 - at);
+        }
+        ASSERT_GT(sink.pieces.size(), 10u) << format;
+        for (const std::string& piece : sink.pieces) {
+            EXPECT_LT(piece.size(), kSinkPiece + longestLine) << format;
+            EXPECT_EQ(piece.back(), '\n') << format;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, whole) << format;
+        EXPECT_GT(whole.size(), 2000 * name.size()) << format;
+    }
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ TEST_F(OutOfMemoryTest, ANameTableTooLargeForMemoryIsLikeItsOtherErrors) {
                   "\tSWE\tSweden\t3\t1\t2.0\t0.00 %\t1\t1\t1\t1\t1\tno\n");
 }
 
+// The failure is the system's, not the save's: it exits 71, not 1.
 TEST_F(OutOfMemoryTest, ASaveTooLargeForMemoryEndsTheRunWithTheMessage) {
     const std::string largeSave =
         dir.Write("large.eug", "header = {\r\n" + std::string(2 * kLimit, ' ') + "\r\n}\r\n");
     const Result r = RunWithLimit(smallNames, largeSave);
-    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.status, kExitSystem);
     EXPECT_EQ(r.err, "Out of memory.\n");
     EXPECT_EQ(r.out, "");
 }

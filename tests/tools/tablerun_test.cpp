@@ -13,7 +13,11 @@
 #include "support/savebuilder.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
 #endif
 
 namespace tovix::table {
@@ -110,16 +114,61 @@ TEST(RunTableTest, ANameTableThatFailsKeepsTheNamesReadBeforeTheError) {
 }
 
 #ifndef _WIN32
-// The save starts to arrive while the name table is read; a save that cannot be opened still
-// reports after the name table's error, in the order of the work.
+// The save starts to arrive while the name table is read; a save that cannot be opened (here a
+// FIFO, which is never read) still reports after the name table's error, in the order of the
+// work, and exits with the status of a file that is there but cannot be read.
 TEST(RunTableTest, ASaveThatCannotBeOpenedReportsAfterTheNameTable) {
     tovix::testing::TempDir dir;
     const std::string fifo = (dir.Path() / "save.eug").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", fifo});
-    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.status, kExitCannotRead);
     EXPECT_EQ(r.err, "Range check error.\nCannot open file " + fifo + ".\n");
     EXPECT_EQ(r.out, "");
+}
+
+// A save without read permission exits 66; a name table without it costs only the names (exit
+// status 0). Root may read every file (and CI runs as root), so the runs are then made in a child
+// process that has given up root for the unprivileged user nobody.
+TEST(RunTableTest, FilesWithoutReadPermission) {
+    tovix::testing::TempDir dir;
+    const std::string text = tovix::testing::SaveWith({{.tag = "SWE"}});
+    const std::string locked = dir.Write("locked.eug", text);
+    const std::string save = dir.Write("save.eug", text);
+    const std::string names = dir.Write("names.csv", "MIN;Ming;\r\nSWE;Sweden;\r\nREB;x;\r\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(names.c_str(), 0), 0);
+    // What differs from the expected, empty when nothing does.
+    const auto differences = [&] {
+        std::string found;
+        const Result r = RunTool({"--tsv", "--names", kFixtures + "config/text.csv", locked});
+        if (r.status != kExitCannotRead || r.err != "Cannot open file " + locked + ".\n" ||
+            !r.out.empty()) {
+            found += "locked save: " + std::to_string(r.status) + " [" + r.err + "]\n";
+        }
+        const Result n = RunTool({"--tsv", "--names", names, save});
+        if (n.status != kExitOk || n.err != "Cannot open file " + names + ".\n" ||
+            n.out.find("\tSWE\t\t3\t") == std::string::npos) {
+            found += "locked names: " + std::to_string(n.status) + " [" + n.err + "]\n" + n.out;
+        }
+        return found;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(differences(), "");
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                std::cerr << "cannot become nobody\n";
+                ::_exit(2);
+            }
+            const std::string found = differences();
+            std::cerr << found;
+            ::_exit(found.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif
 
@@ -484,7 +533,7 @@ TEST_F(SinceTest, OnlyThePathsInAMessageAreConvertedForTheTerminal) {
     const std::string fifo = (dir.Path() / "save.eug").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string out, err;
-    EXPECT_EQ(RunCommandLine({"--tsv", "--names", "", fifo}, env, out, err), kExitError);
+    EXPECT_EQ(RunCommandLine({"--tsv", "--names", "", fifo}, env, out, err), kExitCannotRead);
     EXPECT_EQ(err, "Cannot open file <" + fifo + ">.\n");
 #endif
 }

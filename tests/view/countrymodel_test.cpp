@@ -125,6 +125,31 @@ TEST(TextWidths, ColumnsFollowTheTableAndTheFont) {
     EXPECT_EQ(MeasureColumns(model, CountryModel::GridFont(), widths), first);
 }
 
+// A name that runs on for a megabyte, carried by many countries: the grid lays out and measures
+// its first kLongestShownText bytes, and fits its column to no more than kWidestText pixels of
+// them, wider than any screen, while copying takes all of it.
+TEST(TextWidths, ARunOnNameIsShownAndMeasuredByItsFirstPart) {
+    const std::string runOn(1 << 20, 'n');
+    save::CountryList list;
+    for (int i = 0; i < 200; ++i) {
+        save::TCountryRec rec;
+        rec.Tag = "LON";
+        rec.Name = i == 0 ? save::SharedName(runOn) : list.Item(0).Name;
+        list.Append(rec);
+    }
+    CountryModel model;
+    model.Fill(list, '.');
+    const int name = save::ColumnIndex(save::Column::Country);
+    const QString shown = model.data(model.index(199, name)).toString();
+    EXPECT_EQ(shown, QString(static_cast<qsizetype>(kLongestShownText), QLatin1Char('n')));
+    EXPECT_EQ(model.Text(199, name).size(), static_cast<qsizetype>(runOn.size()));
+    TextWidths widths;
+    ASSERT_GT(QFontMetrics(CountryModel::GridFont()).horizontalAdvance(shown),
+              TextWidths::kWidestText);
+    EXPECT_EQ(MeasureColumns(model, CountryModel::GridFont(), widths)[name],
+              8 + TextWidths::kWidestText);
+}
+
 TEST(TextCodec, DecodesTheGamesCodePageAndBack) {
 #ifndef _WIN32
     const std::string bytes =

@@ -11,10 +11,12 @@
 int main(int argc, char** argv) {
     using namespace tovix::table;
     GuardStandardStreams();
-    std::string out;
+    SetBinaryStdout();
+    StdoutSink out;
     std::string err;
     int status = kExitError;
     Environment env;
+    int cause = 0;
     try {
         std::vector<std::string> args = CommandArguments(argc, argv);
         env.appDir = ExecutableDir(args.empty() ? nullptr : args.front().c_str());
@@ -22,14 +24,15 @@ int main(int argc, char** argv) {
         SetTerminalText(env);
         if (!args.empty()) args.erase(args.begin());
         status = RunCommandLine(args, env, out, err);
+    } catch (const OutputError& e) {
+        cause = e.Cause();
     } catch (const std::exception& e) {
-        out.clear();
         err += TerminalErrorText(e, env);
         err += '\n';
-        status = kExitError;
+        status = ExitStatusOf(e);
     }
-    SetBinaryStdout();
-    if (const int cause = WriteStdout(out); cause != 0) {
+    if (const int closing = out.Close(); cause == 0) cause = closing;
+    if (cause != 0) {
         err += "tovix-table: cannot write the table: ";
         err += std::strerror(cause);
         err += '\n';

@@ -188,10 +188,13 @@ std::string UsageText() {
            "are the save's bytes, unconverted, unless --utf8 is given.\n"
            "\n"
            "Exit status: 0 table printed (a warning on stderr when the save skips\n"
-           "countries), 1 error in the save (message on stderr), 2 missing file or not\n"
-           "a save, 64 bad command line, 74 the table could not be written. With\n"
-           "--since the same holds for OLD, and each message starts with the name of\n"
-           "the file it is about.\n";
+           "countries, or the name table cannot be read), 1 error in the save's\n"
+           "content (message on stderr), 2 missing file, a directory or not a save,\n"
+           "64 bad command line, 66 the save is there but cannot be opened or read\n"
+           "(no permission, a FIFO, an I/O error, still being written), 71 out of\n"
+           "memory or another failure of the system, 74 the table could not be\n"
+           "written. With --since the same holds for OLD, and each message starts\n"
+           "with the name of the file it is about.\n";
 }
 
 }  // namespace tovix::table

@@ -201,14 +201,19 @@ void GuardStandardStreams() {
 
 #endif
 
-int WriteStdout(const std::string& bytes) {
+OutputError::OutputError(int cause) : std::runtime_error(std::strerror(cause)), cause_(cause) {}
+
+void StdoutSink::Write(std::string_view lines) {
+    errno = 0;
+    if (std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size()) {
+        throw OutputError(errno != 0 ? errno : EIO);
+    }
+}
+
+int StdoutSink::Close() {
     int cause = 0;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-        cause = errno != 0 ? errno : EIO;
-    }
-    errno = 0;
-    if (std::fflush(stdout) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
+    if (std::fflush(stdout) != 0) cause = errno != 0 ? errno : EIO;
     errno = 0;
     if (std::fclose(stdout) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
     return cause;

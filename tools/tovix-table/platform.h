@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tablerun.h"
@@ -31,8 +33,24 @@ void SetTerminalText(Environment& env);
 // that no file the program opens takes its place and writing to it fails as it should.
 void GuardStandardStreams();
 
-// Writes `bytes` to stdout and closes it. Returns 0, or the error number of the write, flush or
-// close that failed.
-int WriteStdout(const std::string& bytes);
+// A write to stdout that failed; Cause() is the system's error number.
+class OutputError : public std::runtime_error {
+public:
+    explicit OutputError(int cause);
+    int Cause() const { return cause_; }
+
+private:
+    int cause_;
+};
+
+// The table's way to stdout, written as it comes (in binary mode, see SetBinaryStdout). A write
+// that fails raises OutputError, so that the run stops there.
+class StdoutSink final : public TableSink {
+public:
+    void Write(std::string_view lines) override;
+    // Flushes and closes stdout. Returns 0, or the error number of the flush or close that
+    // failed.
+    int Close();
+};
 
 }  // namespace tovix::table

@@ -29,6 +29,18 @@ std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
     return save::Utf8ToCp1252(tag, converted) ? converted : tag;
 }
 
+// Hands the table on to `next`, each piece converted by `convert` first.
+class ConvertingSink final : public TableSink {
+public:
+    using Convert = std::string (*)(std::string_view);
+    ConvertingSink(TableSink& next, Convert convert) : next_(next), convert_(convert) {}
+    void Write(std::string_view lines) override { next_.Write(convert_(lines)); }
+
+private:
+    TableSink& next_;
+    Convert convert_;
+};
+
 }  // namespace
 
 std::string TerminalPath(std::string_view path, const Environment& env) {
@@ -65,14 +77,21 @@ int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const s
         err += prefix;
         err += TerminalErrorText(e, env);
         err += '\n';
-        return kExitError;
+        return ExitStatusOf(e);
     }
     return kExitOk;
 }
 
 }  // namespace
 
-int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err) {
+int ExitStatusOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) {
+        return own->Kind() == ErrorKind::File ? kExitCannotRead : kExitError;
+    }
+    return kExitSystem;
+}
+
+int RunTable(const Options& options, const Environment& env, TableSink& out, std::string& err) {
     // As at the viewer's start, a table that cannot be read costs only the names after the
     // failure; the countries are shown all the same.
     // Tags and names compare without regard to case as the viewer does: by the letters of the
@@ -126,21 +145,31 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     }
     order::SortCountries(countries, order);
 
-    std::string table;
+    // Every text of the separated formats is of the save's code page (the decimal symbol
+    // included), so each piece converts on its own; so does each piece of whole lines of UTF-8.
+    std::optional<ConvertingSink> converted;
+    if (options.utf8 && options.format != Format::Aligned) {
+        converted.emplace(out, &save::Cp1252ToUtf8);
+    } else if (options.format == Format::Aligned && !options.utf8 &&
+               env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
+        converted.emplace(out, env.utf8ToTerminal);
+    }
+    TableSink& sink = converted ? static_cast<TableSink&>(*converted) : out;
+
     const char separatedDecimal = options.decimal.value_or('.');
     switch (options.format) {
         case Format::Tsv:
             if (options.sincePath) {
-                WriteTsv(countries, changes, separatedDecimal, table);
+                WriteTsv(countries, changes, separatedDecimal, sink);
             } else {
-                WriteTsv(countries, separatedDecimal, table);
+                WriteTsv(countries, separatedDecimal, sink);
             }
             break;
         case Format::Csv:
             if (options.sincePath) {
-                WriteCsv(countries, changes, separatedDecimal, table);
+                WriteCsv(countries, changes, separatedDecimal, sink);
             } else {
-                WriteCsv(countries, separatedDecimal, table);
+                WriteCsv(countries, separatedDecimal, sink);
             }
             break;
         case Format::Aligned: {
@@ -148,28 +177,22 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
             const char decimal = options.decimal.value_or(env.localeDecimalSymbol);
             const TextEncoding encoding = saveBytes ? TextEncoding::SaveBytes : TextEncoding::Utf8;
             if (options.sincePath) {
-                WriteAligned(countries, changes, decimal, encoding, table);
+                WriteAligned(countries, changes, decimal, encoding, sink);
             } else {
-                WriteAligned(countries, decimal, encoding, table);
-            }
-            if (!options.utf8 && env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
-                table = env.utf8ToTerminal(table);
+                WriteAligned(countries, decimal, encoding, sink);
             }
             break;
         }
     }
-    // Everything in the separated formats is text of the save's code page (the decimal symbol
-    // included), so the whole table converts at once.
-    if (options.utf8 && options.format != Format::Aligned) table = save::Cp1252ToUtf8(table);
-    if (out.empty()) {
-        out.swap(table);
-    } else {
-        out += table;
-    }
     return kExitOk;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, const Environment& env, std::string& out,
+int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err) {
+    StringSink sink(out);
+    return RunTable(options, env, static_cast<TableSink&>(sink), err);
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const Environment& env, TableSink& out,
                    std::string& err) {
     Options options;
     try {
@@ -182,10 +205,16 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
         return kExitUsage;
     }
     if (options.help) {
-        out += UsageText();
+        out.Write(UsageText());
         return kExitOk;
     }
     return RunTable(options, env, out, err);
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const Environment& env, std::string& out,
+                   std::string& err) {
+    StringSink sink(out);
+    return RunCommandLine(args, env, static_cast<TableSink&>(sink), err);
 }
 
 }  // namespace tovix::table

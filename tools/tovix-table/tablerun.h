@@ -7,15 +7,23 @@
 #include <vector>
 
 #include "options.h"
+#include "table/tableformat.h"
 
 namespace tovix::table {
 
-// Exit statuses of tovix-table.
+// Exit statuses of tovix-table (those of BSD's sysexits.h from 64 on).
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 1;     // an error ended the load or the scan
-inline constexpr int kExitNotASave = 2;  // the file is missing or is not a save
-inline constexpr int kExitUsage = 64;    // the command line cannot be followed
-inline constexpr int kExitOutput = 74;   // the table could not be written
+inline constexpr int kExitError = 1;        // an error in what the save holds ended the scan
+inline constexpr int kExitNotASave = 2;     // no file there, a directory, or not a save
+inline constexpr int kExitUsage = 64;       // the command line cannot be followed
+inline constexpr int kExitCannotRead = 66;  // the save is there but cannot be opened or read
+inline constexpr int kExitSystem = 71;      // out of memory, or another failure of the system
+inline constexpr int kExitOutput = 74;      // the table could not be written
+
+// The exit status of a run that `error` ended: kExitCannotRead for a file that cannot be opened
+// or read, kExitError for another error of the program's own, kExitSystem for anything else (out
+// of memory, no thread to be had).
+int ExitStatusOf(const std::exception& error);
 
 // The character set of the terminal, which the aligned table is written in.
 enum class TerminalText {
@@ -40,11 +48,16 @@ std::string TerminalPath(std::string_view path, const Environment& env);
 // The error box's text for `error`, a path in it as the terminal shows it.
 std::string TerminalErrorText(const std::exception& error, const Environment& env);
 
-// Reads the save as the viewer's refresh does (without storing its path) and appends the table
-// to `out`, messages to `err`. Returns the exit status; `out` stays empty unless it is kExitOk.
+// Reads the save as the viewer's refresh does (without storing its path) and writes the table to
+// `out` as it formats it, messages to `err`. Returns the exit status; nothing goes to `out` unless
+// it is kExitOk. Errors of `out` (and of memory while the table is written) propagate.
+int RunTable(const Options& options, const Environment& env, TableSink& out, std::string& err);
+// The same, the table appended to `out`.
 int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err);
 
 // The whole program between the arguments and the two output streams, usage errors included.
+int RunCommandLine(const std::vector<std::string>& args, const Environment& env, TableSink& out,
+                   std::string& err);
 int RunCommandLine(const std::vector<std::string>& args, const Environment& env, std::string& out,
                    std::string& err);
 

@@ -429,11 +429,13 @@ void TmainForm::ExportTable() {
         }
         shown.Append(records[static_cast<std::size_t>(source)]);
     }
-    WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
+    const std::optional<QString> note =
+        WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
     SetFileStatus(fileStatus_ +
                   tr(", exported to %1 at %2")
                       .arg(QFileInfo(answer->path).fileName(),
                            QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    if (note) prompts_.ShowMessage(*note);
 }
 
 void TmainForm::Show(RefreshCycle::Outcome outcome) {

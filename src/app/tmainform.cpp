@@ -50,7 +50,7 @@ TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regI
       prompts_(prompts),
       state_(caseFold_),
       regIni_(std::move(regIni)),
-      cycle_(state_, *regIni_, *this, CorePath(appDir)) {
+      cycle_(state_, regIni_, *this, CorePath(appDir)) {
     BuildWindow();
     FormCreate();
 }
@@ -318,6 +318,7 @@ void TmainForm::RunCommand(Command&& command) {
     commandRunning_ = true;
     ShowErrors(command);
     ShowPendingStatus();
+    ShowSettingsErrors();
     commandRunning_ = false;
     if (closePending_) {
         closePending_ = false;
@@ -333,6 +334,7 @@ void TmainForm::btnOpenClick() {
                            QStringLiteral("All Files (*.*)")};
         request.directory = QtPath(cycle_.OpenDirectory());
         request.defaultSuffix = QStringLiteral("eug");
+        ShowSettingsErrors();  // a stored path that cannot be read, before the dialog
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
         if (!chosen) return;
         // Watched and stored with the system's own separators ("\" on Windows).
@@ -360,6 +362,12 @@ void TmainForm::ShowReadFailed() {
     const QString failed = tr("%1 could not be read at %2").arg(name, now);
     SetFileStatus(fileStatus_.isEmpty() ? failed
                                         : tr("%1; the table is %2").arg(failed, fileStatus_));
+}
+
+void TmainForm::ShowSettingsErrors() {
+    for (const std::string& message : regIni_.TakeNewErrors()) {
+        prompts_.ShowError(Local(ErrorBoxText(message)));
+    }
 }
 
 void TmainForm::OpenAtStart(std::string path) {

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/commandline.h"
@@ -38,6 +39,10 @@
 #include "view/countrymodel.h"
 #include "view/textcodec.h"
 #include "version.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tovix::app {
 namespace {
@@ -396,12 +401,99 @@ TEST_F(MainFormTest, ClosingDuringARebuildStopsItAndThenCloses) {
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
-TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
-    QSettings(iniFile, QSettings::IniFormat).setValue("TOVIX/LoadPath", QStringList{"a", "b"});
-    Trigger("btnOpen");
-    EXPECT_TRUE(prompts.requests.empty());
-    EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
+// A stored path that is no text (written by hand: a list; a number) is reported once in the run
+// and then counts as absent: the dialog opens where it would without one, and the next save that
+// loads is stored over it.
+TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLoad) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Case {
+        const char* what;
+        const char* line;
+    };
+    for (const Case& c : {Case{"a list", "LoadPath=saves/a, b.eug"},
+                          Case{"a number", "LoadPath=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)"}}) {
+        SCOPED_TRACE(c.what);
+        auto window = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        dir.Write("settings/tovix.ini", std::string("[TOVIX]\n") + c.line + "\n");
+        prompts.errors.clear();
+        prompts.requests.clear();
+        for (int press = 0; press < 2; ++press) {
+            prompts.answers.push_back(QString());  // cancel
+            QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        }
+        EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
+        ASSERT_EQ(prompts.requests.size(), 2u);
+        EXPECT_EQ(prompts.requests[0].directory, "");
+        EXPECT_EQ(prompts.requests[1].directory, "");
+
+        const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+        prompts.answers.push_back(QString::fromStdString(save));
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(window->Model()->rowCount(), 1);
+        EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+        prompts.answers.push_back(QString());
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(prompts.requests.size(), 4u);
+        EXPECT_EQ(prompts.requests[3].directory,
+                  QString::fromStdString((dir.Path() / "saves").string()) + QLatin1Char('/'));
+        EXPECT_EQ(prompts.errors.size(), 1);
+    }
 }
+
+#ifndef _WIN32
+// A settings file that is a FIFO or a folder never blocks the window: the dialog opens where it
+// would without a stored path, the save's table is shown although it cannot be stored, and the
+// failed store is reported once in the run, not at every refresh.
+TEST_F(MainFormTest, ASettingsFileThatIsNoRegularFileNeverBlocksAndIsReportedOnce) {
+    const std::string file = iniFile.toStdString();
+    fs::create_directories(fs::path(file).parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [&] { fs::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        auto window = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        window->SetEventInterval(0);
+        prompts.errors.clear();
+        prompts.requests.clear();
+        const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+        prompts.answers.push_back(QString::fromStdString(save));
+        window->findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
+        ASSERT_EQ(prompts.requests.size(), 1u);
+        EXPECT_EQ(prompts.requests[0].directory, "");
+        EXPECT_EQ(window->Model()->rowCount(), 1);
+        EXPECT_EQ(prompts.errors, QStringList{"Failed to set data for 'LoadPath'"});
+
+        // Refreshed, by hand and on switching back: rebuilt each time, reported no more.
+        dir.Write("saves/a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
+        Touch(save, 10);
+        window->findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
+        EXPECT_EQ(window->Model()->rowCount(), 2);
+        dir.Write("saves/a.eug", Save({{"SWE", "1"}, {"DAN", "2"}, {"NOR", "3"}}));
+        Touch(save, 20);
+        Activate();
+        EXPECT_EQ(window->Model()->rowCount(), 3);
+        EXPECT_EQ(prompts.errors.size(), 1);
+        EXPECT_FALSE(fs::is_regular_file(file));
+        fs::remove(file);
+    }
+}
+#endif
 
 // A program folder without a name table of its own.
 class WithoutNamesTest : public WindowTest {

@@ -332,7 +332,7 @@ void TmainForm::btnOpenClick() {
         request.title = QStringLiteral("Open Game");
         request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
                            QStringLiteral("All Files (*.*)")};
-        request.directory = QtPath(cycle_.OpenDirectory());
+        request.directory = DialogFolder(cycle_.OpenDirectory());
         request.defaultSuffix = QStringLiteral("eug");
         ShowSettingsErrors();  // a stored path that cannot be read, before the dialog
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);

@@ -708,28 +708,58 @@ TEST_F(OpenAtStartTest, ADroppedSaveOpens) {
 }
 
 #ifndef _WIN32
-// A path's bytes need not be UTF-8: the save opens and refreshes all the same.
-TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensAndRefreshes) {
-    const std::string save = Sample("saves/\xE9t\xE9.eug");
-    form->OpenAtStart(save);
-    Show();
-    ASSERT_TRUE(TableShown());
-    Trigger("btnRefresh");
-    EXPECT_TRUE(prompts.messages.isEmpty());
-    EXPECT_TRUE(prompts.errors.isEmpty());
-    EXPECT_TRUE(form->FileStatusText().contains(QStringLiteral("unchanged")));
-    EXPECT_EQ(RegIni(iniFile).ReadString("TOVIX", "LoadPath", ""), save) << "stored byte for byte";
+// A path's bytes need not be UTF-8: the save named on the command line or dropped opens, refreshes
+// by F5 and on switching back, and is stored byte for byte. At the next start the dialog opens in
+// the nearest folder of the stored path that Qt can name, since it cannot list the others.
+TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensRefreshesAndIsStored) {
+    const std::string dropped = Sample("saves/\xF6.eug");
+    const std::string named = Sample("saves/\xE9t\xE9/game.eug");
+    const auto newWindow = [&] {
+        auto window = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        window->SetEventInterval(0);
+        return window;
+    };
+    for (const std::string& save : {dropped, named}) {
+        SCOPED_TRACE(save);
+        auto window = newWindow();
+        if (save == named) window->OpenAtStart(FullPath(save));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (save == dropped) {
+            Drop(*window,
+                 "file://" + QByteArray::fromStdString(save).toPercentEncoding("/") + "\r\n");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Grid()->isHidden(); }, 10000));
+        EXPECT_EQ(window->Model()->rowCount(), 40);
+        EXPECT_EQ(RegIni(iniFile).ReadString("TOVIX", "LoadPath", ""), save);
 
-    auto again = std::make_unique<TmainForm>(
-        prompts, std::make_unique<RegIni>(iniFile),
-        QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
-    again->show();
-    const std::string other = Sample("saves/\xF6.eug");
-    Drop(*again, "file://" + QByteArray::fromStdString(other).toPercentEncoding("/") + "\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !again->Grid()->isHidden(); }, 10000));
-    EXPECT_TRUE(prompts.messages.isEmpty())
-        << prompts.messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+        dir.Write(fs::path(save).lexically_relative(dir.Path()).string(), Save({{"SWE", "1"}}));
+        Touch(save, 10);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        EXPECT_EQ(window->Model()->rowCount(), 1);
+        dir.Write(fs::path(save).lexically_relative(dir.Path()).string(),
+                  Save({{"SWE", "1"}, {"DAN", "2"}}));
+        Touch(save, 20);
+        Activate();
+        EXPECT_EQ(window->Model()->rowCount(), 2);
+        EXPECT_TRUE(prompts.messages.isEmpty())
+            << prompts.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompts.errors.isEmpty())
+            << prompts.errors.join(QLatin1Char('|')).toStdString();
+    }
+
+    auto next = newWindow();
+    next->show();
+    next->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(next.get()));
+    prompts.answers.push_back(QString());  // cancel
+    QTest::keyClick(next.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.requests[0].directory,
+              QString::fromStdString((dir.Path() / "saves").string()) + QLatin1Char('/'));
 }
 #endif
 

@@ -114,8 +114,10 @@ void Remove(const std::filesystem::path& temp) {
 
 DWORD Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     // A file that stands there is replaced keeping its attributes, access rights and creation
-    // time; a new one is moved into place.
-    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // time; a new one is moved into place. A folder there is never handed to ReplaceFileW (Wine's
+    // moves it aside): the move refuses it.
+    if (const DWORD attributes = GetFileAttributesW(to.c_str());
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                          nullptr, nullptr)) {
             return 0;

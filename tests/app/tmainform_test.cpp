@@ -437,12 +437,13 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLo
         prompts.answers.push_back(QString::fromStdString(save));
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(window->Model()->rowCount(), 1);
-        EXPECT_EQ(StoredPath(), QString::fromStdString(save));
+        EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
         prompts.answers.push_back(QString());
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         ASSERT_EQ(prompts.requests.size(), 4u);
         EXPECT_EQ(prompts.requests[3].directory,
-                  QString::fromStdString((dir.Path() / "saves").string()) + QLatin1Char('/'));
+                  QDir::toNativeSeparators(QString::fromStdString((dir.Path() / "saves").string()) +
+                                           QLatin1Char('/')));
         EXPECT_EQ(prompts.errors.size(), 1);
     }
 }

@@ -77,6 +77,20 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 #endif
 }
 
+QString DialogFolder(std::string folder) {
+    while (!folder.empty()) {
+        const QString shown = QtPath(folder);
+        if (CorePath(shown) == folder) return shown;
+        // One folder up: the last name goes, with the separators after it.
+        while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
+            folder.pop_back();
+        }
+        const std::size_t cut = folder.find_last_of("/\\");
+        folder.resize(cut == std::string::npos ? 0 : cut + 1);
+    }
+    return {};
+}
+
 std::optional<std::string> DroppedFile(const QMimeData& mime) {
 #ifdef _WIN32
     for (const QUrl& url : mime.urls()) {

@@ -40,6 +40,11 @@ QString ErrorBoxString(const std::exception& error);
 // `argv`: on Windows the wide command line's, as UTF-8; elsewhere argv's bytes as they are.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// The folder a file dialog starts in for the core's folder `folder`: that folder, or when Qt cannot
+// name it (a name whose bytes are not in the file system's encoding), the nearest folder above it
+// that Qt can name; empty when there is none.
+QString DialogFolder(std::string folder);
+
 // The first local file of a drag's URI list, as the core takes paths; none when it holds no
 // local file. On Windows from the file's name; elsewhere the bytes the URI spells, which need not
 // be UTF-8.

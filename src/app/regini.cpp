@@ -2,6 +2,11 @@
 #include "regini.h"
 
 #include <QMetaType>
+#include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
+
+#include "app/qtservices.h"
 
 #include "save/error.h"
 
@@ -26,28 +31,50 @@ QVariant StoredForm(std::string_view value) {
     return FromBytes(value);
 }
 
+// Whether the settings library may open `file`: it is missing, or a regular file (after links),
+// and so is the lock file the library takes beside it. Anything else (a FIFO, a folder, a device)
+// is never opened, since opening it could block the window or read without end.
+bool MayOpen(const QString& file) {
+    for (const QString& name : {file, file + QStringLiteral(".lock")}) {
+        std::error_code error;
+        const std::filesystem::file_status status =
+            std::filesystem::status(FileSystemPath(name), error);
+        if (status.type() != std::filesystem::file_type::not_found &&
+            status.type() != std::filesystem::file_type::regular) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-RegIni::RegIni() = default;
+RegIni::RegIni() {
+#ifndef _WIN32
+    // The settings library's own place for the user's store, named here so that its type can be
+    // checked first; the library's fallbacks (a file for all of the organisation's programs,
+    // system-wide files) are never read.
+    iniFile_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/Tovix/tovix.ini");
+#endif
+}
 
 RegIni::RegIni(QString iniFile) : iniFile_(std::move(iniFile)) {}
 
 std::unique_ptr<QSettings> RegIni::Open() const {
-    if (!iniFile_.isEmpty()) return std::make_unique<QSettings>(iniFile_, QSettings::IniFormat);
-#ifdef _WIN32
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER"),
-                                       QSettings::NativeFormat);
-#else
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Tovix"), QStringLiteral("tovix"));
-#endif
+    if (iniFile_.isEmpty()) {
+        return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER"),
+                                           QSettings::NativeFormat);
+    }
+    if (!MayOpen(iniFile_)) return nullptr;
+    return std::make_unique<QSettings>(iniFile_, QSettings::IniFormat);
 }
 
 std::string RegIni::ReadString(std::string_view section, std::string_view name,
                                std::string_view defaultValue) {
     const auto settings = Open();
     // A store that cannot be read counts as one without the value.
-    if (settings->status() != QSettings::NoError) return std::string(defaultValue);
+    if (!settings || settings->status() != QSettings::NoError) return std::string(defaultValue);
     settings->beginGroup(FromBytes(section));
     const QString key = FromBytes(name);
     if (!settings->contains(key)) return std::string(defaultValue);
@@ -70,9 +97,11 @@ std::string RegIni::ReadString(std::string_view section, std::string_view name,
 
 void RegIni::WriteString(std::string_view section, std::string_view name, std::string_view value) {
     const auto settings = Open();
-    // A store that cannot be opened takes nothing, and that is no error. A corrupt settings file
+    // A store that cannot be opened or written takes nothing: an error. A corrupt settings file
     // is rewritten whole, which repairs it.
-    if (settings->status() == QSettings::AccessError || !settings->isWritable()) return;
+    if (!settings || settings->status() == QSettings::AccessError || !settings->isWritable()) {
+        ThrowFailedToSetData(name);
+    }
     settings->beginGroup(FromBytes(section));
     const QString key = FromBytes(name);
     const QVariant text = StoredForm(value);

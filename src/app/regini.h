@@ -11,6 +11,10 @@ namespace tovix::app {
 // The per-user store of the last loaded save's path. On Windows the registry key
 // HKEY_CURRENT_USER\TOVIX with the string value LoadPath; elsewhere the group TOVIX of a
 // settings file in the user's configuration directory. No handle stays open between calls.
+// A settings file that is not a regular file (a FIFO, a folder) is never opened: it reads as
+// empty, and a write to it fails, as one to a file that cannot be written does ("Failed to set
+// data for '%s'"). A value that is not text (nor the bytes of a path) raises "Invalid data type
+// for '%s'".
 class RegIni final : public save::SettingsStore {
 public:
     // The user's own store.

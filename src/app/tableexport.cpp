@@ -42,8 +42,8 @@ bool ExportsTsv(const SaveFileAnswer& answer) {
            (suffix != QLatin1String("csv") && answer.filter == TsvFilter());
 }
 
-void WriteExport(const QString& target, const QString& savePath, const save::CountryList& rows,
-                 bool tsv) {
+std::optional<QString> WriteExport(const QString& target, const QString& savePath,
+                                   const save::CountryList& rows, bool tsv) {
     const std::filesystem::path file = FileSystemPath(target);
     if (save::SameFile(file, FileSystemPath(savePath))) ThrowExportOverSave(CorePath(target));
     std::string table;
@@ -52,7 +52,10 @@ void WriteExport(const QString& target, const QString& savePath, const save::Cou
     } else {
         table::WriteCsv(rows, '.', table);
     }
-    save::WriteFileReplacing(file, save::Cp1252ToUtf8(table));
+    const save::Replaced replaced = save::WriteFileReplacing(file, save::Cp1252ToUtf8(table));
+    if (!replaced.ownerChanged) return std::nullopt;
+    const std::string message = OwnerNotKeptMessage(CorePath(target));
+    return QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
 }
 
 }  // namespace tovix::app

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "app/prompts.h"
 #include "save/countryrec.h"
@@ -20,9 +21,10 @@ SaveFileRequest ExportRequest(const QString& savePath);
 bool ExportsTsv(const SaveFileAnswer& answer);
 
 // Writes `rows` to `target` as tovix-table --tsv or --csv with --utf8 writes them: "." as the
-// decimal symbol, the texts in UTF-8. The file is replaced whole or not at all; the save itself
-// is never written over.
-void WriteExport(const QString& target, const QString& savePath, const save::CountryList& rows,
-                 bool tsv);
+// decimal symbol, the texts in UTF-8. The file is replaced whole or not at all, keeping what
+// WriteFileReplacing keeps; the save itself is never written over. Gives the plain message to
+// show afterwards, when there is one (a replaced file's owner that could not be kept).
+std::optional<QString> WriteExport(const QString& target, const QString& savePath,
+                                   const save::CountryList& rows, bool tsv);
 
 }  // namespace tovix::app

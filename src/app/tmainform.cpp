@@ -51,7 +51,7 @@ TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regI
       prompts_(ownWindowPrompts_),
       state_(caseFold_),
       regIni_(std::move(regIni)),
-      cycle_(state_, *regIni_, *this, CorePath(appDir)) {
+      cycle_(state_, regIni_, *this, CorePath(appDir)) {
     BuildWindow();
     FormCreate();
 }
@@ -306,6 +306,7 @@ void TmainForm::RunCommand(Command&& command) {
     commandRunning_ = true;
     ShowErrors(command);
     ShowPendingStatus();
+    ShowSettingsErrors();
     commandRunning_ = false;
     if (closePending_) {
         closePending_ = false;
@@ -319,8 +320,9 @@ void TmainForm::btnOpenClick() {
         request.title = QStringLiteral("Open Game");
         request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
                            QStringLiteral("All Files (*.*)")};
-        request.directory = QtPath(cycle_.OpenDirectory());
+        request.directory = DialogFolder(cycle_.OpenDirectory());
         request.defaultSuffix = QStringLiteral("eug");
+        ShowSettingsErrors();  // a stored path that cannot be read, before the dialog
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
         if (!chosen) return;
         // Watched and stored with the system's own separators ("\" on Windows).
@@ -347,6 +349,12 @@ void TmainForm::ShowReadFailed() {
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     fileStatus_.failure = tr("%1 could not be read at %2").arg(name, now);
     ShowFileStatus();
+}
+
+void TmainForm::ShowSettingsErrors() {
+    for (const std::string& message : regIni_.TakeNewErrors()) {
+        prompts_.ShowError(Local(ErrorBoxText(message)));
+    }
 }
 
 void TmainForm::OpenAtStart(std::string path) {
@@ -427,11 +435,13 @@ void TmainForm::ExportTable() {
         }
         shown.Append(records[static_cast<std::size_t>(source)]);
     }
-    WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
+    const std::optional<QString> note =
+        WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
     fileStatus_.exported = tr("exported to %1 at %2")
                                .arg(QFileInfo(answer->path).fileName(),
                                     QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     ShowFileStatus();
+    if (note) prompts_.ShowMessage(*note);
 }
 
 void TmainForm::Show(RefreshCycle::Outcome outcome) {

@@ -11,6 +11,7 @@
 #include "app/prompts.h"
 #include "app/qtservices.h"
 #include "app/refreshcycle.h"
+#include "app/reportedstore.h"
 #include "app/statuspanel.h"
 #include "app/switchback.h"
 #include "app/tablestate.h"
@@ -138,6 +139,10 @@ private:
     template <typename Read>
     void ShowRead(Read&& read);
     void ShowReadFailed();
+    // The settings store's errors not shown before in this run, each in the error box. A value
+    // that cannot be read counts as absent and a failed store is passed over: neither stops the
+    // work, and a broken settings file does not repeat its error at every refresh.
+    void ShowSettingsErrors();
 
     void FillGrid();
     void SizeColumns();
@@ -170,7 +175,7 @@ private:
 
     QtCaseFold caseFold_;
     TableState state_;
-    std::unique_ptr<save::SettingsStore> regIni_;
+    ReportedStore regIni_;  // its errors shown once per run (ShowSettingsErrors)
     RefreshCycle cycle_;
     order::GridPresses presses_;
     order::CountryFilter filter_{caseFold_};

@@ -39,6 +39,11 @@ void ThrowExportOverSave(std::string_view path) {
     throw ExportOverSaveError(path);
 }
 
+std::string OwnerNotKeptMessage(std::string_view path) {
+    return "The table was exported to " + std::string(path) +
+           ", but the file's owner could not be kept: it now belongs to you.";
+}
+
 void ThrowListIndex(long long index) {
     throw Error("List index out of bounds (" + std::to_string(index) + ")");
 }

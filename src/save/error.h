@@ -68,6 +68,9 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 // "Cannot export the table over the save file %s"
 Error ExportOverSaveError(std::string_view path);
 [[noreturn]] void ThrowExportOverSave(std::string_view path);
+// The plain message after an export that replaced a file whose owner it could not keep:
+// "The table was exported to %s, but the file's owner could not be kept: it now belongs to you."
+std::string OwnerNotKeptMessage(std::string_view path);
 [[noreturn]] void ThrowListIndex(long long index);              // "List index out of bounds (%d)"
 [[noreturn]] void ThrowInvalidDataType(std::string_view name);  // "Invalid data type for '%s'"
 [[noreturn]] void ThrowFailedToSetData(std::string_view name);  // "Failed to set data for '%s'"

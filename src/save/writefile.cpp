@@ -78,8 +78,17 @@ std::string SystemMessage(DWORD code) {
     return message;
 }
 
+// What the file being replaced had that its replacement takes over. On Windows, ReplaceFileW
+// carries its attributes and access rights over at the rename.
+struct Kept {};
+
+Kept LookAtReplaced(const std::filesystem::path&) {
+    return {};
+}
+
 // The temporary file: created new (never an existing file or link), written and flushed.
-DWORD WriteTemporary(const std::filesystem::path& temp, std::string_view bytes) {
+DWORD WriteTemporary(const std::filesystem::path& temp, std::string_view bytes, const Kept&,
+                     bool&) {
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return GetLastError();
@@ -104,9 +113,26 @@ void Remove(const std::filesystem::path& temp) {
 }
 
 DWORD Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // A file that stands there is replaced keeping its attributes, access rights and creation
+    // time; a new one is moved into place. A folder there is never handed to ReplaceFileW (Wine's
+    // moves it aside): the move refuses it.
+    if (const DWORD attributes = GetFileAttributesW(to.c_str());
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr)) {
+            return 0;
+        }
+        // Gone meanwhile: moved into place as a new file.
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) return error;
+    }
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : GetLastError();
+}
+
+// On Windows every user may follow every link.
+DWORD MayFollow(const std::filesystem::path&) {
+    return 0;
 }
 
 #else
@@ -117,9 +143,39 @@ std::string SystemMessage(int code) {
     return std::strerror(code);
 }
 
-DWORD WriteTemporary(const std::filesystem::path& temp, std::string_view bytes) {
+// What the file being replaced had that its replacement takes over: its permission bits, owner
+// and group.
+struct Kept {
+    bool exists = false;
+    struct stat status {};
+};
+
+Kept LookAtReplaced(const std::filesystem::path& path) {
+    Kept kept;
+    kept.exists = ::stat(path.c_str(), &kept.status) == 0 && S_ISREG(kept.status.st_mode);
+    return kept;
+}
+
+// Gives the temporary file the owner, group and permission bits of the file it replaces, as far as
+// this user may; `ownerChanged` tells when owner or group could not be kept. A file system
+// without owners or modes (FAT) keeps its own, which is no error.
+void TakeOver(int fd, const Kept& kept, bool& ownerChanged) {
+    const struct stat& old = kept.status;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    struct stat now {};
+    ownerChanged = ::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid);
+    // The set-user and set-group bits only stay with their owner.
+    const mode_t bits = old.st_mode & (ownerChanged ? 0777 : 07777);
+    [[maybe_unused]] const int mode = ::fchmod(fd, bits);
+}
+
+DWORD WriteTemporary(const std::filesystem::path& temp, std::string_view bytes, const Kept& kept,
+                     bool& ownerChanged) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
+    if (kept.exists) TakeOver(fd, kept, ownerChanged);
     int error = 0;
     while (!bytes.empty() && error == 0) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -146,25 +202,65 @@ int Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// Whether the link `link` may be followed: not one in a folder that others may write to and that
+// only lets owners remove their files (/tmp), placed there by another user than the folder's
+// owner and this one. The system follows no such link either (protected_symlinks), so that
+// nobody can plant one to make another user write where it points.
+int MayFollow(const std::filesystem::path& link) {
+    struct stat linkStatus {};
+    struct stat folder {};
+    const std::filesystem::path parent = link.parent_path().empty() ? "." : link.parent_path();
+    if (::lstat(link.c_str(), &linkStatus) != 0) return errno;
+    if (::stat(parent.c_str(), &folder) != 0) return errno;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (shared && linkStatus.st_uid != folder.st_uid && linkStatus.st_uid != ::geteuid()) {
+        return EACCES;
+    }
+    return 0;
+}
+
 #endif
+
+// The file that writing to `path` writes: `path` itself, or the name at the end of its chain of
+// links, which need not exist yet (a dangling link: the file it names is created).
+std::filesystem::path WrittenFile(const std::filesystem::path& path) {
+    constexpr int kMostLinks = 40;  // as the system follows at most
+    std::filesystem::path file = path;
+    for (int link = 0; link < kMostLinks; ++link) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+            return file;
+        }
+        if (const DWORD refused = MayFollow(file); refused != 0) {
+            Fail(path, SystemMessage(refused));
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error) Fail(path, error.message());
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    Fail(path, std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+}
 
 }  // namespace
 
-void WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+Replaced WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path file = WrittenFile(path);
+    const Kept kept = LookAtReplaced(file);
     constexpr unsigned kAttempts = 100;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::filesystem::path temp = TemporaryBeside(path, attempt);
-        const DWORD written = WriteTemporary(temp, bytes);
+        const std::filesystem::path temp = TemporaryBeside(file, attempt);
+        Replaced replaced;
+        const DWORD written = WriteTemporary(temp, bytes, kept, replaced.ownerChanged);
         if (Exists(written)) continue;  // another file took the name: try the next
         if (written != 0) {
             Remove(temp);
             Fail(path, SystemMessage(written));
         }
-        if (const DWORD renamed = Rename(temp, path); renamed != 0) {
+        if (const DWORD renamed = Rename(temp, file); renamed != 0) {
             Remove(temp);
             Fail(path, SystemMessage(renamed));
         }
-        return;
+        return replaced;
     }
     Fail(path, "no free name for a temporary file");
 }

@@ -30,6 +30,7 @@
 #include "app/tmainform.h"
 #include "support/savebuilder.h"
 #include "windowtest.h"
+#include "support/asnobody.h"
 #include "support/tempdir.h"
 #include "tovix-table/tablerun.h"
 #include "view/celldelegate.h"
@@ -39,6 +40,7 @@
 #include "version.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -1109,6 +1111,45 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenShowsTheErrorAndLeavesNoFile) {
 #endif
     EXPECT_EQ(Tags().size(), 40) << "the table stays";
 }
+
+#ifndef _WIN32
+// An export onto a link writes the file it points to and the link stays; a replaced file keeps its
+// mode, and when its owner cannot be kept (nobody replacing root's file), a message says so.
+TEST_F(ExportTest, AnExportKeepsTheLinkAndTheModeAndSaysWhenTheOwnerChanged) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    WindowTest::Open(save.string());
+    const std::string target = dir.Write("shared/table.csv", "old");
+    ::chmod(target.c_str(), 0664);
+    fs::create_symlink("../shared/table.csv", dir.Path() / "out/link.csv");
+    ExportAs("out/plain.csv", Csv());
+    ExportAs("out/link.csv", Csv());
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "out/link.csv"));
+    EXPECT_EQ(dir.Read("shared/table.csv"), dir.Read("out/plain.csv"));
+    EXPECT_EQ(Files("shared"), std::vector<std::string>{"table.csv"});
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    if (::geteuid() != 0) return;  // the rest needs a second user
+
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(dir.Path() / "shared", fs::perms::all);
+    testing::ExpectAsNobody([&] {
+        ExportAs("out/link.csv", Csv());
+        struct stat now {};
+        return prompts.errors.isEmpty() &&
+               prompts.messages ==
+                   QStringList{QStringLiteral("The table was exported to ") +
+                               Native("out/link.csv") +
+                               QStringLiteral(", but the file's owner could not be kept: it "
+                                              "now belongs to you.")} &&
+               ::stat(target.c_str(), &now) == 0 && now.st_uid == testing::kNobody &&
+               (now.st_mode & 07777) == 0664 && fs::is_symlink(dir.Path() / "out/link.csv");
+    });
+}
+#endif
 
 TEST_F(ExportTest, TheSaveItselfIsNeitherOfferedNorWrittenOver) {
     WindowTest::Open(save.string());

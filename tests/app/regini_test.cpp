@@ -5,12 +5,22 @@
 
 #include <QSettings>
 #include <QStringList>
+#include <filesystem>
+#include <functional>
 
+#include "support/asnobody.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tovix::app {
 namespace {
+
+namespace fs = std::filesystem;
 
 class RegIniTest : public ::testing::Test {
 protected:
@@ -65,6 +75,75 @@ TEST_F(RegIniTest, StoringTheValueItHoldsLeavesTheFileAlone) {
 }
 
 #ifndef _WIN32
+// A settings file that is no regular file is never opened (a FIFO would block the window until
+// another program wrote to it): it reads as empty and a store in it fails, leaving it as it is.
+// So does a lock file beside it that is no regular file, which the settings library would read.
+TEST_F(RegIniTest, ASettingsFileThatIsNoRegularFileIsNeverOpened) {
+    const std::string file = (dir.Path() / "tovix.ini").string();
+    const std::string fifo = (dir.Path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string kept;  // what must still be there afterwards
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, file},
+        {"a folder", [&] { fs::create_directory(file); }, file},
+        {"a link to a FIFO", [&] { fs::create_symlink(fifo, file); }, file},
+        {"a FIFO as the lock file",
+         [&] {
+             dir.Write("tovix.ini", "[TOVIX]\nLoadPath=/saves/a.eug\n");
+             ASSERT_EQ(::mkfifo((file + ".lock").c_str(), 0600), 0);
+         },
+         file + ".lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const fs::file_type type = fs::symlink_status(c.kept).type();
+        RegIni regIni(IniFile());
+        EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", "dflt"), "dflt");
+        EXPECT_THROW_MSG(regIni.WriteString("TOVIX", "LoadPath", "/saves/b.eug"),
+                         "Failed to set data for 'LoadPath'");
+        EXPECT_EQ(fs::symlink_status(c.kept).type(), type);
+        fs::remove(file + ".lock");
+        fs::remove(file);
+    }
+}
+
+// A settings file this user may not read or write, for a user that permissions hold for (as root,
+// in a child that has become nobody): it reads as empty and a store fails, leaving it as it was.
+TEST_F(RegIniTest, ASettingsFileThatCannotBeReadOrWrittenReadsAsEmptyAndTakesNothing) {
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string readOnly = dir.Write("ro/tovix.ini", "[TOVIX]\nLoadPath=/saves/a.eug\n");
+    const std::string writeOnly = dir.Write("wo/tovix.ini", "[TOVIX]\nLoadPath=/saves/a.eug\n");
+    for (const char* folder : {"ro", "wo"}) fs::permissions(dir.Path() / folder, fs::perms::all);
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(writeOnly,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    const auto holds = [&] {
+        const auto failedStore = [](const std::string& file) {
+            try {
+                RegIni(QString::fromStdString(file)).WriteString("TOVIX", "LoadPath", "/b.eug");
+            } catch (const std::exception& e) {
+                return std::string(e.what()) == "Failed to set data for 'LoadPath'";
+            }
+            return false;
+        };
+        return RegIni(QString::fromStdString(readOnly)).ReadString("TOVIX", "LoadPath", "") ==
+                   "/saves/a.eug" &&
+               RegIni(QString::fromStdString(writeOnly)).ReadString("TOVIX", "LoadPath", "d") ==
+                   "d" &&
+               failedStore(readOnly) && failedStore(writeOnly);
+    };
+    testing::ExpectAsNobody(holds);
+    fs::permissions(writeOnly, fs::perms::owner_all);
+    EXPECT_EQ(dir.Read("ro/tovix.ini"), "[TOVIX]\nLoadPath=/saves/a.eug\n");
+    EXPECT_EQ(dir.Read("wo/tovix.ini"), "[TOVIX]\nLoadPath=/saves/a.eug\n");
+}
+
 TEST_F(RegIniTest, APathThatIsNotUtf8KeepsItsBytes) {
     const std::string path =
         "/saves/s\xE9"

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/commandline.h"
@@ -42,6 +43,10 @@
 #include "view/countrymodel.h"
 #include "view/textcodec.h"
 #include "version.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tovix::app {
 namespace {
@@ -436,12 +441,100 @@ TEST_F(MainFormTest, ClosingDuringARebuildStopsItAndThenCloses) {
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
-TEST_F(MainFormTest, AStoredPathThatIsNoStringStopsTheOpenCommand) {
-    QSettings(iniFile, QSettings::IniFormat).setValue("TOVIX/LoadPath", QStringList{"a", "b"});
-    Trigger("btnOpen");
-    EXPECT_TRUE(prompts.requests.empty());
-    EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
+// A stored path that is no text (written by hand: a list; a number) is reported once in the run
+// and then counts as absent: the dialog opens where it would without one, and the next save that
+// loads is stored over it.
+TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLoad) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Case {
+        const char* what;
+        const char* line;
+    };
+    for (const Case& c : {Case{"a list", "LoadPath=saves/a, b.eug"},
+                          Case{"a number", "LoadPath=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)"}}) {
+        SCOPED_TRACE(c.what);
+        auto window = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        dir.Write("settings/tovix.ini", std::string("[TOVIX]\n") + c.line + "\n");
+        prompts.errors.clear();
+        prompts.requests.clear();
+        for (int press = 0; press < 2; ++press) {
+            prompts.answers.push_back(QString());  // cancel
+            QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        }
+        EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
+        ASSERT_EQ(prompts.requests.size(), 2u);
+        EXPECT_EQ(prompts.requests[0].directory, "");
+        EXPECT_EQ(prompts.requests[1].directory, "");
+
+        const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+        prompts.answers.push_back(QString::fromStdString(save));
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(window->Model()->rowCount(), 1);
+        EXPECT_EQ(StoredPath(), QDir::toNativeSeparators(QString::fromStdString(save)));
+        prompts.answers.push_back(QString());
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(prompts.requests.size(), 4u);
+        EXPECT_EQ(prompts.requests[3].directory,
+                  QDir::toNativeSeparators(QString::fromStdString((dir.Path() / "saves").string()) +
+                                           QLatin1Char('/')));
+        EXPECT_EQ(prompts.errors.size(), 1);
+    }
 }
+
+#ifndef _WIN32
+// A settings file that is a FIFO or a folder never blocks the window: the dialog opens where it
+// would without a stored path, the save's table is shown although it cannot be stored, and the
+// failed store is reported once in the run, not at every refresh.
+TEST_F(MainFormTest, ASettingsFileThatIsNoRegularFileNeverBlocksAndIsReportedOnce) {
+    const std::string file = iniFile.toStdString();
+    fs::create_directories(fs::path(file).parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [&] { fs::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        auto window = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        window->SetEventInterval(0);
+        prompts.errors.clear();
+        prompts.requests.clear();
+        const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+        prompts.answers.push_back(QString::fromStdString(save));
+        window->findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
+        ASSERT_EQ(prompts.requests.size(), 1u);
+        EXPECT_EQ(prompts.requests[0].directory, "");
+        EXPECT_EQ(window->Model()->rowCount(), 1);
+        EXPECT_EQ(prompts.errors, QStringList{"Failed to set data for 'LoadPath'"});
+
+        // Refreshed, by hand and on switching back: rebuilt each time, reported no more.
+        dir.Write("saves/a.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
+        Touch(save, 10);
+        window->findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
+        EXPECT_EQ(window->Model()->rowCount(), 2);
+        dir.Write("saves/a.eug", Save({{"SWE", "1"}, {"DAN", "2"}, {"NOR", "3"}}));
+        Touch(save, 20);
+        Activate();
+        EXPECT_EQ(window->Model()->rowCount(), 3);
+        EXPECT_EQ(prompts.errors.size(), 1);
+        EXPECT_FALSE(fs::is_regular_file(file));
+        fs::remove(file);
+    }
+}
+#endif
 
 // A program folder without a name table of its own.
 class WithoutNamesTest : public WindowTest {
@@ -764,28 +857,58 @@ TEST_F(OpenAtStartTest, ADroppedSaveOpens) {
 }
 
 #ifndef _WIN32
-// A path's bytes need not be UTF-8: the save opens and refreshes all the same.
-TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensAndRefreshes) {
-    const std::string save = Sample("saves/\xE9t\xE9.eug");
-    form->OpenAtStart(save);
-    Show();
-    ASSERT_TRUE(TableShown());
-    Trigger("btnRefresh");
-    EXPECT_TRUE(prompts.messages.isEmpty());
-    EXPECT_TRUE(prompts.errors.isEmpty());
-    EXPECT_TRUE(form->FileStatusText().contains(QStringLiteral("unchanged")));
-    EXPECT_EQ(RegIni(iniFile).ReadString("TOVIX", "LoadPath", ""), save) << "stored byte for byte";
+// A path's bytes need not be UTF-8: the save named on the command line or dropped opens, refreshes
+// by F5 and on switching back, and is stored byte for byte. At the next start the dialog opens in
+// the nearest folder of the stored path that Qt can name, since it cannot list the others.
+TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensRefreshesAndIsStored) {
+    const std::string dropped = Sample("saves/\xF6.eug");
+    const std::string named = Sample("saves/\xE9t\xE9/game.eug");
+    const auto newWindow = [&] {
+        auto window = std::make_unique<TmainForm>(
+            prompts, std::make_unique<RegIni>(iniFile),
+            QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        window->SetEventInterval(0);
+        return window;
+    };
+    for (const std::string& save : {dropped, named}) {
+        SCOPED_TRACE(save);
+        auto window = newWindow();
+        if (save == named) window->OpenAtStart(FullPath(save));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (save == dropped) {
+            Drop(*window,
+                 "file://" + QByteArray::fromStdString(save).toPercentEncoding("/") + "\r\n");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Grid()->isHidden(); }, 10000));
+        EXPECT_EQ(window->Model()->rowCount(), 40);
+        EXPECT_EQ(RegIni(iniFile).ReadString("TOVIX", "LoadPath", ""), save);
 
-    auto again = std::make_unique<TmainForm>(
-        prompts, std::make_unique<RegIni>(iniFile),
-        QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
-    again->show();
-    const std::string other = Sample("saves/\xF6.eug");
-    Drop(*again, "file://" + QByteArray::fromStdString(other).toPercentEncoding("/") + "\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !again->Grid()->isHidden(); }, 10000));
-    EXPECT_TRUE(prompts.messages.isEmpty())
-        << prompts.messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+        dir.Write(fs::path(save).lexically_relative(dir.Path()).string(), Save({{"SWE", "1"}}));
+        Touch(save, 10);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        EXPECT_EQ(window->Model()->rowCount(), 1);
+        dir.Write(fs::path(save).lexically_relative(dir.Path()).string(),
+                  Save({{"SWE", "1"}, {"DAN", "2"}}));
+        Touch(save, 20);
+        Activate();
+        EXPECT_EQ(window->Model()->rowCount(), 2);
+        EXPECT_TRUE(prompts.messages.isEmpty())
+            << prompts.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompts.errors.isEmpty())
+            << prompts.errors.join(QLatin1Char('|')).toStdString();
+    }
+
+    auto next = newWindow();
+    next->show();
+    next->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(next.get()));
+    prompts.answers.push_back(QString());  // cancel
+    QTest::keyClick(next.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.requests[0].directory,
+              QString::fromStdString((dir.Path() / "saves").string()) + QLatin1Char('/'));
 }
 #endif
 

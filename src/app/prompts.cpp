@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSpacerItem>
+#include <memory>
 
 #include "app/qtservices.h"
 #include "save/error.h"
@@ -21,16 +22,53 @@ namespace tovix::app {
 namespace {
 
 // The file dialog keeps its history and looks in the toolkit's own settings ("QtProject") and
-// writes them whenever a dialog closes. The program stores nothing but the path of the last
-// save, so those settings are pointed at a folder that cannot exist (below a device file): they
-// read as empty and are never written. The program's own store names its format (INI) and its
-// file, and is not affected.
+// writes them whenever a dialog is destroyed. The program stores nothing but the path of the
+// last save, so those settings are pointed at a folder that cannot exist (below a device file):
+// they read as empty and are never written. The program's own store names its format (INI) and
+// its file, and is not affected. On Windows they are registry values, which no path redirects:
+// there the dialogs are never destroyed (DialogFor).
 void KeepToolkitSettingsUnstored() {
 #ifndef _WIN32
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStringLiteral("/dev/null/no-settings"));
 #endif
 }
+
+// The file dialog of one question, a child of `parent` while it is asked. Elsewhere it is made
+// for the question and destroyed after it. On Windows, where a destroyed dialog writes the
+// toolkit's settings to the registry (shared by every Qt program), one dialog of each kind is made
+// once and kept for the program's life, without a parent between questions so that no window
+// takes it along when it goes; the system takes it back when the program ends, without running
+// its destructor.
+template <class Dialog>
+class DialogFor {
+public:
+    explicit DialogFor(QWidget* parent) {
+#ifdef _WIN32
+        static Dialog* const kept = new Dialog(nullptr);
+        dialog_ = kept;
+        dialog_->setParent(parent, dialog_->windowFlags());
+#else
+        owned_ = std::make_unique<Dialog>(parent);
+        dialog_ = owned_.get();
+#endif
+    }
+    ~DialogFor() {
+#ifdef _WIN32
+        dialog_->setParent(nullptr, dialog_->windowFlags());
+#endif
+    }
+    DialogFor(const DialogFor&) = delete;
+    DialogFor& operator=(const DialogFor&) = delete;
+
+    Dialog& operator*() const {
+        return *dialog_;
+    }
+
+private:
+    Dialog* dialog_ = nullptr;
+    std::unique_ptr<Dialog> owned_;
+};
 
 // Makes a box wide enough for its caption in the title bar, beside the frame's icon and its
 // buttons (some 150 pixels on Windows), so that a box with a short text does not show its
@@ -76,7 +114,9 @@ QtPrompts::QtPrompts(QWidget* parent) : parent_(parent) {
 }
 
 std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
-    QFileDialog dialog(parent_, request.title);
+    const DialogFor<QFileDialog> asked(parent_);
+    QFileDialog& dialog = *asked;
+    dialog.setWindowTitle(request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);  // the dialog refuses names of missing files
     dialog.setNameFilters(request.filters);
@@ -104,11 +144,14 @@ QString SuffixOf(const QString& filter) {
 }
 
 // A file dialog that refuses one file, before it would ask whether to replace it: the player
-// is told and chooses again.
+// is told and chooses again. A name typed without an extension gets the chosen filter's.
 class RefusingFileDialog final : public QFileDialog {
 public:
-    RefusingFileDialog(QWidget* parent, const QString& title, QString refused)
-        : QFileDialog(parent, title), refused_(std::move(refused)) {}
+    explicit RefusingFileDialog(QWidget* parent) : QFileDialog(parent) {
+        connect(this, &QFileDialog::filterSelected, this,
+                [this](const QString& filter) { setDefaultSuffix(SuffixOf(filter)); });
+    }
+    void SetRefused(QString refused) { refused_ = std::move(refused); }
 
     void accept() override {
         const QStringList files = selectedFiles();
@@ -130,14 +173,14 @@ private:
 }  // namespace
 
 std::optional<SaveFileAnswer> QtPrompts::AskSaveFile(const SaveFileRequest& request) {
-    RefusingFileDialog dialog(parent_, request.title, request.refused);
+    const DialogFor<RefusingFileDialog> asked(parent_);
+    RefusingFileDialog& dialog = *asked;
+    dialog.setWindowTitle(request.title);
+    dialog.SetRefused(request.refused);
     dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.filters);
     if (!request.filters.isEmpty()) dialog.setDefaultSuffix(SuffixOf(request.filters.front()));
-    QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!request.suggestion.isEmpty()) dialog.selectFile(request.suggestion);
 

@@ -220,8 +220,14 @@ std::string NameTablePath(const std::string& appDir) {
 std::string FindNameTable(const std::string& appDir, const std::string& savePath) {
     std::string beside = NameTablePath(appDir);
     if (FileAge(beside) != -1) return beside;
-    if (savePath.empty()) return {};
     namespace fs = std::filesystem;
+    // The program in a folder of its own inside the game's folder (as the Windows download
+    // unzips).
+    if (const fs::path program = fs::path(appDir).parent_path(); program.has_relative_path()) {
+        std::string above = (program.parent_path() / "config" / "text.csv").string();
+        if (FileAge(above) != -1) return above;
+    }
+    if (savePath.empty()) return {};
     std::error_code ec;
     fs::path save = fs::absolute(FileSystemPath(savePath), ec);
     if (ec) save = FileSystemPath(savePath);

@@ -90,12 +90,13 @@ std::string NameTablePath(const std::string& appDir);
 
 // The name table to read for the program in `appDir` (ending in a separator) and the save at
 // `savePath`: the one beside the program when it is there, so that nothing changes for a
-// program placed in the game's folder; otherwise the first config/text.csv in the save's folder
-// or in the folders above it, nearest first, up to the root (a game keeps its saves a few levels
-// below its own folder). A relative `savePath` counts from the current directory; its folders are
-// walked as written, ".." taken away textually. Empty when there is no table in any of these
-// places (a directory named text.csv does not count). An empty `savePath` looks beside the
-// program only.
+// program placed in the game's folder; else the one in the folder above the program's (the
+// program unzipped into a folder of its own inside the game's folder); otherwise the first
+// config/text.csv in the save's folder or in the folders above it, nearest first, up to the root
+// (a game keeps its saves a few levels below its own folder). A relative `savePath` counts from
+// the current directory; its folders are walked as written, ".." taken away textually. Empty
+// when there is no table in any of these places (a directory named text.csv does not count). An
+// empty `savePath` looks beside the program and in the folder above it only.
 std::string FindNameTable(const std::string& appDir, const std::string& savePath);
 
 // Reads the table at `path` into `names`. A missing file (file age -1) is no error and leaves

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,49 +69,78 @@ private:
     QTimer watchdog_;
 };
 
-#ifndef _WIN32
-// Elsewhere than on Windows the store is a settings file beside Qt's own settings file, which
-// the file dialog would write; on Windows both are registry keys.
+// Qt's own settings, which the file dialog would write whenever it closes: a settings file
+// beside the program's own, or on Windows registry values (where the program's store is a key
+// too). All of them, as they read now.
+QVariantMap ToolkitSettings() {
+#ifdef _WIN32
+    QSettings qt(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"), QSettings::NativeFormat);
+#else
+    QSettings qt(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/QtProject.conf"),
+                 QSettings::IniFormat);
+#endif
+    QVariantMap values;
+    for (const QString& key : qt.allKeys()) values.insert(key, qt.value(key));
+    return values;
+}
+
+// A session with the open and the export dialog leaves Qt's settings as they were (what other
+// Qt programs keep there stays) and stores the save's path only.
 TEST_F(QtPromptsTest, NothingIsStoredButTheLoadPath) {
+#ifndef _WIN32
     const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QFile::remove(config.filePath(QStringLiteral("QtProject.conf")));
     QFile::remove(config.filePath(QStringLiteral("Tovix/tovix.ini")));
+#endif
+    const QVariantMap toolkitBefore = ToolkitSettings();
     const QString save =
         QString::fromStdString(dir.Write("a.eug", testing::SaveWith({{.tag = "SWE"}})));
+    const QString exported = QFileInfo(save).absolutePath() + QStringLiteral("/a.csv");
 
-    QString title;
-    WhenShown([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
-        title = dialog->windowTitle();
-        // The player types the save's full path and presses Enter.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            modal->close();
-            return;
-        }
-        name->setText(save);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    // The player types a full path into the dialog and presses Enter.
+    QStringList titles;
+    auto typePath = [&titles](const QString& path) {
+        return [&titles, path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!dialog || !name) {
+                modal->close();
+                return;
+            }
+            titles << dialog->windowTitle();
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+    };
+    WhenShown(typePath(save));
     form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
     form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
+    WhenShown(typePath(exported));
+    form.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
     form.close();
 
-    EXPECT_EQ(title, "Open Game");
+    EXPECT_EQ(titles, (QStringList{"Open Game", "Export Table"}));
     EXPECT_EQ(unexpected, 0);
     EXPECT_EQ(form.Model()->rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(exported));
+    const QVariantMap toolkitAfter = ToolkitSettings();
+    EXPECT_TRUE(toolkitAfter == toolkitBefore)
+        << "Qt's settings now hold: "
+        << toolkitAfter.keys().join(QStringLiteral(", ")).toStdString();
+#ifdef _WIN32
+    QSettings store(QStringLiteral("HKEY_CURRENT_USER\\TOVIX"), QSettings::NativeFormat);
+    EXPECT_EQ(QFileInfo(store.value(QStringLiteral("LoadPath")).toString()).absoluteFilePath(),
+              QFileInfo(save).absoluteFilePath());
+#else
     EXPECT_FALSE(config.exists(QStringLiteral("QtProject.conf")));
     EXPECT_EQ(QDir(config.filePath(QStringLiteral("Tovix"))).entryList(QDir::Files),
               QStringList{"tovix.ini"});
     EXPECT_EQ(QSettings(config.filePath(QStringLiteral("Tovix/tovix.ini")), QSettings::IniFormat)
                   .allKeys(),
               QStringList{"TOVIX/LoadPath"});
-}
-
 #endif
+}
 
 TEST_F(QtPromptsTest, ThePlainMessageIsCentredOnTheScreen) {
     QPoint centre;

@@ -217,14 +217,23 @@ TEST_F(FindNameTableTest, TakesTheNearestTableInTheSaveFolderOrAboveIt) {
     EXPECT_EQ(Find((Root() / "game/scenarios/save/alt/x.eug").string()), own);
 }
 
-TEST_F(FindNameTableTest, ATableBesideTheProgramWinsOverEveryOther) {
+TEST_F(FindNameTableTest, BesideTheProgramThenTheFolderAboveItThenTheSavesFolders) {
     const path game = Put("game/config/text.csv");
+    const path above = Put("config/text.csv");  // prog/ stands in this folder
     const path beside = Put("prog/config/text.csv");
     EXPECT_EQ(Find(Save()), beside);
     EXPECT_EQ(Find(""), beside);
     std::filesystem::remove(beside);
+    EXPECT_EQ(Find(Save()), above) << "the program unzipped into a folder inside the game's";
+    EXPECT_EQ(Find(""), above);
+    std::filesystem::remove(above);
     EXPECT_EQ(Find(Save()), game);
-    EXPECT_EQ(Find(""), path()) << "without a save only the program's folder is looked at";
+    EXPECT_EQ(Find(""), path()) << "without a save only the program's folders are looked at";
+
+    // Only the one folder above the program's: a table two levels up is the save's business.
+    std::filesystem::create_directories(Root() / "a/b/prog");
+    Put("a/config/text.csv");
+    EXPECT_EQ(FindNameTable((Root() / "a/b/prog").string() + "/", ""), path());
 }
 
 TEST_F(FindNameTableTest, NoTableAnywhereGivesNothing) {

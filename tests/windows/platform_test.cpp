@@ -298,7 +298,7 @@ std::wstring TableProgram() {
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
     std::wstring path(buffer, n);
-    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"table\\tovix-table.exe";
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"table\\bin\\tovix-table.exe";
 }
 
 struct Finished {

@@ -45,9 +45,11 @@ watch_viewer() {
   echo "$seen"
 }
 
-# 1. Packages: compilers, Wine, GoogleTest's source, the host's Qt tools, Xvfb, fonts.
+# 1. Packages: compilers, Wine, GoogleTest's source, the host's Qt tools, Xvfb, fonts, and Python
+# to pack the application icon (tools/icons/make_ico.py).
 packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
-  qt6-base-dev qt6-base-dev-tools xvfb xauth x11-utils fonts-liberation mingw-w64-x86-64-dev"
+  qt6-base-dev qt6-base-dev-tools xvfb xauth x11-utils fonts-liberation mingw-w64-x86-64-dev
+  python3"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -185,6 +187,10 @@ wine_pixel_tests='GridTest\.CellsShowBoldMajorsLeftNamesAndTheMark|GridTest\.Abo
 wine_pixel_tests="$wine_pixel_tests"'|MainFormTest\.SizeColumnsFitsTheTextsAndTheWindow|MainFormTest\.EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth'
 wine_pixel_tests="$wine_pixel_tests"'|StatusFitTest\..*'
 say "tests under Wine"
+# Qt's file dialog would keep its state here; Tovix must not write it (this prefix's own key,
+# made afresh so that the check after the viewer's sees only this run).
+qt_dialog_key='HKCU\Software\QtProject\OrganizationDefaults\FileDialog'
+wine reg delete "$qt_dialog_key" /f </dev/null >/dev/null 2>&1 || true
 # ctest gives each program 30 s (DISCOVERY_TIMEOUT) to list its tests, and the first start of a
 # program in a fresh prefix (Wine loading its DLLs and plugins) is the slowest: each is started
 # once here.
@@ -209,6 +215,11 @@ stored=$(wine reg query 'HKCU\TOVIX' /v LoadPath </dev/null 2>/dev/null | tr -d 
 printf "%s\n" "$stored"
 printf "%s\n" "$stored" | grep -Fqx "    LoadPath    REG_SZ    $sample" ||
   fail "LoadPath is not $sample as REG_SZ"
+say "Qt's settings after the tests and the viewer:"
+wine reg query 'HKCU\Software\QtProject' /s </dev/null 2>/dev/null | tr -d '\r' || true
+if wine reg query "$qt_dialog_key" </dev/null >/dev/null 2>&1; then
+  fail "something wrote Qt's file dialog settings ($qt_dialog_key)"
+fi
 
 # The same for a save in a folder whose name the ANSI code page (Wine's is 1252) cannot hold,
 # "Сохранения" (saves, in Russian), given on the command line as the viewer takes its file; the
@@ -249,21 +260,25 @@ answer=$(timeout 120 "$wine_run" "$build/bin/tovix.exe" --version </dev/null 2>/
 printf "%s\n" "$answer"
 [ "$answer" = "Tovix $version" ] || fail "tovix.exe --version printed \"$answer\""
 
-# 8. The download.
+# 8. The download: everything in one folder Tovix\, so that unzipping it into the game's folder
+# mixes nothing with the game's own files (its readme among them).
 zip="$build/tovix-$version-win64.zip"
 stage="$build/zip"
+top="$stage/Tovix"
 rm -rf "$stage" "$zip"
-mkdir -p "$stage/platforms" "$stage/styles"
-x86_64-w64-mingw32-strip -o "$stage/tovix.exe" "$build/bin/tovix.exe"
-x86_64-w64-mingw32-strip -o "$stage/tovix-table.exe" "$build/tools/tovix-table/tovix-table.exe"
-for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt/bin/$dll.dll" "$stage/"; done
-cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
-cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-# Debian's runtime DLLs carry their debugging sections (libstdc++ 24 MB, 4 MB without).
+mkdir -p "$top/platforms" "$top/styles"
+x86_64-w64-mingw32-strip -o "$top/tovix.exe" "$build/bin/tovix.exe"
+x86_64-w64-mingw32-strip -o "$top/tovix-table.exe" "$build/tools/tovix-table/tovix-table.exe"
+# The DLLs as built carry their debugging sections and symbols (Qt6Core 9.5 MB, 6.5 MB without,
+# libstdc++ 24 MB): what the loader needs, the export table, stays.
+strip_dll() { x86_64-w64-mingw32-strip --strip-unneeded -o "$2" "$1" || fail "strip $1"; }
+for dll in Qt6Core Qt6Gui Qt6Widgets; do strip_dll "$qt/bin/$dll.dll" "$top/$dll.dll"; done
+strip_dll "$qt/plugins/platforms/qwindows.dll" "$top/platforms/qwindows.dll"
+strip_dll "$qt/plugins/styles/qwindowsvistastyle.dll" "$top/styles/qwindowsvistastyle.dll"
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-  x86_64-w64-mingw32-strip --strip-debug -o "$stage/$dll" "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)"
+  strip_dll "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)" "$top/$dll"
 done
-sed 's/$/\r/' "$build/tools/windows/README.txt" >"$stage/README.txt"
+sed 's/$/\r/' "$build/tools/windows/README.txt" >"$top/README.txt"
 {
   cat tools/windows/LICENSES.head.txt
   echo "==== GNU Lesser General Public License, version 3 (Qt) ===="
@@ -277,24 +292,54 @@ sed 's/$/\r/' "$build/tools/windows/README.txt" >"$stage/README.txt"
   echo
   echo "==== MinGW-w64 (libwinpthread): Debian's copyright file ===="
   cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
-} | sed 's/$/\r/' >"$stage/LICENSES.txt"
-(cd "$stage" && cmake -E tar cf "$zip" --format=zip -- *)
+} | sed 's/$/\r/' >"$top/LICENSES.txt"
+# Nothing shipped keeps a debugging section, and both programs keep their resources (icon,
+# version, the viewer's manifest) through the stripping.
+for file in $(cd "$top" && find . -name '*.dll' -o -name '*.exe'); do
+  sections=$(x86_64-w64-mingw32-objdump -h "$top/$file") || fail "objdump $file"
+  if printf '%s\n' "$sections" | grep -q ' \.debug_'; then fail "$file keeps debugging sections"; fi
+  case $file in
+    *.exe) printf '%s\n' "$sections" | grep -q ' \.rsrc ' || fail "$file has no resources" ;;
+  esac
+done
+(cd "$stage" && cmake -E tar cf "$zip" --format=zip -- Tovix)
 say "$zip:"
 (cd "$stage" && find . -type f -printf '%10s  %P\n' | sort -k2)
 
-# 9. The download works on its own: unzipped into an empty folder inside Wine, with no other
-# DLLs on the path, tovix.exe comes up.
+# 9. The download works on its own: unzipped into a folder that stands for the game's (with the
+# game's name table), inside Wine, with no other DLLs on the path, tovix.exe comes up, and
+# logs nothing about its DPI setting (the manifest's agrees with Qt's); tovix-table.exe finds the
+# game's names from its own folder for a save kept elsewhere.
 say "the download under Wine"
 unzipped="$WINEPREFIX/drive_c/tovix-zip-test"
 rm -rf "$unzipped"
-mkdir -p "$unzipped"
+mkdir -p "$unzipped/config"
+outside=$(cmake -E tar tf "$zip" | grep -v '^Tovix/' || true)
+[ -z "$outside" ] || fail "the zip holds more than the folder Tovix: $outside"
 (cd "$unzipped" && cmake -E tar xf "$zip")
+cp examples/config/text.csv "$unzipped/config/"
+save_elsewhere="$WINEPREFIX/drive_c/tovix-saves"
+rm -rf "$save_elsewhere"
+mkdir -p "$save_elsewhere"
+cp examples/sample.eug "$save_elsewhere/"
+found=$(cd "$unzipped" && env -u WINEPATH wine 'C:\tovix-zip-test\Tovix\tovix-table.exe' --csv \
+  'C:\tovix-saves\sample.eug' </dev/null 2>&1) || fail "tovix-table.exe from the zip: $found"
+named=$(cd "$unzipped" && env -u WINEPATH wine 'C:\tovix-zip-test\Tovix\tovix-table.exe' --csv \
+  --names 'C:\tovix-zip-test\config\text.csv' 'C:\tovix-saves\sample.eug' </dev/null 2>&1) ||
+  fail "tovix-table.exe --names from the zip: $named"
+[ "$found" = "$named" ] || fail "tovix-table.exe in Tovix\\ did not take the game's config\\text.csv"
+say "tovix-table.exe in Tovix\\ found the names in the game's config\\text.csv"
+
 title="Ulmar's Tovix $version"
-(cd "$unzipped" && exec env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\tovix-zip-test\tovix.exe' \
+(cd "$unzipped" && exec env -u WINEPATH -u QT_PLUGIN_PATH QT_FORCE_STDERR_LOGGING=1 \
+  wine 'C:\tovix-zip-test\Tovix\tovix.exe' 'C:\tovix-saves\sample.eug' \
   </dev/null >"$build/zip-test.log" 2>&1) &
 viewer=$!
 up=$(watch_viewer "$viewer" 'xwininfo -root -tree 2>/dev/null | grep -Fq "\"$title\""')
 [ "$up" = yes ] || fail "tovix.exe from the zip did not come up (see $build/zip-test.log)"
 say "tovix.exe from the zip came up"
+if grep -E 'qt\.qpa\.window|DpiAwareness' "$build/zip-test.log"; then
+  fail "tovix.exe logged about its DPI awareness (see $build/zip-test.log)"
+fi
 
 say "passed in $(($(date +%s) - started)) s; the download is $zip"

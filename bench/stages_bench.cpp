@@ -23,6 +23,7 @@
 #include "order/markedtags.h"
 #include "order/sortorder.h"
 #include "save/countryrec.h"
+#include "save/gamedate.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/readfile.h"
@@ -136,6 +137,12 @@ void Scan(benchmark::State& state) {
     state.counters["countries"] = static_cast<double>(Scanned().Count());
 }
 
+// The header's date, which every scan reads before the countries: beside Scan it must not show.
+void HeaderDate(benchmark::State& state) {
+    const std::string_view text = LoadedText();
+    for (auto _ : state) benchmark::DoNotOptimize(save::HeaderDate(text));
+}
+
 // The argument is the sort key promoted before sorting: 0 keeps the first order (marked, then
 // by tag), 8 sorts by Land, whose many ties go on to the later keys.
 void Sort(benchmark::State& state) {
@@ -199,6 +206,7 @@ BENCHMARK(ScanSharedRunOnName)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseRunOnNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeaderDate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sort)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteTsv)->Unit(benchmark::kMillisecond);
 

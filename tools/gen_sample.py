@@ -392,14 +392,25 @@ def write_name_table(out: BinaryIO, rng: random.Random, countries: list[Country]
         out.write((line + EOL).encode(ENCODING))
 
 
+def later_date(line: str) -> str:
+    """The header's date line five months on (a day past the 28th becomes the 28th)."""
+    fields = line.strip("\t{} date=").split()
+    date = dict(zip(fields[0::3], fields[2::3]))
+    month = MONTHS.index(date["month"]) + 5
+    year = int(date["year"]) + month // 12
+    day = min(int(date["day"]), 28)
+    return f"\tdate = {{ year = {year} month = {MONTHS[month % 12]} day = {day} }}"
+
+
 def later_save(text: str, rng: random.Random) -> str:
-    """The save `text` some months later: money and badboy move, now and then a technology
+    """The save `text` five months later: the header's date moves on, money and badboy move, now and then a technology
     level rises, the tenth country is gone and a new one without a name stands at the end."""
     lines = text.split(EOL)
     out: list[str] = []
     block: list[str] = []
     blocks_seen = 0
     new_block: list[str] = []
+    header_done = False
 
     def moved(line: str) -> str:
         key, _, value = line.strip("\t").partition(" = ")
@@ -421,6 +432,11 @@ def later_save(text: str, rng: random.Random) -> str:
         return line
 
     for line in lines:
+        if line == "}":
+            header_done = True
+        if line.startswith("\tdate = {") and not header_done:
+            out.append(later_date(line))
+            continue
         if line == "country = {":
             block = [line]
             continue

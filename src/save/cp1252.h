@@ -36,6 +36,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // `text` is not UTF-8 or holds a character the code page lacks.
 bool Utf8ToCp1252(std::string_view text, std::string& out);
 
+// Whether `text` is UTF-8: shortest forms, no surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // Case folding by the letter cases of Windows-1252 (see Cp1252ToLower): the look-ups of tags
 // and names ignore case as the viewer does for the game's texts.
 class Cp1252CaseFold final : public ByteCaseFold {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fileage.h"
 
+#include <cstdio>
 #include <ctime>
 #include <limits>
 
@@ -70,5 +71,26 @@ std::int32_t FileAge(const std::string& path) {
 }
 
 #endif
+
+std::string LocalTimeText(std::int64_t nanosecondsSince1970) {
+    // Whole seconds, rounded down also before 1970.
+    std::int64_t seconds = nanosecondsSince1970 / 1000000000;
+    if (nanosecondsSince1970 % 1000000000 < 0) --seconds;
+    if (seconds < std::numeric_limits<std::time_t>::min() ||
+        seconds > std::numeric_limits<std::time_t>::max()) {
+        return {};
+    }
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+#ifdef _WIN32
+    if (localtime_s(&tm, &t) != 0) return {};
+#else
+    if (!localtime_r(&t, &tm)) return {};
+#endif
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+}
 
 }  // namespace tovix::save

@@ -15,4 +15,8 @@ std::int32_t FileAge(const std::string& path);
 // Packs a broken-down local time as a DOS date and time; -1 outside the years 1980 to 2107.
 std::int32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second);
 
+// A moment given in nanoseconds since 1970 (UTC) as local time, with the time-zone offset in
+// force at that moment: "YYYY-MM-DD HH:MM:SS". Empty when the system cannot tell it.
+std::string LocalTimeText(std::int64_t nanosecondsSince1970);
+
 }  // namespace tovix::save

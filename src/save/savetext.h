@@ -48,6 +48,9 @@ public:
 // for more, so that the scanner finds exactly what it would find in the whole text.
 class SaveText {
 public:
+    // What has arrived of the whole text, the part already consumed included.
+    std::string_view Whole() const { return text_.View(); }
+
     // What has arrived of the remaining text.
     std::string_view Remaining() const { return text_.View().substr(start_); }
     std::size_t Length() const { return text_.Size() - start_; }

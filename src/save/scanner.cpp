@@ -185,6 +185,7 @@ ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanCo
     TCountryRec working;
     std::size_t lengthAfterFirst = 0;
     ScanResult result;
+    result.date = HeaderDate(text);
     while (ScanNextCountry(text, working, ctx, &result.skippedCountries)) {
         if (records.empty()) lengthAfterFirst = text.ExpectedLength();
         if (records.size() == records.capacity()) {

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "countryrec.h"
+#include "gamedate.h"
 #include "nametable.h"
 #include "savetext.h"
 #include "services.h"
@@ -44,9 +46,12 @@ struct ScanResult {
     // The "country = {" that the scan passed over (see ScanNextCountry): countries the save
     // holds that are missing from the list. 0 for a save in the expected order.
     std::size_t skippedCountries = 0;
+    // The day of the save, from its header (HeaderDate); none when the header tells none.
+    std::optional<GameDate> date;
 };
 
-// The scan loop of a rebuild: clears `countries`, then appends one record per country found.
+// The scan loop of a rebuild: clears `countries`, reads the header's date, then appends one
+// record per country found.
 // On an error the records appended before it stay in `countries`.
 ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanContext& ctx);
 

@@ -57,6 +57,23 @@ TEST(Cp1252, Utf8ThatTheCodePageCannotHoldIsRefused) {
               "burg \x80");
 }
 
+TEST(Cp1252, IsUtf8TakesEveryCharacterButNoIllFormedSequence) {
+    for (const std::string text :
+         {"", "plain",
+          "B\xC3\xB6"
+          "burg",
+          "\xE2\x82\xAC", "\xCE\xB1", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"}) {
+        EXPECT_TRUE(IsUtf8(text)) << text;
+    }
+    for (const std::string text :
+         {"\xC3", "\x84", "\xC0\x80", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+          "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF0\x9F\x98",
+          "B\xF6"
+          "burg"}) {
+        EXPECT_FALSE(IsUtf8(text)) << text;
+    }
+}
+
 TEST(Cp1252, LettersFoldToTheirSmallFormsAndNothingElseChanges) {
     const Cp1252CaseFold& fold = Cp1252CaseFold::Instance();
     EXPECT_EQ(fold.Fold("SWE \xC4\xD6\xDE \x8A\x8C\x8E\x9F"), "swe \xE4\xF6\xFE \x9A\x9C\x9E\xFF");

@@ -172,6 +172,7 @@ struct Outcome {
     bool loaded = false;
     std::vector<TCountryRec> records;
     std::size_t skipped = 0;
+    std::optional<GameDate> date;
     std::string error;
     std::string rest;  // of the save text after the scan
     std::int32_t age = -1;
@@ -182,8 +183,9 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out << (o.loaded ? "loaded, " : "not loaded, ") << o.records.size() << " countries, "
-               << o.skipped << " skipped, error \"" << o.error << "\", " << o.rest.size()
-               << " bytes left, age " << o.age << ", " << o.stored.size() << " stored";
+               << o.skipped << " skipped, date " << (o.date ? GameDateText(*o.date) : "none")
+               << ", error \"" << o.error << "\", " << o.rest.size() << " bytes left, age " << o.age
+               << ", " << o.stored.size() << " stored";
 }
 
 // LoadAndScan against LoadSaveFile followed by ScanAllCountries, on files large enough to be read
@@ -207,10 +209,15 @@ protected:
                 const std::optional<ScanResult> result =
                     LoadAndScan(path, text, buffers, countries, ctx, &store, &o.age);
                 o.loaded = result.has_value();
-                if (result) o.skipped = result->skippedCountries;
+                if (result) {
+                    o.skipped = result->skippedCountries;
+                    o.date = result->date;
+                }
             } else {
                 if (LoadSaveFile(path, text, buffers, &store, &o.age)) {
-                    o.skipped = ScanAllCountries(text, countries, ctx).skippedCountries;
+                    const ScanResult result = ScanAllCountries(text, countries, ctx);
+                    o.skipped = result.skippedCountries;
+                    o.date = result.date;
                     o.loaded = true;
                 }
             }
@@ -273,6 +280,10 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
     };
 
     ExpectSame("plain", save);
+    const std::string dated =
+        "header = {\r\n\tdate = { year = 1650 month = june day = 9 }\r\n" + save.substr(12);
+    ExpectSame("dated", dated);
+    EXPECT_EQ(Run(dir.Write("dated.eug", dated), true).date, (GameDate{1650, 6, 9}));
     ExpectSame("lf line ends", LargeSave("\n"));
     ExpectSame("one lone lf at the back", replaced(back, "\r\n", "\n"));
     ExpectSame("one lone cr at the front", replaced(front, "\r\n", "\r"));

@@ -172,6 +172,30 @@ TEST_P(ScannerTest, NoCountryLeavesTextAndListUntouched) {
     EXPECT_EQ(Rest(), "header = {\r\n}\r\n");
 }
 
+// The scan reads the header's date on its way, whole or arriving, and scans the countries as
+// before; a date outside the header (a later block's, or "startdate") never counts.
+TEST_P(ScannerTest, ReadsTheHeadersDateAndTheCountries) {
+    Load(
+        "header = {\r\n\tplayer = \"SWE\"\r\n\tdate = { month = march day = 2 year = 1647 "
+        "}\r\n}\r\nglobaldata = {\r\n\tstartdate = { year = 1419 month = january day = 1 "
+        "}\r\n}\r\n" +
+        Block("SWE"));
+    CountryList list;
+    const ScanResult result = ScanAllCountries(text, list, ctx);
+    ASSERT_TRUE(result.date.has_value());
+    EXPECT_EQ(GameDateText(*result.date), "1647-03-02");
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Item(0).Tag, "SWE");
+
+    Load(
+        "header = {\r\n}\r\nglobaldata = {\r\n\tstartdate = { year = 1419 month = january "
+        "day = 1 }\r\n}\r\ndate = { year = 1500 month = 1 day = 1 }\r\n" +
+        Block("SWE"));
+    const ScanResult undated = ScanAllCountries(text, list, ctx);
+    EXPECT_FALSE(undated.date.has_value());
+    EXPECT_EQ(list.Count(), 1u);
+}
+
 TEST_P(ScannerTest, DuplicateTagsGiveTwoRecordsInFileOrder) {
     Load(Block("SWE") + Block("DAN", "7") + Block("SWE", "1"));
     const auto recs = ScanAll();

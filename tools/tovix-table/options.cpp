@@ -2,9 +2,11 @@
 #include "options.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "table/tableformat.h"
 #include "table/celltext.h"
+#include "table/history.h"
 
 namespace tovix::table {
 
@@ -55,7 +57,7 @@ namespace {
 // The options that take a value, as the next argument or after "=".
 bool TakesValue(std::string_view name) {
     return name == "--names" || name == "--mark" || name == "--sort" || name == "--decimal" ||
-           name == "--since";
+           name == "--since" || name == "--column";
 }
 
 // Whether the command line asks for help: "--help" or "-h" as an option of its own, not as the
@@ -68,6 +70,32 @@ bool AsksForHelp(const std::vector<std::string>& args) {
         if (TakesValue(arg)) ++i;  // its value is the next argument, whatever it reads
     }
     return false;
+}
+
+// The figure column that --column names, by its number or its header.
+int FigureColumnFromText(const std::string& text) {
+    const auto col = ColumnFromText(text);
+    if (col && IsFigure(*col)) return *col;
+    std::string figures;
+    for (int figure : kFigureColumns) {
+        figures += (figures.empty() ? "" : ", ") + std::string(HeaderText(figure));
+    }
+    throw UsageError("--column takes a figure column, " + figures + " or its number " +
+                     std::to_string(kFigureColumns.front()) + " to " +
+                     std::to_string(kFigureColumns.back()) + ", not '" + text + "'");
+}
+
+// The rest of a command line that asks for a history: what cannot go with it, and its saves.
+void TakeHistory(Options& options, std::vector<std::string>& positional) {
+    if (!options.history) throw UsageError("--column goes with --history");
+    const auto refuse = [](bool given, const std::string& option) {
+        if (given) throw UsageError(option + " cannot be used with --history");
+    };
+    refuse(!options.sortColumns.empty(), "--sort");
+    refuse(!options.marks.empty(), "--mark");
+    refuse(options.sincePath.has_value(), "--since");
+    if (positional.empty()) throw UsageError("no save file given");
+    options.historyPaths = std::move(positional);
 }
 
 }  // namespace
@@ -131,6 +159,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (arg.name == "--since") {
             if (options.sincePath) throw UsageError("--since can be given only once");
             options.sincePath = value();
+        } else if (arg.name == "--history") {
+            if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
+            options.history = true;
+        } else if (arg.name == "--column") {
+            if (options.historyColumn) throw UsageError("--column can be given only once");
+            options.historyColumn = FigureColumnFromText(value());
         } else if (arg.name == "--tsv") {
             setFormat(Format::Tsv);
         } else if (arg.name == "--csv") {
@@ -143,6 +177,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
     }
 
+    if (options.history || options.historyColumn) {
+        TakeHistory(options, positional);
+        return options;
+    }
     if (positional.empty()) throw UsageError("no save file given");
     if (positional.size() > 1) throw UsageError("more than one save file given");
     options.savePath = positional.front();
@@ -151,6 +189,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "Usage: tovix-table [OPTIONS] SAVE\n"
+           "       tovix-table --history [OPTIONS] SAVE...\n"
            "\n"
            "Prints the country table of the Europa Universalis save SAVE (.eug), as the\n"
            "viewer shows it.\n"
@@ -174,12 +213,24 @@ std::string UsageText() {
            "                 figure (BB change to Infra change, such as +100 or +1.25 %;\n"
            "                 empty when unchanged); countries gone since OLD are listed\n"
            "                 at the end with their tag, name and status\n"
+           "  --history      read every SAVE, saves of one game, and print the campaign\n"
+           "                 over time: a line per save and country with the save's file\n"
+           "                 name, its date, where the date is from (game or file), tag,\n"
+           "                 name and every figure; the saves in the order of their game\n"
+           "                 dates, or of their file times when one has no game date\n"
+           "  --column COL   with --history: the figure of column COL only (BB to Infra,\n"
+           "                 or 3 to 11), a line per country and a column per save\n"
            "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
            "                 written as \\\\, \\t, \\n and \\r\n"
            "  --csv          comma-separated output (RFC 4180)\n"
            "  --utf8         write tags and names as UTF-8 (converted from the save's\n"
            "                 code page, Windows-1252), also with --tsv and --csv\n"
            "  -h, --help     show this text\n"
+           "\n"
+           "With --history, --sort, --mark and --since are refused. A save that is the\n"
+           "same file or the same bytes as one before it is read once. When saves cannot\n"
+           "be read, the others are printed, stderr lists those that failed, and the\n"
+           "exit status is that of the first of them.\n"
            "\n"
            "Without --tsv or --csv the table is aligned for reading: texts are converted\n"
            "to the terminal's character set (the console's code page on Windows; UTF-8\n"

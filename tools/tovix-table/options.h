@@ -21,6 +21,11 @@ struct Options {
     bool utf8 = false;                     // texts as UTF-8 in every format
     std::optional<std::string> sincePath;  // an earlier save of the game to compare with
     std::string savePath;
+    // --history: a table of the saves over time, which are then in historyPaths (savePath is
+    // unused); --column: one figure of them, a grid column of a figure.
+    bool history = false;
+    std::vector<std::string> historyPaths;
+    std::optional<int> historyColumn;
 };
 
 // A command line that cannot be followed; the message names what is wrong.
@@ -32,7 +37,8 @@ public:
 // Reads the arguments after the program name. "--help" or "-h" anywhere wins over everything
 // else, except as the value of an option ("--mark -h" marks the tag "-h") or after "--".
 // Raises UsageError for an unknown option, a missing or bad value, both --tsv and --csv, or
-// other than exactly one SAVE.
+// other than exactly one SAVE; with --history for no SAVE, --sort, --mark or --since, and
+// --column without --history or of a column that is no figure.
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The grid column named by `text`: its number 0 to 11, or its header text compared without

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tablerun.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "order/markedtags.h"
 #include "order/sortorder.h"
@@ -14,6 +17,8 @@
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
+#include "table/history.h"
+#include "table/historyformat.h"
 #include "table/tableformat.h"
 
 namespace tovix::table {
@@ -192,6 +197,110 @@ int RunTable(const Options& options, const Environment& env, std::string& out, s
     return RunTable(options, env, static_cast<TableSink&>(sink), err);
 }
 
+namespace {
+
+// The exit status for a save that could not be read, as ReadTable gives it: one that is missing
+// or no save, or an error that ended its load or scan.
+int FailureStatus(const HistoryFailure& failure) {
+    if (!failure.error) return kExitNotASave;
+    try {
+        std::rethrow_exception(failure.error);
+    } catch (const std::exception& e) {
+        return ExitStatusOf(e);
+    } catch (...) {
+        return kExitSystem;
+    }
+}
+
+// A failed save's message as the terminal shows it: its path as the terminal takes paths.
+std::string FailureText(const HistoryFailure& failure, const Environment& env) {
+    if (failure.error) {
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const std::exception& e) {
+            return TerminalErrorText(e, env);
+        } catch (...) {
+        }
+    }
+    return ErrorBoxText(failure.message);
+}
+
+}  // namespace
+
+int RunHistory(const Options& options, const Environment& env, TableSink& out, std::string& err) {
+    const std::vector<std::string>& paths = options.historyPaths;
+    const save::CaseFold& fold = save::Cp1252CaseFold::Instance();
+    save::CountryNames names(fold);
+    try {
+        // The first save's name table, or the next save's where that one finds none.
+        std::string namesPath = options.namesPath.value_or(std::string());
+        for (std::size_t i = 0; !options.namesPath && namesPath.empty() && i < paths.size(); ++i) {
+            namesPath = save::FindNameTable(env.appDir, paths[i]);
+        }
+        if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
+    } catch (const std::exception& e) {
+        err += TerminalErrorText(e, env);
+        err += '\n';
+    }
+
+    save::NullProgress progress;
+    const History history = History::Read(paths, names, progress);
+
+    for (const HistorySave& save : history.Saves()) {
+        if (save.skippedCountries > 0) {
+            err += TerminalPath(save.path, env) + ": " +
+                   save::SkippedCountriesWarning(save.skippedCountries) + '\n';
+        }
+    }
+    for (const HistoryDuplicate& duplicate : history.Duplicates()) {
+        err += TerminalPath(duplicate.path, env) + ": the same save as " +
+               TerminalPath(duplicate.sameAs, env) + ", read once\n";
+    }
+    if (history.Order() == HistoryOrder::FileTime) {
+        const auto undated = std::find_if(history.Saves().begin(), history.Saves().end(),
+                                          [](const HistorySave& s) { return !s.gameDate; });
+        err += "tovix-table: the saves are in the order of their file times: " +
+               TerminalPath(undated->path, env) + " has no game date\n";
+    }
+    int status = kExitOk;
+    if (!history.Failures().empty()) {
+        err += "tovix-table: " + std::to_string(history.Failures().size()) + " of " +
+               std::to_string(paths.size()) + " saves could not be read:\n";
+        for (const HistoryFailure& failure : history.Failures()) {
+            err += TerminalPath(failure.path, env) + ": " + FailureText(failure, env) + '\n';
+        }
+        status = FailureStatus(history.Failures().front());
+    }
+
+    HistoryStyle style;
+    std::string table;
+    switch (options.format) {
+        case Format::Tsv:
+        case Format::Csv:
+            style.layout = options.format == Format::Tsv ? HistoryLayout::Tsv : HistoryLayout::Csv;
+            style.decimalSymbol = options.decimal.value_or('.');
+            style.encoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::SaveBytes;
+            break;
+        case Format::Aligned:
+            style.decimalSymbol = options.decimal.value_or(env.localeDecimalSymbol);
+            style.encoding = !options.utf8 && env.terminal == TerminalText::SaveBytes
+                                 ? TextEncoding::SaveBytes
+                                 : TextEncoding::Utf8;
+            break;
+    }
+    if (options.historyColumn) {
+        WriteHistoryColumn(history, *options.historyColumn, style, table);
+    } else {
+        WriteHistory(history, style, table);
+    }
+    if (options.format == Format::Aligned && !options.utf8 &&
+        env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
+        table = env.utf8ToTerminal(table);
+    }
+    out.Write(table);
+    return status;
+}
+
 int RunCommandLine(const std::vector<std::string>& args, const Environment& env, TableSink& out,
                    std::string& err) {
     Options options;
@@ -208,6 +317,7 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
         out.Write(UsageText());
         return kExitOk;
     }
+    if (options.history) return RunHistory(options, env, out, err);
     return RunTable(options, env, out, err);
 }
 

@@ -55,6 +55,12 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
 // The same, the table appended to `out`.
 int RunTable(const Options& options, const Environment& env, std::string& out, std::string& err);
 
+// Reads the saves of --history (without storing a path) and appends their table to `out`, and
+// to `err` the saves that failed, the duplicates, the countries skipped and, when the saves are
+// in the order of their file times, why. The table of the saves that were read is printed also
+// when some failed; the exit status is then that of the first that failed.
+int RunHistory(const Options& options, const Environment& env, TableSink& out, std::string& err);
+
 // The whole program between the arguments and the two output streams, usage errors included.
 int RunCommandLine(const std::vector<std::string>& args, const Environment& env, TableSink& out,
                    std::string& err);

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "table/history.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "save/error.h"
+#include "save/filestate.h"
+#include "save/loadsavefile.h"
+#include "save/savetext.h"
+#include "save/scanner.h"
+#include "table/celltext.h"
+#include "table/tablechanges.h"
+
+namespace tovix::table {
+
+save::TCountryRec HistoryCountry::Record() const {
+    save::TCountryRec rec;
+    for (std::size_t i = 0; i < kFigureColumns.size(); ++i) {
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, std::int32_t save::TCountryRec::*>) {
+                    rec.*field = static_cast<std::int32_t>(figures[i]);
+                } else if constexpr (std::is_same_v<Field, double save::TCountryRec::*>) {
+                    rec.*field = figures[i];
+                }
+            },
+            save::kColumnFields[static_cast<std::size_t>(kFigureColumns[i])]);
+    }
+    return rec;
+}
+
+namespace {
+
+// What a history keeps of a save it has read, to know the same save again.
+struct Seen {
+    std::string path;
+    save::FileState state;            // when it was read
+    std::optional<std::size_t> hash;  // of the text, where another file had the same size
+};
+
+HistoryCountry CountryOf(const save::TCountryRec& rec) {
+    HistoryCountry country;
+    // Through the cell texts, which give tag and name byte for byte.
+    country.tag = CellText(rec, save::ColumnIndex(save::Column::Tag), '.');
+    country.name = CellText(rec, save::ColumnIndex(save::Column::Country), '.');
+    for (std::size_t i = 0; i < kFigureColumns.size(); ++i) {
+        country.figures[i] = FigureOf(rec, kFigureColumns[i]);
+    }
+    return country;
+}
+
+}  // namespace
+
+History History::Read(const std::vector<std::string>& paths, const save::CountryNames& names,
+                      save::Progress& progress) {
+    History history;
+    // Two files can hold the same bytes only when they have the same size. Their sizes, looked
+    // at before anything is read, tell which texts are worth a hash: usually none.
+    std::vector<std::uint64_t> sizesBefore(paths.size(), 0);
+    std::unordered_map<std::uint64_t, std::size_t> filesOfSize;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (const auto state = save::LookAtFile(paths[i])) {
+            sizesBefore[i] = state->size;
+            ++filesOfSize[state->size];
+        }
+    }
+
+    std::vector<Seen> seen;
+    // One text and one read buffer serve every save in turn.
+    save::LoadBuffers buffers;
+    save::SaveText text;
+    save::CountryList countries;
+    const save::NoTags noMarks;
+    const save::ScanContext context{names, noMarks, progress};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        save::FileState state;
+        std::optional<save::ScanResult> scan;
+        try {
+            save::PendingLoad load(path, buffers);
+            scan = load.Scan(text, countries, context, nullptr, nullptr, &state);
+        } catch (const std::exception& e) {
+            history.failures_.push_back({path, ErrorMessage(e), std::current_exception()});
+            continue;
+        }
+        if (!scan) {
+            history.failures_.push_back({path, std::string(kInvalidFileMessage), nullptr});
+            continue;
+        }
+
+        // A file whose size another one has (or had when looked at first) may hold the same
+        // bytes: its text is hashed, and a text of the same size and hash is the same save, be
+        // it the same file read twice (under any of its names) or a copy. An earlier save of
+        // that size that was not hashed then is one whose twin changed only while the history
+        // was read; the two stay two saves.
+        const std::size_t othersOfSize =
+            filesOfSize[state.size] - (sizesBefore[i] == state.size && filesOfSize[state.size] > 0);
+        const bool sizeShared =
+            othersOfSize > 0 || std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+                return s.state.size == state.size;
+            });
+        std::optional<std::size_t> hash;
+        if (sizeShared) hash = std::hash<std::string_view>{}(text.Whole());
+        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+            return hash && s.hash == hash && s.state.size == state.size;
+        });
+        if (same != seen.end()) {
+            history.duplicates_.push_back({path, same->path});
+            continue;
+        }
+        seen.push_back({path, state, hash});
+
+        HistorySave save;
+        save.path = path;
+        save.gameDate = scan->date;
+        save.fileTime = state.written;
+        save.skippedCountries = scan->skippedCountries;
+        save.countries.reserve(countries.Count());
+        for (const save::TCountryRec& rec : countries.Records()) {
+            save.countries.push_back(CountryOf(rec));
+        }
+        history.saves_.push_back(std::move(save));
+    }
+    history.Arrange();
+    return history;
+}
+
+void History::Arrange() {
+    const bool allDated = std::all_of(saves_.begin(), saves_.end(),
+                                      [](const HistorySave& s) { return s.gameDate.has_value(); });
+    order_ = allDated ? HistoryOrder::GameDate : HistoryOrder::FileTime;
+    std::stable_sort(saves_.begin(), saves_.end(),
+                     [allDated](const HistorySave& a, const HistorySave& b) {
+                         if (allDated && *a.gameDate != *b.gameDate) {
+                             return *a.gameDate < *b.gameDate;
+                         }
+                         return a.fileTime < b.fileTime;
+                     });
+    std::vector<std::string> paths;
+    paths.reserve(saves_.size());
+    for (const HistorySave& s : saves_) paths.push_back(s.path);
+    std::vector<std::string> shown = ShownNames(paths);
+    for (std::size_t i = 0; i < saves_.size(); ++i) saves_[i].shown = std::move(shown[i]);
+}
+
+namespace {
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+}  // namespace
+
+std::vector<std::string> ShownNames(const std::vector<std::string>& paths) {
+    // Where each path's endings start: its file name's, then one folder more each, then 0.
+    std::vector<std::vector<std::size_t>> starts(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        for (std::size_t j = path.size(); j-- > 0;) {
+            if (IsSeparator(path[j]) && j + 1 < path.size() && !IsSeparator(path[j + 1])) {
+                starts[i].push_back(j + 1);
+            }
+        }
+        if (starts[i].empty() || starts[i].back() != 0) starts[i].push_back(0);
+    }
+    std::vector<std::size_t> level(paths.size(), 0);
+    const auto ending = [&](std::size_t i) {
+        return std::string_view(paths[i]).substr(starts[i][level[i]]);
+    };
+    // Every ending that another path shares grows by a folder, until none does or the paths
+    // are whole.
+    for (bool grown = true; grown;) {
+        grown = false;
+        std::unordered_map<std::string_view, std::size_t> count;
+        for (std::size_t i = 0; i < paths.size(); ++i) ++count[ending(i)];
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (count[ending(i)] > 1 && level[i] + 1 < starts[i].size()) {
+                ++level[i];
+                grown = true;
+            }
+        }
+    }
+    std::vector<std::string> shown;
+    shown.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) shown.emplace_back(ending(i));
+    return shown;
+}
+
+}  // namespace tovix::table

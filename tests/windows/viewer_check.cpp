@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,16 +58,20 @@ int main(int argc, char** argv) {
     tovix::testing::ScriptedPrompts prompts;
     prompts.answers.push_back(save);
     // The open dialog is the system's own, which is no Qt window (Qt takes the program for
-    // inactive while it is up); it stays up a moment and is closed as a player closes it. Its
-    // taking the activation and giving it back is no switching back to the program.
-    prompts.onAsk = [] {
+    // inactive while it is up), shown as the viewer shows it; it stays up a moment and is closed
+    // as a player closes it. Its taking the activation and giving it back is no switching back to
+    // the program.
+    tovix::app::QtPrompts systemDialogs;
+    prompts.onAsk = [&systemDialogs] {
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [] {
             if (HWND shown = FindWindowW(nullptr, L"Open Game"))
                 PostMessageW(shown, WM_CLOSE, 0, 0);
         });
         closer.start(1000);
-        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Game"));
+        tovix::app::OpenFileRequest request;
+        request.title = QStringLiteral("Open Game");
+        systemDialogs.AskOpenFile(request);
     };
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(),
                                QCoreApplication::applicationDirPath() + QLatin1Char('/'));

@@ -808,6 +808,7 @@ TEST_F(OpenAtStartTest, TheSaveOpensWithTheFirstActivationWhichIsNoRefreshOfIt) 
     const std::string save = Sample("saves/game.eug");
     form->SetActivationWait(60'000);  // however busy the machine, the activation comes first
     form->OpenAtStart(FullPath(save));
+    SetActive(false);  // the program starts inactive, whatever a test before this one left
     Show();
     SetActive(true);  // where showing the window did not make it active already
     ASSERT_TRUE(TableShown());

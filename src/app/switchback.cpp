@@ -33,7 +33,6 @@ public:
 #else
         (void)eventType;
         (void)message;
-        (void)owner_;
 #endif
         return false;
     }
@@ -43,9 +42,12 @@ private:
 };
 
 SwitchBack::SwitchBack(QObject* parent)
-    : QObject(parent),
-      active_(QGuiApplication::applicationState() == Qt::ApplicationActive),
-      systemMessages_(std::make_unique<SystemMessages>(*this)) {
+    : QObject(parent), active_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
+#ifdef _WIN32
+    // Elsewhere the system has no such word, and every native event would pass the filter for
+    // nothing.
+    systemMessages_ = std::make_unique<SystemMessages>(*this);
+#endif
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &SwitchBack::FromQt);
 }
 

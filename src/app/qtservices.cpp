@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "save/error.h"
+#include "save/winapi.h"
 #include "view/textcodec.h"
 
 namespace tovix::app {
@@ -22,6 +23,26 @@ char SystemDecimalSymbol() {
     if (symbol.isEmpty()) return '.';
     const std::string bytes = view::EncodeSystemText(symbol.left(1));
     return bytes.size() == 1 && bytes[0] != '?' ? bytes[0] : '.';
+}
+
+table::SpreadsheetSymbols SpreadsheetSymbolsOf(char decimalSymbol, const QString& listSeparator) {
+    table::SpreadsheetSymbols symbols{decimalSymbol == ',' ? ';' : ',', decimalSymbol};
+    if (listSeparator.size() != 1) return symbols;
+    const std::string bytes = view::EncodeSystemText(listSeparator);
+    if (bytes.size() == 1 && bytes != "?" && bytes.find_first_of("\"\r\n") == std::string::npos) {
+        symbols.separator = bytes[0];
+    }
+    return symbols;
+}
+
+table::SpreadsheetSymbols SystemSpreadsheetSymbols() {
+    QString listSeparator;
+#ifdef _WIN32
+    wchar_t buffer[8] = {};
+    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer, 8);
+    if (length > 1) listSeparator = QString::fromWCharArray(buffer, length - 1);
+#endif
+    return SpreadsheetSymbolsOf(SystemDecimalSymbol(), listSeparator);
 }
 
 std::filesystem::path FileSystemPath(const QString& path) {

@@ -11,6 +11,7 @@
 class QMimeData;
 
 #include "save/services.h"
+#include "table/tableformat.h"
 
 namespace tovix::app {
 
@@ -23,6 +24,15 @@ public:
 // The first character of the user's regional decimal symbol, or "." when it is not a single
 // character of the code page.
 char SystemDecimalSymbol();
+
+// The symbols of a CSV for the user's spreadsheet program: the decimal symbol as
+// SystemDecimalSymbol gives it, and the list separator of the regional settings on Windows;
+// elsewhere, as spreadsheet programs choose it, ";" where the decimal symbol is "," and ",".
+table::SpreadsheetSymbols SystemSpreadsheetSymbols();
+// The same from the decimal symbol and the regional settings' list separator (empty where the
+// system has none). A separator that is no single character of the code page, or one that CSV
+// keeps for itself (a quote, CR, LF), gives way to the choice made elsewhere.
+table::SpreadsheetSymbols SpreadsheetSymbolsOf(char decimalSymbol, const QString& listSeparator);
 
 // A path as the file system takes it: the user's text on Windows, its bytes elsewhere.
 std::filesystem::path FileSystemPath(const QString& path);

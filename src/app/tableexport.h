@@ -6,6 +6,7 @@
 
 #include "app/prompts.h"
 #include "save/countryrec.h"
+#include "table/tableformat.h"
 
 namespace tovix::app {
 
@@ -16,15 +17,22 @@ namespace tovix::app {
 // save itself is refused in any spelling. The caller gives the title.
 SaveFileRequest ExportRequest(const QString& savePath);
 
-// The extension of the chosen file names the format; a name without one of the two takes the
-// format of the chosen filter.
-bool ExportsTsv(const SaveFileAnswer& answer);
+// The formats of an export: those of tovix-table --csv and --tsv with --utf8, and a CSV for
+// spreadsheet programs.
+enum class ExportFormat { Csv, Tsv, SpreadsheetCsv };
 
-// Writes `rows` to `target` as tovix-table --tsv or --csv with --utf8 writes them: "." as the
-// decimal symbol, the texts in UTF-8. The file is replaced whole or not at all, keeping what
-// WriteFileReplacing keeps; the save itself is never written over. Gives the plain message to
-// show afterwards, when there is one (a replaced file's owner that could not be kept).
+// The format the player's answer names: ".tsv" is TSV; ".csv" is the CSV of the chosen filter
+// (the spreadsheets' or the plain one); a name without one of the two takes the chosen filter's.
+ExportFormat FormatOf(const SaveFileAnswer& answer);
+
+// Writes `rows` to `target` in `format`. CSV and TSV as tovix-table --csv or --tsv with --utf8
+// writes them: "." as the decimal symbol, the texts in UTF-8. The CSV for spreadsheets with
+// `symbols`, in UTF-8 after a byte-order mark (by which Excel knows UTF-8). The file is replaced
+// whole or not at all, keeping what WriteFileReplacing keeps; the save itself is never written
+// over. Gives the plain message to show afterwards, when there is one (a replaced file's owner
+// that could not be kept).
 std::optional<QString> WriteExport(const QString& target, const QString& savePath,
-                                   const save::CountryList& rows, bool tsv);
+                                   const save::CountryList& rows, ExportFormat format,
+                                   const table::SpreadsheetSymbols& symbols);
 
 }  // namespace tovix::app

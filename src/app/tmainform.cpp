@@ -436,7 +436,7 @@ void TmainForm::ExportTable() {
         shown.Append(records[static_cast<std::size_t>(source)]);
     }
     const std::optional<QString> note =
-        WriteExport(answer->path, savePath, shown, ExportsTsv(*answer));
+        WriteExport(answer->path, savePath, shown, FormatOf(*answer), spreadsheetSymbolsSource_());
     fileStatus_.exported = tr("exported to %1 at %2")
                                .arg(QFileInfo(answer->path).fileName(),
                                     QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));

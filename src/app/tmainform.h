@@ -52,6 +52,10 @@ public:
     // Where the user's regional decimal symbol comes from, read at start and whenever the
     // system announces a change of the regional settings.
     void SetDecimalSymbolSource(std::function<char()> source);
+    // Where the symbols of an export for spreadsheet programs come from, read at each export.
+    void SetSpreadsheetSymbolsSource(std::function<table::SpreadsheetSymbols()> source) {
+        spreadsheetSymbolsSource_ = std::move(source);
+    }
 
     const TableState& State() const { return state_; }
     const RefreshCycle& Cycle() const { return cycle_; }
@@ -181,6 +185,7 @@ private:
     order::CountryFilter filter_{caseFold_};
     table::ChangeSort changeSort_;
     std::function<char()> decimalSymbolSource_ = SystemDecimalSymbol;
+    std::function<table::SpreadsheetSymbols()> spreadsheetSymbolsSource_ = SystemSpreadsheetSymbols;
     char decimalSymbol_ = '.';
 
     int eventIntervalMs_ = 10;

@@ -56,11 +56,19 @@ void EscapeTsv(std::string_view field, Put put) {
     }
 }
 
-// CSV: quoted, with inner quotes doubled, when the field holds a comma, a quote, CR or LF.
+// CSV: quoted, with inner quotes doubled, when the field holds the separator, a quote, CR or LF.
+// With `guard`, a field that starts with a character by which a spreadsheet program recognises a
+// formula gets an apostrophe before it, which keeps it text.
 template <typename Put>
-void EscapeCsv(std::string_view field, Put put) {
-    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+void EscapeCsv(std::string_view field, char separator, bool guard, Put put) {
+    const char special[] = {separator, '"', '\r', '\n'};
+    const bool quoted =
+        field.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
     if (quoted) put('"');
+    if (guard && !field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) {
+        put('\'');
+    }
     for (char c : field) {
         if (quoted && c == '"') put('"');
         put(c);
@@ -68,23 +76,31 @@ void EscapeCsv(std::string_view field, Put put) {
     if (quoted) put('"');
 }
 
+// Whether field `index` of a line holds a text of the save (a tag or a name), not one of the
+// program's own.
+bool IsSaveText(std::size_t index) {
+    return index < kColumns.size() && kColumns[index].format == CellFormat::Text;
+}
+
 struct TsvFormat {
-    static constexpr char kSeparator = '\t';
     static constexpr std::string_view kLineEnd = "\n";
+    static char Separator() { return '\t'; }
     static std::size_t MaxSize(std::string_view field) { return 2 * field.size(); }
     template <typename Put>
-    static void Escape(std::string_view field, Put put) {
+    static void Escape(std::size_t /*index*/, std::string_view field, Put put) {
         EscapeTsv(field, put);
     }
 };
 
 struct CsvFormat {
-    static constexpr char kSeparator = ',';
     static constexpr std::string_view kLineEnd = "\r\n";
-    static std::size_t MaxSize(std::string_view field) { return 2 * field.size() + 2; }
+    char separator = ',';
+    bool guardFormulas = false;  // for spreadsheet programs: the save's texts never formulas
+    char Separator() const { return separator; }
+    static std::size_t MaxSize(std::string_view field) { return 2 * field.size() + 3; }
     template <typename Put>
-    static void Escape(std::string_view field, Put put) {
-        EscapeCsv(field, put);
+    void Escape(std::size_t index, std::string_view field, Put put) const {
+        EscapeCsv(field, separator, guardFormulas && IsSaveText(index), put);
     }
 };
 
@@ -120,7 +136,7 @@ void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fie
 // Appends one line: room for the longest it can get is made first, the line is written into it
 // character by character, and what is left over is cut off again.
 template <typename Format, std::size_t N>
-void AppendLine(const std::array<std::string, N>& fields, std::string& out) {
+void AppendLine(const Format& format, const std::array<std::string, N>& fields, std::string& out) {
     std::size_t room = N - 1 + Format::kLineEnd.size();
     for (const std::string& field : fields) room += Format::MaxSize(field);
     const std::size_t start = out.size();
@@ -128,8 +144,8 @@ void AppendLine(const std::array<std::string, N>& fields, std::string& out) {
     char* p = out.data() + start;
     const auto put = [&p](char c) { *p++ = c; };
     for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) put(Format::kSeparator);
-        Format::Escape(fields[i], put);
+        if (i > 0) put(format.Separator());
+        format.Escape(i, fields[i], put);
     }
     for (char c : Format::kLineEnd) put(c);
     out.resize(static_cast<std::size_t>(p - out.data()));
@@ -166,7 +182,7 @@ std::string TsvField(std::string_view field) {
 std::string CsvField(std::string_view field) {
     std::string text;
     text.reserve(field.size());
-    EscapeCsv(field, [&text](char c) { text += c; });
+    EscapeCsv(field, ',', false, [&text](char c) { text += c; });
     return text;
 }
 
@@ -278,10 +294,11 @@ private:
 
 // The table of `source` (a list, or a list and its changes) as TSV or CSV.
 template <typename Format, typename... Source>
-void WriteSeparated(TableSink& sink, char decimalSymbol, const Source&... source) {
+void WriteSeparated(const Format& format, TableSink& sink, char decimalSymbol,
+                    const Source&... source) {
     PieceWriter writer(sink);
     EachLine(source..., decimalSymbol, [&](const auto& fields) {
-        AppendLine<Format>(fields, writer.Line());
+        AppendLine(format, fields, writer.Line());
         writer.EndLine();
     });
     writer.Flush();
@@ -351,11 +368,16 @@ void WriteAlignedTable(TableSink& sink, char decimalSymbol, TextEncoding encodin
 }  // namespace
 
 void WriteTsv(const save::CountryList& countries, char decimalSymbol, TableSink& out) {
-    WriteSeparated<TsvFormat>(out, decimalSymbol, countries);
+    WriteSeparated(TsvFormat{}, out, decimalSymbol, countries);
 }
 
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, TableSink& out) {
-    WriteSeparated<CsvFormat>(out, decimalSymbol, countries);
+    WriteSeparated(CsvFormat{}, out, decimalSymbol, countries);
+}
+
+void WriteSpreadsheetCsv(const save::CountryList& countries, const SpreadsheetSymbols& symbols,
+                         TableSink& out) {
+    WriteSeparated(CsvFormat{symbols.separator, true}, out, symbols.decimalSymbol, countries);
 }
 
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
@@ -365,12 +387,12 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEn
 
 void WriteTsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
               TableSink& out) {
-    WriteSeparated<TsvFormat>(out, decimalSymbol, countries, changes);
+    WriteSeparated(TsvFormat{}, out, decimalSymbol, countries, changes);
 }
 
 void WriteCsv(const save::CountryList& countries, const TableChanges& changes, char decimalSymbol,
               TableSink& out) {
-    WriteSeparated<CsvFormat>(out, decimalSymbol, countries, changes);
+    WriteSeparated(CsvFormat{}, out, decimalSymbol, countries, changes);
 }
 
 void WriteAligned(const save::CountryList& countries, const TableChanges& changes,
@@ -386,6 +408,12 @@ void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::strin
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out) {
     StringSink sink(out);
     WriteCsv(countries, decimalSymbol, sink);
+}
+
+void WriteSpreadsheetCsv(const save::CountryList& countries, const SpreadsheetSymbols& symbols,
+                         std::string& out) {
+    StringSink sink(out);
+    WriteSpreadsheetCsv(countries, symbols, sink);
 }
 
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,

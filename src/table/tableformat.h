@@ -59,6 +59,21 @@ void WriteCsv(const save::CountryList& countries, char decimalSymbol, TableSink&
 void WriteTsv(const save::CountryList& countries, char decimalSymbol, std::string& out);
 void WriteCsv(const save::CountryList& countries, char decimalSymbol, std::string& out);
 
+// The symbols of a CSV for spreadsheet programs, as the system's regional settings have them.
+struct SpreadsheetSymbols {
+    char separator = ',';      // the list separator
+    char decimalSymbol = '.';  // in the figures
+};
+
+// A CSV for spreadsheet programs (Excel, LibreOffice Calc): WriteCsv's lines with the separator
+// and the decimal symbol of `symbols` (a field that holds the separator is quoted). A tag or a
+// name that starts with "=", "+", "-", "@", TAB or CR, by which a spreadsheet recognises a formula,
+// is written after an apostrophe, so that it stays text.
+void WriteSpreadsheetCsv(const save::CountryList& countries, const SpreadsheetSymbols& symbols,
+                         TableSink& out);
+void WriteSpreadsheetCsv(const save::CountryList& countries, const SpreadsheetSymbols& symbols,
+                         std::string& out);
+
 // How the texts of a table are written: as the save's own bytes (Windows-1252), or as UTF-8.
 enum class TextEncoding { SaveBytes, Utf8 };
 

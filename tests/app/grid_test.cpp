@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "app/regini.h"
 #include "app/taboutform.h"
@@ -986,6 +987,9 @@ protected:
     }
     static QString Csv() { return QStringLiteral("CSV, comma-separated (*.csv)"); }
     static QString Tsv() { return QStringLiteral("TSV, tab-separated (*.tsv)"); }
+    static QString Spreadsheets() {
+        return QStringLiteral("CSV for Excel and other spreadsheets, regional settings (*.csv)");
+    }
 
     const fs::path save = dir.Path() / "saves" / "sample.eug";
 };
@@ -1015,7 +1019,7 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
     ASSERT_EQ(prompts.saveRequests.size(), 1u);
     const SaveFileRequest& request = prompts.saveRequests[0];
     EXPECT_EQ(request.title, "Export Table");
-    EXPECT_EQ(request.filters, (QStringList{Csv(), Tsv()}));
+    EXPECT_EQ(request.filters, (QStringList{Csv(), Tsv(), Spreadsheets()}));
     EXPECT_EQ(fs::path(request.suggestion.toStdString()), dir.Path() / "saves" / "sample.csv");
     const std::vector<std::string> pressed = {"--mark",   "alh",    "--sort",
                                               "Treasury", "--sort", "Treasury"};
@@ -1064,6 +1068,41 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
     prompts.saveAnswers.push_back(std::nullopt);  // cancelled
     QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(prompts.saveRequests.size(), 5u);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+}
+
+// For spreadsheet programs: UTF-8 after a byte-order mark, the regional list separator and
+// decimal symbol, the same fields as tovix-table's.
+TEST_F(ExportTest, TheSpreadsheetCsvTakesTheRegionalSymbolsAfterAByteOrderMark) {
+    form->SetSpreadsheetSymbolsSource([] { return table::SpreadsheetSymbols{';', ','}; });
+    WindowTest::Open(save.string());
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(form->FilterEdit(), "s");
+    ASSERT_TRUE(Tags().contains(QStringLiteral("\u00D8ST")));
+
+    // tovix-table's TSV with the decimal comma, its fields joined by ";" and quoted where they
+    // hold one, its lines ended by CR LF.
+    const std::string tsv =
+        LinesShown(TovixTable({"--tsv", "--utf8", "--decimal", ","}), '\t', "\n");
+    std::string expected = "\xEF\xBB\xBF";
+    std::istringstream lines(tsv);
+    for (std::string line; std::getline(lines, line);) {
+        std::stringstream split(line);
+        bool first = true;
+        for (std::string field; std::getline(split, field, '\t'); first = false) {
+            if (!first) expected += ';';
+            expected += field.find(';') == std::string::npos ? field : '"' + field + '"';
+        }
+        expected += "\r\n";
+    }
+    // The decimal commas need no quotes between semicolons.
+    ASSERT_NE(expected.find(",9;"), std::string::npos) << expected;
+    ASSERT_EQ(expected.find('"'), std::string::npos) << expected;
+    ExportAs("out/excel.csv", Spreadsheets());
+    EXPECT_EQ(dir.Read("out/excel.csv"), expected);
+    // The filter names the format also for a name of another extension.
+    ExportAs("out/excel.txt", Spreadsheets());
+    EXPECT_EQ(dir.Read("out/excel.txt"), expected);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
 }
 

@@ -118,6 +118,31 @@ TEST(WriteCsvTest, QuotesFieldsThatHoldTheDecimalCommaAndEndsLinesWithCrLf) {
               "*,SWE,\"Sweden, \"\"the\"\"\",3,121,\"15,3\",\"2,50 %\",5,4,-1,2,3,yes\r\n");
 }
 
+// The CSV for spreadsheet programs: the system's list separator and decimal symbol, and no text
+// of the save that a spreadsheet would run as a formula; figures that start with "-" stay figures.
+TEST(WriteSpreadsheetCsvTest, TakesTheSymbolsAndKeepsTheSavesTextsText) {
+    const CountryList list =
+        ListOf({Rec("SWE", "Sweden; \"the\"", -3, 120.5, 15.25, 0.025, true),
+                Rec("=1+", "@SUM(A1)", 0, -0.5, 1, 0), Rec("+AB", "-Foo", 0, 0, 0, 0),
+                Rec("AB\t", "\rX", 0, 0, 0, 0)});
+    std::string out;
+    WriteSpreadsheetCsv(list, SpreadsheetSymbols{';', ','}, out);
+    EXPECT_EQ(out,
+              "Marked;Tag;Country;BB;Treasury;Income;Inflation;Land;Naval;Stability;Trade;Infra;"
+              "Major\r\n"
+              "*;SWE;\"Sweden; \"\"the\"\"\";-3;121;15,3;2,50 %;5;4;-1;2;3;no\r\n"
+              ";'=1+;'@SUM(A1);0;-1;1,0;0,00 %;5;4;-1;2;3;no\r\n"
+              ";'+AB;'-Foo;0;0;0,0;0,00 %;5;4;-1;2;3;no\r\n"
+              ";AB\t;\"'\rX\";0;0;0,0;0,00 %;5;4;-1;2;3;no\r\n");
+
+    // With the symbols of plain CSV it differs from WriteCsv only where it guards a formula.
+    std::string spreadsheet, plain;
+    WriteSpreadsheetCsv(ListOf({Rec("SWE", "Sweden, x", 3, 1.5, 2, 0.5)}), SpreadsheetSymbols{},
+                        spreadsheet);
+    WriteCsv(ListOf({Rec("SWE", "Sweden, x", 3, 1.5, 2, 0.5)}), '.', plain);
+    EXPECT_EQ(spreadsheet, plain);
+}
+
 // Any single character may be the decimal symbol; the writers escape or quote it like any other
 // character of a field, since the room for each line is made before the line is written.
 TEST(WriteTsvTest, DecimalSymbolsThatAreSpecialToTheFormatAreEscapedOrQuoted) {

@@ -272,8 +272,13 @@ protected:
         save = dir.Write("accents.eug", "header = {\r\n}\r\n" + Block("SWE") + Block("\xC4LA"));
     }
     Result Run(Args args, TerminalText terminal = TerminalText::SaveBytes) {
+        Environment env;
+        env.terminal = terminal;
+        return Run(std::move(args), env);
+    }
+    Result Run(Args args, Environment env) {
         args.push_back(save);
-        Environment env{dir.Path().string() + "/", '.', terminal};
+        env.appDir = dir.Path().string() + "/";
         Result result;
         result.status = RunCommandLine(args, env, result.out, result.err);
         return result;
@@ -297,17 +302,23 @@ TEST_F(CodePageTest, AMarkTypedInAUtf8TerminalFindsItsTag) {
     struct Case {
         TerminalText terminal;
         std::string mark;
-        bool marked;
+        std::string first;
     } const cases[] = {
-        {TerminalText::Utf8, "\xC3\xA4la", true},        // äla typed in UTF-8
-        {TerminalText::Utf8, "\xE4la", true},            // the save's own bytes
-        {TerminalText::SaveBytes, "\xC3\xA4la", false},  // in an 8-bit terminal: other letters
+        {TerminalText::Utf8, "\xC3\xA4la", "*\xC4LA"},   // äla typed in UTF-8
+        {TerminalText::Utf8, "\xE4la", "*\xC4LA"},       // the save's own bytes
+        {TerminalText::SaveBytes, "\xC3\xA4la", "SWE"},  // in an 8-bit terminal: other letters
+        {TerminalText::Console, "\xC3\xA4la", "*\xC3\x84LA"},  // which is given UTF-8
     };
     for (const Case& c : cases) {
         const Result r = Run({"--tsv", "--mark", c.mark}, c.terminal);
         ASSERT_EQ(r.status, kExitOk) << r.err;
-        EXPECT_EQ(MarkAndTagPerLine(r.out)[0], c.marked ? "*\xC4LA" : "SWE") << c.mark;
+        EXPECT_EQ(MarkAndTagPerLine(r.out)[0], c.first) << c.mark;
     }
+    // A command line that comes as UTF-8 whatever the terminal (Windows' wide one).
+    Environment wide;
+    wide.utf8Arguments = true;
+    const Result r = Run({"--tsv", "--mark", "\xC3\xA4la"}, wide);
+    EXPECT_EQ(MarkAndTagPerLine(r.out)[0], "*\xC4LA");
 }
 
 TEST_F(CodePageTest, SeparatedFormatsKeepTheSavesBytesUnlessAskedForUtf8) {
@@ -356,6 +367,54 @@ TEST_F(CodePageTest, TheAlignedTableIsInTheTerminalsCharacterSet) {
         const Result r = Run(c.options, c.terminal);
         ASSERT_EQ(r.status, kExitOk) << r.err;
         EXPECT_NE(r.out.find(c.row), std::string::npos) << r.out;
+    }
+}
+
+// A console that takes characters is given UTF-8 in every format, which it shows as characters.
+TEST_F(CodePageTest, AConsoleIsGivenUtf8InEveryFormat) {
+    for (const Args& format : {Args{}, Args{"--tsv"}, Args{"--csv"}, Args{"--history"}}) {
+        Args utf8 = format;
+        utf8.push_back("--utf8");
+        const Result console = Run(format, TerminalText::Console);
+        ASSERT_EQ(console.status, kExitOk) << console.err;
+        EXPECT_EQ(console.out, Run(utf8, TerminalText::Utf8).out);
+        EXPECT_NE(console.out.find("B\xC3\xB6"
+                                   "burg"),
+                  std::string::npos)
+            << console.out;
+    }
+}
+
+// The texts for people (the aligned table, the help) end their lines as the system's texts do;
+// TSV and CSV keep their own line ends.
+TEST_F(CodePageTest, TheSystemsLineEndIsForTheTextsForPeopleOnly) {
+    const auto crLf = [](const std::string& text) {
+        std::string lines;
+        for (char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return lines;
+    };
+    Environment windows;
+    windows.textLineEnd = "\r\n";
+    struct Case {
+        Args options;
+        bool forPeople;
+    } const cases[] = {
+        {{}, true},
+        {{"--utf8"}, true},
+        {{"--history"}, true},
+        {{"--help"}, true},
+        {{"--tsv"}, false},
+        {{"--csv"}, false},
+        {{"--since", save}, true},
+        {{"--history", "--csv"}, false},
+    };
+    for (const Case& c : cases) {
+        const Result unix = Run(c.options, Environment{});
+        const Result r = Run(c.options, windows);
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        ASSERT_NE(unix.out.find('\n'), std::string::npos);
+        EXPECT_EQ(r.out, c.forPeople ? crLf(unix.out) : unix.out)
+            << ::testing::PrintToString(c.options);
     }
 }
 

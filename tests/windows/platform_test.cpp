@@ -368,5 +368,38 @@ TEST(WindowsWidePaths, TheTableCommandTakesAPathOutsideTheCodePage) {
         EXPECT_NE(since.err.find("Sauv\xE9 ??????????\\x.eug"), std::string::npos);
 }
 
+// Redirected to a file or a pipe, the texts for people end their lines as Windows' texts do and
+// keep the code page's bytes; TSV and CSV keep their bytes and line ends.
+TEST(WindowsTableCommand, TextsForPeopleEndLinesInCrLfAndTablesKeepTheirBytes) {
+    TempDir dir;
+    dir.Write("config\\text.csv", "ALH;Alh\xE9im;x\r\n");
+    const std::wstring save =
+        Wide(dir.Write("game.eug", testing::SaveWith({{.tag = "ALH"}, {.tag = "MIN"}})));
+    const auto lineEnds = [](const std::string& text) {
+        std::size_t crLf = 0, lf = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') ++(i > 0 && text[i - 1] == '\r' ? crLf : lf);
+        }
+        return std::pair{crLf, lf};
+    };
+    const Finished help = RunTable({L"--help"});
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_GT(lineEnds(help.out).first, 5u);
+    EXPECT_EQ(lineEnds(help.out).second, 0u) << help.out;
+
+    const Finished aligned = RunTable({save});
+    EXPECT_EQ(aligned.status, 0u) << aligned.err;
+    EXPECT_EQ(lineEnds(aligned.out), (std::pair<std::size_t, std::size_t>{4, 0})) << aligned.out;
+    if (GetACP() == 1252) EXPECT_NE(aligned.out.find("Alh\xE9im"), std::string::npos);
+
+    const Finished tsv = RunTable({L"--tsv", save});
+    EXPECT_EQ(lineEnds(tsv.out), (std::pair<std::size_t, std::size_t>{0, 3})) << tsv.out;
+    EXPECT_NE(tsv.out.find("\tALH\tAlh\xE9im\t"), std::string::npos) << tsv.out;
+    const Finished csv = RunTable({L"--csv", L"--utf8", save});
+    EXPECT_EQ(lineEnds(csv.out), (std::pair<std::size_t, std::size_t>{3, 0})) << csv.out;
+    EXPECT_EQ(csv.out.find("\r\r"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",ALH,Alh\xC3\xA9im,"), std::string::npos) << csv.out;
+}
+
 }  // namespace
 }  // namespace tovix

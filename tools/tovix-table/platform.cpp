@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -136,12 +137,27 @@ namespace {
 
 UINT g_consoleCodePage = 0;
 
-std::string Utf8ToConsole(std::string_view utf8) {
+// Standard output's console, or null when it is a file, a pipe or nothing.
+HANDLE StdoutConsole() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) ? out
+                                                                                       : nullptr;
+}
+
+std::wstring WideFromUtf8(std::string_view utf8) {
     if (utf8.empty()) return {};
     const int wide =
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), wide);
+    return text;
+}
+
+std::string Utf8ToConsole(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const std::wstring text = WideFromUtf8(utf8);
+    const int wide = static_cast<int>(text.size());
     // Characters the code page lacks become its default character ("?").
     const int narrow =
         WideCharToMultiByte(g_consoleCodePage, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
@@ -154,6 +170,8 @@ std::string Utf8ToConsole(std::string_view utf8) {
 }  // namespace
 
 void SetTerminalText(Environment& env) {
+    env.utf8Arguments = true;
+    env.textLineEnd = "\r\n";
     UINT codePage = GetConsoleOutputCP();  // 0 without a console
     if (codePage == 0) codePage = GetACP();
     g_consoleCodePage = codePage;
@@ -167,6 +185,8 @@ void SetTerminalText(Environment& env) {
     }
     // Paths are UTF-8 (wide on the command line): for any other code page they are converted.
     if (codePage != CP_UTF8) env.pathToTerminal = Utf8ToConsole;
+    // A console shows every character, whatever its code page, when it is given characters.
+    if (StdoutConsole() != nullptr) env.terminal = TerminalText::Console;
 }
 
 void GuardStandardStreams() {}
@@ -203,7 +223,33 @@ void GuardStandardStreams() {
 
 OutputError::OutputError(int cause) : std::runtime_error(std::strerror(cause)), cause_(cause) {}
 
+StdoutSink::StdoutSink() {
+#ifdef _WIN32
+    console_ = StdoutConsole();
+#endif
+}
+
 void StdoutSink::Write(std::string_view lines) {
+#ifdef _WIN32
+    if (console_ != nullptr) {
+        // The lines are whole, so no character is split between two calls of Write.
+        const std::wstring text = WideFromUtf8(lines);
+        std::size_t done = 0;
+        while (done < text.size()) {
+            // Pieces every version of the console takes whole, never half a surrogate pair.
+            std::size_t piece = std::min<std::size_t>(text.size() - done, 8192);
+            if (done + piece < text.size() && IS_HIGH_SURROGATE(text[done + piece - 1])) --piece;
+            DWORD written = 0;
+            if (!WriteConsoleW(console_, text.data() + done, static_cast<DWORD>(piece), &written,
+                               nullptr) ||
+                written == 0) {
+                throw OutputError(EIO);
+            }
+            done += written;
+        }
+        return;
+    }
+#endif
     errno = 0;
     if (std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size()) {
         throw OutputError(errno != 0 ? errno : EIO);

@@ -26,7 +26,9 @@ void SetBinaryStdout();
 char UserDecimalSymbol();
 
 // The terminal's character set as the user's locale (or the Windows console) names it, and the
-// conversion to it where it is neither UTF-8 nor an 8-bit set the save's bytes serve.
+// conversion to it where it is neither UTF-8 nor an 8-bit set the save's bytes serve; on
+// Windows, a console that takes characters when stdout is one, the wide command line's UTF-8
+// and the system's line end for texts.
 void SetTerminalText(Environment& env);
 
 // Gives a standard stream that the caller left closed a descriptor that cannot be written, so
@@ -43,14 +45,19 @@ private:
     int cause_;
 };
 
-// The table's way to stdout, written as it comes (in binary mode, see SetBinaryStdout). A write
-// that fails raises OutputError, so that the run stops there.
+// The table's way to stdout, written as it comes (in binary mode, see SetBinaryStdout); to a
+// Windows console as characters, the lines taken as UTF-8. A write that fails raises
+// OutputError, so that the run stops there.
 class StdoutSink final : public TableSink {
 public:
+    StdoutSink();
     void Write(std::string_view lines) override;
     // Flushes and closes stdout. Returns 0, or the error number of the flush or close that
     // failed.
     int Close();
+
+private:
+    void* console_ = nullptr;  // the console's handle when stdout is one (Windows)
 };
 
 }  // namespace tovix::table

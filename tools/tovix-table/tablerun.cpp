@@ -25,11 +25,11 @@ namespace tovix::table {
 
 namespace {
 
-// A tag typed in a UTF-8 terminal ("--mark \xC3\x84LA") reaches us as UTF-8, while the save holds
-// it in its own code page ("\xC4LA"). A tag that is valid UTF-8 there is converted; any other is
-// taken as the save's own bytes.
+// A tag typed in a UTF-8 terminal ("--mark \xC3\x84LA"), or given on Windows' command line,
+// reaches us as UTF-8, while the save holds it in its own code page ("\xC4LA"). A tag that is
+// valid UTF-8 there is converted; any other is taken as the save's own bytes.
 std::string TagFromCommandLine(const std::string& tag, const Environment& env) {
-    if (env.terminal == TerminalText::SaveBytes) return tag;
+    if (env.terminal == TerminalText::SaveBytes && !env.utf8Arguments) return tag;
     std::string converted;
     return save::Utf8ToCp1252(tag, converted) ? converted : tag;
 }
@@ -45,6 +45,33 @@ private:
     TableSink& next_;
     Convert convert_;
 };
+
+std::string CrLfLines(std::string_view lines) {
+    std::string text;
+    text.reserve(lines.size() + lines.size() / 32);
+    for (char c : lines) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+// The sink for a text for people: `out` with the line ends of `env`.
+class TextSink final : public TableSink {
+public:
+    TextSink(TableSink& out, const Environment& env)
+        : crLf_(out, CrLfLines), next_(env.textLineEnd == "\r\n" ? crLf_ : out) {}
+    void Write(std::string_view lines) override { next_.Write(lines); }
+
+private:
+    ConvertingSink crLf_;
+    TableSink& next_;
+};
+
+// Whether the texts of the save go out as UTF-8, whatever the format.
+bool Utf8Out(const Options& options, const Environment& env) {
+    return options.utf8 || env.terminal == TerminalText::Console;
+}
 
 }  // namespace
 
@@ -152,14 +179,17 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
 
     // Every text of the separated formats is of the save's code page (the decimal symbol
     // included), so each piece converts on its own; so does each piece of whole lines of UTF-8.
+    // The aligned table ends its lines as the system's texts do.
+    TextSink text(out, env);
+    TableSink& lines = options.format == Format::Aligned ? static_cast<TableSink&>(text) : out;
     std::optional<ConvertingSink> converted;
-    if (options.utf8 && options.format != Format::Aligned) {
-        converted.emplace(out, &save::Cp1252ToUtf8);
+    if (Utf8Out(options, env) && options.format != Format::Aligned) {
+        converted.emplace(lines, &save::Cp1252ToUtf8);
     } else if (options.format == Format::Aligned && !options.utf8 &&
                env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
-        converted.emplace(out, env.utf8ToTerminal);
+        converted.emplace(lines, env.utf8ToTerminal);
     }
-    TableSink& sink = converted ? static_cast<TableSink&>(*converted) : out;
+    TableSink& sink = converted ? static_cast<TableSink&>(*converted) : lines;
 
     const char separatedDecimal = options.decimal.value_or('.');
     switch (options.format) {
@@ -279,7 +309,7 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
         case Format::Csv:
             style.layout = options.format == Format::Tsv ? HistoryLayout::Tsv : HistoryLayout::Csv;
             style.decimalSymbol = options.decimal.value_or('.');
-            style.encoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::SaveBytes;
+            style.encoding = Utf8Out(options, env) ? TextEncoding::Utf8 : TextEncoding::SaveBytes;
             break;
         case Format::Aligned:
             style.decimalSymbol = options.decimal.value_or(env.localeDecimalSymbol);
@@ -297,7 +327,11 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
         env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
         table = env.utf8ToTerminal(table);
     }
-    out.Write(table);
+    if (options.format == Format::Aligned) {
+        TextSink(out, env).Write(table);
+    } else {
+        out.Write(table);
+    }
     return status;
 }
 
@@ -314,7 +348,7 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
         return kExitUsage;
     }
     if (options.help) {
-        out.Write(UsageText());
+        TextSink(out, env).Write(UsageText());
         return kExitOk;
     }
     if (options.history) return RunHistory(options, env, out, err);

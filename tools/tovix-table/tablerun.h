@@ -30,6 +30,9 @@ enum class TerminalText {
     SaveBytes,  // the save's own bytes serve (a terminal of an 8-bit character set)
     Utf8,
     CodePage,  // another character set, reached from UTF-8 by Environment::utf8ToTerminal
+    // A console that takes characters rather than bytes (Windows): every format is written in
+    // UTF-8, which the output turns into the console's characters.
+    Console,
 };
 
 // What the run takes from its surroundings rather than from the command line.
@@ -40,6 +43,11 @@ struct Environment {
     std::string (*utf8ToTerminal)(std::string_view utf8) = nullptr;  // for CodePage
     // A path as the core keeps it, in the terminal's character set; none: its bytes serve.
     std::string (*pathToTerminal)(std::string_view path) = nullptr;
+    // The command line's texts are UTF-8 whatever the terminal (Windows' wide command line).
+    bool utf8Arguments = false;
+    // The line end of the texts for people, the aligned table and the help: the system's ("\r\n"
+    // on Windows). CSV lines always end in CR LF and TSV lines in LF.
+    std::string_view textLineEnd = "\n";
 };
 
 // `path` as the terminal shows it.

@@ -536,6 +536,7 @@ void TmainForm::AddSaves() {
         historyWindow_->SetAdding(true);
         added = cycle_.AddSaves(paths);
     }
+    ShowPendingStatus();  // the last progress text, which the outcome replaces
     const QString count =
         added.saves == 1 ? tr("1 save added") : tr("%1 saves added").arg(added.saves);
     statusPanel_->setText(added.cancelled ? tr("Stopped: %1").arg(count) : count);

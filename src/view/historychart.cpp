@@ -69,7 +69,8 @@ void HistoryChart::Arrange() {
     if (minTime > maxTime) minTime = maxTime = minValue = maxValue = 0;
 
     // The value axis takes a tick every three lines of text or so.
-    const int plotTop = kMargin + lineHeight / 2;
+    // Room above the plot for the value's title and half a tick label.
+    const int plotTop = kMargin + lineHeight / 2 + 4;
     const int plotBottom = height() - kMargin - 2 * lineHeight - kTickLength - 4;
     const int valueTicks = std::max(2, (plotBottom - plotTop) / (3 * lineHeight));
     valueAxis_ = view::ValueAxis(minValue, maxValue, valueTicks);
@@ -147,7 +148,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     painter.drawLine(plot_.bottomLeft(), plot_.bottomRight());
     painter.drawLine(plot_.bottomLeft(), plot_.topLeft());
     // The titles: the value's above its axis, the time's below the time labels.
-    painter.drawText(QRectF(kMargin, plot_.top() - metrics.height() - 4, width(), metrics.height()),
+    painter.drawText(QRectF(kMargin, kMargin, width(), metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, content_.valueTitle);
     painter.drawText(QRectF(plot_.left(), plot_.bottom() + kTickLength + 2 + metrics.height(),
                             plot_.width(), metrics.height()),

@@ -47,7 +47,8 @@ const std::vector<std::pair<std::string, std::string>> kSeven = {
 
 class HistoryTest : public WindowTest {
 protected:
-    HistoryTest() : WindowTest("AAA;Alpha;\r\nBBB;Beta;\r\nREB;Rebels;\r\n") {
+    // A name outside ASCII: the export writes it in UTF-8.
+    HistoryTest() : WindowTest("AAA;Alpha;\r\nBBB;B\xEAta;\r\nREB;Rebels;\r\n") {
         form->resize(900, 500);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -106,7 +107,7 @@ TEST_F(HistoryTest, EveryRebuildOfTheSaveIsAPointAndAnotherSaveStartsAfresh) {
     Write("saves/campaign.eug", Save("1651", {{"BBB", "90"}, {"AAA", "15"}}), 5);
     Trigger("btnRefresh");
     EXPECT_EQ(Years(), (std::vector<std::string>{"1650", "1651"}));
-    ASSERT_EQ(Legend(), (QStringList{"Beta", "Alpha"}));
+    ASSERT_EQ(Legend(), (QStringList{QStringLiteral("B\u00EAta"), "Alpha"}));
     const view::ChartLine& beta = Chart()->Content().lines[0];
     ASSERT_EQ(beta.points.size(), 2u);
     EXPECT_EQ(beta.points[0].value, 70);
@@ -131,7 +132,7 @@ TEST_F(HistoryTest, TheChartShowsTheMarkedCountriesOrElseTheFiveHighest) {
     Open(Write("saves/campaign.eug", Save("1650", kSeven)));
     Trigger("btnHistory");
     // Names where the name table has them, tags elsewhere; the highest treasury first.
-    EXPECT_EQ(Legend(), (QStringList{"Beta", "DDD", "FFF", "GGG", "EEE"}));
+    EXPECT_EQ(Legend(), (QStringList{QStringLiteral("B\u00EAta"), "DDD", "FFF", "GGG", "EEE"}));
 
     // Marks made in the table choose the lines, whatever their figures.
     ASSERT_EQ(form->Model()->Text(0, 1), QStringLiteral("AAA"));
@@ -139,7 +140,7 @@ TEST_F(HistoryTest, TheChartShowsTheMarkedCountriesOrElseTheFiveHighest) {
     EXPECT_EQ(Legend(), (QStringList{"Alpha"}));
     ASSERT_EQ(form->Model()->Text(1, 1), QStringLiteral("BBB"));
     PressMark(2);
-    EXPECT_EQ(Legend(), (QStringList{"Beta", "Alpha"}));
+    EXPECT_EQ(Legend(), (QStringList{QStringLiteral("B\u00EAta"), "Alpha"}));
 
     // Another figure: the same countries, that figure's values and title.
     QComboBox* figure = Window()->FigureBox();
@@ -168,6 +169,9 @@ TEST_F(HistoryTest, AddSavesReadsTheGoodOnesAndListsTheOthersInOneBox) {
     const std::string middle = Write("saves/autosave.eug", Save("1651", kSeven), -10);
     const std::string copy = Write("saves/copy.eug", Save("1652", kSeven));
     const std::string missing = (dir.Path() / "saves/missing.eug").string();
+    // Events run seldom, as with a large save: the progress text still waiting to be shown
+    // when the saves are read must not hide the outcome.
+    form->SetEventInterval(60'000);
     AddSaves({middle, notASave, copy, older, broken, missing});
 
     ASSERT_EQ(prompts.requests.size(), 2u);
@@ -286,7 +290,7 @@ TEST_F(HistoryTest, ExportHistoryWritesWhatTovixTableHistoryWrites) {
     Trigger("btnRefresh");
     exportAs("out/versions.tsv", tsv);
     const std::string versions = dir.Read("out/versions.tsv");
-    EXPECT_NE(versions.find("campaign.eug\t1652-03-02\tgame\tBBB\tBeta\t3\t70\t"),
+    EXPECT_NE(versions.find("campaign.eug\t1652-03-02\tgame\tBBB\tB\xC3\xAAta\t3\t70\t"),
               std::string::npos)
         << versions;
     EXPECT_NE(versions.find("campaign.eug\t1653-03-02\tgame\tAAA\tAlpha\t3\t123456\t"),

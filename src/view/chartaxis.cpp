@@ -20,6 +20,13 @@ double RoundStep(double raw) {
     return 10 * magnitude;
 }
 
+// A time axis from `lo` to `hi`, in order; a single time gets `halfPad` on either side.
+Axis TimeRange(double lo, double hi, double halfPad) {
+    if (hi < lo) std::swap(lo, hi);
+    if (hi == lo) return {lo - halfPad, hi + halfPad, {}};
+    return {lo, hi, {}};
+}
+
 }  // namespace
 
 Axis ValueAxis(double lo, double hi, int maxTicks) {
@@ -51,12 +58,9 @@ Axis ValueAxis(double lo, double hi, int maxTicks) {
 
 Axis GameDateAxis(double loDay, double hiDay, int maxTicks) {
     maxTicks = std::max(maxTicks, 1);
-    if (hiDay < loDay) std::swap(loDay, hiDay);
-    if (hiDay == loDay) {
-        loDay -= 15;
-        hiDay += 15;
-    }
-    Axis axis{loDay, hiDay, {}};
+    Axis axis = TimeRange(loDay, hiDay, 15);
+    loDay = axis.lo;
+    hiDay = axis.hi;
     const save::GameDate from = table::DateOfDay(static_cast<long long>(std::ceil(loDay)));
     const long long firstMonth = from.year * 12LL + from.month - 1;
     static constexpr long long kMonthSteps[] = {1, 2, 3, 6};
@@ -87,12 +91,9 @@ Axis GameDateAxis(double loDay, double hiDay, int maxTicks) {
 
 Axis FileTimeAxis(double loSeconds, double hiSeconds, int maxTicks) {
     maxTicks = std::max(maxTicks, 1);
-    if (hiSeconds < loSeconds) std::swap(loSeconds, hiSeconds);
-    if (hiSeconds == loSeconds) {
-        loSeconds -= 30;
-        hiSeconds += 30;
-    }
-    Axis axis{loSeconds, hiSeconds, {}};
+    Axis axis = TimeRange(loSeconds, hiSeconds, 30);
+    loSeconds = axis.lo;
+    hiSeconds = axis.hi;
     constexpr long long kMinute = 60, kHour = 3600, kDay = 86400;
     static constexpr long long kSteps[] = {
         1,         2,           5,           10,           15,           30,

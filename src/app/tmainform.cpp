@@ -475,6 +475,19 @@ void TmainForm::ExportTable() {
 void TmainForm::btnHistoryClick() {
     if (!historyAction_->isEnabled()) return;
     historyWindow_->Redraw(decimalSymbol_);
+    if (!historyShown_) {
+        // First shown a little below and right of the main window, whole on its screen.
+        historyShown_ = true;
+        QRect placed(frameGeometry().topLeft() + QPoint(40, 40), historyWindow_->size());
+        if (const QScreen* shown = screen()) {
+            const QRect room = shown->availableGeometry();
+            placed.moveRight(std::min(placed.right(), room.right()));
+            placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+            placed.moveLeft(std::max(placed.left(), room.left()));
+            placed.moveTop(std::max(placed.top(), room.top()));
+        }
+        historyWindow_->move(placed.topLeft());
+    }
     historyWindow_->show();
     historyWindow_->raise();
     historyWindow_->activateWindow();

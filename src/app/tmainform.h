@@ -211,7 +211,8 @@ private:
     std::optional<std::string> draggedFile_;  // the file of a drag over the window
     bool shownOnce_ = false;
     bool commandRunning_ = false;
-    bool adding_ = false;  // saves are being added to the history
+    bool adding_ = false;        // saves are being added to the history
+    bool historyShown_ = false;  // the history window has been placed
     bool closePending_ = false;
     bool closed_ = false;
 };

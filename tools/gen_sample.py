@@ -16,6 +16,12 @@ which writes examples/sample.eug and examples/config/text.csv (default seed and 
 examples/sample-later.eug: the same game saved again some months later, with figures moved,
 one country gone and one new, for the viewer's change markers.
 
+A short campaign, for the viewer's history, is the same game saved every five months:
+
+    python3 tools/gen_sample.py --out /tmp/campaign --campaign 6
+
+writes campaign-1.eug (sample.eug's game) to campaign-6.eug beside the sample.
+
 Large saves for benchmarks have country blocks padded to a chosen size with more diplomacy,
 armies and history, as long-running games have, and may be written to any path:
 
@@ -402,9 +408,9 @@ def later_date(line: str) -> str:
     return f"\tdate = {{ year = {year} month = {MONTHS[month % 12]} day = {day} }}"
 
 
-def later_save(text: str, rng: random.Random) -> str:
+def later_save(text: str, rng: random.Random, turnover: bool = True) -> str:
     """The save `text` five months later: the header's date moves on, money and badboy move, now and then a technology
-    level rises, the tenth country is gone and a new one without a name stands at the end."""
+    level rises; with `turnover`, the tenth country is gone and a new one without a name stands at the end."""
     lines = text.split(EOL)
     out: list[str] = []
     block: list[str] = []
@@ -445,10 +451,10 @@ def later_save(text: str, rng: random.Random) -> str:
             if line != "}":
                 continue
             blocks_seen += 1
-            if blocks_seen == 10:
+            if blocks_seen == 10 and turnover:
                 block = []  # gone
                 continue
-            if blocks_seen == 11:
+            if blocks_seen == 11 and turnover:
                 new_block = [b.replace(b.split(" = ")[1], "RVL") if b.strip().startswith(
                     "tag = ") else b for b in block]
             out.extend(moved(b) for b in block)
@@ -480,6 +486,9 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--lf", action="store_true",
                         help="with --save: end the save's lines with LF alone, as a save passed "
                              "through a Unix tool has them")
+    parser.add_argument("--campaign", type=int, default=0,
+                        help="with --out: also write campaign-1.eug to campaign-N.eug, the "
+                             "sample's game saved every five months")
     args = parser.parse_args(argv)
     if args.countries < 1 or args.provinces < 1:
         parser.error("--countries and --provinces must be at least 1")
@@ -489,6 +498,8 @@ def main(argv: list[str]) -> int:
         parser.error("--names goes with --save")
     if args.lf and not args.save:
         parser.error("--lf goes with --save")
+    if args.campaign < 0 or (args.campaign and args.save):
+        parser.error("--campaign takes a number of saves and goes with --out")
     country_bytes = round(args.country_kb * 1024)
     if args.target_mb is not None:
         if args.countries != DEFAULT_COUNTRIES:
@@ -517,6 +528,11 @@ def main(argv: list[str]) -> int:
         later = later_save(text, random.Random(args.seed + 1))
         with open(os.path.join(args.out, "sample-later.eug"), "wb") as out:
             out.write(later.encode(ENCODING))
+        for number in range(1, args.campaign + 1):
+            if number > 1:
+                text = later_save(text, random.Random(args.seed + number), turnover=False)
+            with open(os.path.join(args.out, f"campaign-{number}.eug"), "wb") as out:
+                out.write(text.encode(ENCODING))
     return 0
 
 

@@ -113,12 +113,13 @@ QtPrompts::QtPrompts(QWidget* parent) : parent_(parent) {
     KeepToolkitSettingsUnstored();
 }
 
-std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
+QStringList QtPrompts::AskExisting(const OpenFileRequest& request, bool several) {
     const DialogFor<QFileDialog> asked(parent_);
     QFileDialog& dialog = *asked;
     dialog.setWindowTitle(request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);  // the dialog refuses names of missing files
+    // The dialog refuses names of missing files.
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.filters);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -126,9 +127,19 @@ std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
     if (!selectedFilter_.isEmpty()) dialog.selectNameFilter(selectedFilter_);
     if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) return {};
     selectedFilter_ = dialog.selectedNameFilter();
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> QtPrompts::AskOpenFile(const OpenFileRequest& request) {
+    const QStringList chosen = AskExisting(request, false);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.constFirst();
+}
+
+QStringList QtPrompts::AskOpenFiles(const OpenFileRequest& request) {
+    return AskExisting(request, true);
 }
 
 namespace {
@@ -194,7 +205,16 @@ void QtPrompts::ShowMessage(const QString& text) {
 }
 
 void QtPrompts::ShowError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent_);
+    ShowBox(QMessageBox::Critical, text);
+}
+
+void QtPrompts::ShowWarning(const QString& text) {
+    ShowBox(QMessageBox::Warning, text);
+}
+
+void QtPrompts::ShowBox(int icon, const QString& text) {
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), ApplicationTitle(), text, QMessageBox::Ok,
+                    parent_);
     box.setWindowModality(Qt::ApplicationModal);
     MakeRoomForCaption(box);
     box.exec();

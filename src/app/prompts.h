@@ -38,6 +38,9 @@ public:
     virtual ~Prompts() = default;
     // The full path of an existing file the user chose, or nothing when cancelled.
     virtual std::optional<QString> AskOpenFile(const OpenFileRequest& request) = 0;
+    // The full paths of the existing files the user chose, in the order given; none when
+    // cancelled.
+    virtual QStringList AskOpenFiles(const OpenFileRequest& request) = 0;
     // The full path of a file to write that the user chose (confirming the replacement of an
     // existing one), or nothing when cancelled.
     virtual std::optional<SaveFileAnswer> AskSaveFile(const SaveFileRequest& request) = 0;
@@ -45,6 +48,9 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // The error box: the error's text, the stop icon, one OK button.
     virtual void ShowError(const QString& text) = 0;
+    // The warning box: what went wrong in part of a piece of work, the warning icon, one OK
+    // button.
+    virtual void ShowWarning(const QString& text) = 0;
 };
 
 class QtPrompts final : public Prompts {
@@ -53,11 +59,18 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> AskOpenFile(const OpenFileRequest& request) override;
+    QStringList AskOpenFiles(const OpenFileRequest& request) override;
     std::optional<SaveFileAnswer> AskSaveFile(const SaveFileRequest& request) override;
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    void ShowWarning(const QString& text) override;
 
 private:
+    // The files chosen in an open dialog for one file or for several; none when cancelled.
+    QStringList AskExisting(const OpenFileRequest& request, bool several);
+    // A box with one OK button and the icon (a QMessageBox::Icon).
+    void ShowBox(int icon, const QString& text);
+
     QWidget* parent_;
     QString selectedFilter_;  // the filter last confirmed in this run
 };

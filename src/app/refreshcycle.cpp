@@ -2,6 +2,7 @@
 #include "refreshcycle.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "save/fileage.h"
@@ -150,13 +151,19 @@ RefreshCycle::Outcome RefreshCycle::RebuildWith(Scan scan) {
     for (save::TCountryRec& rec : scanned.Records()) {
         rec.Marked = state_.MarkedTags.Contains(rec.Tag);
     }
-    // Only a table of the same save is compared; another save starts afresh.
+    // Only a table of the same save is compared; another save starts afresh, its history too.
+    table::HistorySave point =
+        table::SaveOfTable(saveFileName_, scanned, *result, stateAtLoad.written, saveText_.Whole());
     if (!tablePath_.empty() && tablePath_ == saveFileName_) {
         state_.Changes.Compare(std::move(savedOrder_), scanned);
         state_.Changes.SortDisappeared(state_.SortOrder);
     } else {
         state_.Changes.Clear();
+        history_ = {};
     }
+    // The same text read again (names found meanwhile, a save written unchanged) is no point
+    // of its own.
+    if (!history_.SameSave(point)) history_.Add(std::move(point));
     savedOrder_ = scanned;
     tablePath_ = saveFileName_;
     state_.Countries.Swap(scanned);
@@ -165,6 +172,52 @@ RefreshCycle::Outcome RefreshCycle::RebuildWith(Scan scan) {
     loadedFileAge_ = ageAtLoad;
     loadedState_ = stateAtLoad;
     return Outcome::Rebuilt;
+}
+
+RefreshCycle::Added RefreshCycle::AddSaves(const std::vector<std::string>& paths) {
+    FlagScope rebuilding(rebuilding_);
+    cancelRequested_ = false;
+    // The panel says which save is read; the scan's own texts would hide that.
+    class QuietProgress final : public save::Progress {
+    public:
+        explicit QuietProgress(save::Progress& progress) : progress_(progress) {}
+        void SetStatus(std::string_view) override {}
+        void ProcessEvents() override { progress_.ProcessEvents(); }
+
+    private:
+        save::Progress& progress_;
+    };
+    CancellingProgress cancelling(progress_, cancelRequested_);
+    QuietProgress quiet(cancelling);
+    Added added;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        progress_.SetStatus("Adding save " + std::to_string(i + 1) + " of " +
+                            std::to_string(paths.size()));
+        progress_.ProcessEvents();
+        if (cancelRequested_) {
+            added.cancelled = true;
+            break;
+        }
+        table::History read;
+        try {
+            read = table::History::Read({paths[i]}, state_.CountryNames, quiet);
+        } catch (const Cancelled&) {
+            added.cancelled = true;
+            break;
+        }
+        for (const table::HistoryFailure& failure : read.Failures()) {
+            added.failures.push_back(failure);
+        }
+        for (const table::HistorySave& save : read.Saves()) {
+            if (const table::HistorySave* same = history_.SameSave(save)) {
+                added.duplicates.push_back({save.path, same->path});
+                continue;
+            }
+            history_.Add(save);
+            ++added.saves;
+        }
+    }
+    return added;
 }
 
 }  // namespace tovix::app

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/tablestate.h"
 #include "save/filestate.h"
 #include "save/savetext.h"
 #include "save/services.h"
+#include "table/history.h"
 
 namespace tovix::app {
 
@@ -22,7 +24,8 @@ namespace tovix::app {
 // Errors (of the store, of reading, of the scan) propagate to the caller; the state then stays
 // as the interrupted work left it, so the next refresh tries again. A rebuild that replaces a
 // table of the same save compares the two (TableState::Changes); one of another save forgets
-// the changes.
+// the changes. Every table of the same save is a point of its history, kept in memory only; a
+// table of another save starts a new history.
 class RefreshCycle {
 public:
     enum class Outcome {
@@ -53,9 +56,23 @@ public:
     // auto-refresh is on.
     Outcome Activated(bool autoRefreshOn);
 
-    // True while a rebuild is scanning.
+    // What reading more saves into the history did.
+    struct Added {
+        std::size_t saves = 0;  // added to the history
+        std::vector<table::HistoryFailure> failures;
+        std::vector<table::HistoryDuplicate> duplicates;  // saves the history held already
+        bool cancelled = false;  // a cancel request stopped it; the saves read before stay
+    };
+    // The history of the save the table shows: its tables since it was opened, and the saves
+    // added to it, earliest first.
+    const table::History& History() const { return history_; }
+    // Reads the saves at `paths`, saves of the same campaign, into the history, one after the
+    // other, with the table's names; never stores a path. The progress is "Adding save 2 of 5".
+    Added AddSaves(const std::vector<std::string>& paths);
+
+    // True while a rebuild is scanning, or saves are being added.
     bool Rebuilding() const { return rebuilding_; }
-    // Asks a running rebuild to stop at its next progress point.
+    // Asks a running rebuild or addition to stop at its next progress point.
     void RequestCancel() { cancelRequested_ = true; }
 
     const std::string& SaveFileName() const { return saveFileName_; }
@@ -99,6 +116,8 @@ private:
     save::CountryList savedOrder_;
     save::SaveText saveText_;
     save::LoadBuffers buffers_;  // kept from refresh to refresh: each read reuses its memory
+
+    table::History history_;
 
     bool rebuilding_ = false;
     bool cancelRequested_ = false;

@@ -65,6 +65,10 @@ public:
         const SwitchBack::OwnWindow up(switchBack_);
         return prompts_.AskOpenFile(request);
     }
+    QStringList AskOpenFiles(const OpenFileRequest& request) override {
+        const SwitchBack::OwnWindow up(switchBack_);
+        return prompts_.AskOpenFiles(request);
+    }
     std::optional<SaveFileAnswer> AskSaveFile(const SaveFileRequest& request) override {
         const SwitchBack::OwnWindow up(switchBack_);
         return prompts_.AskSaveFile(request);
@@ -76,6 +80,10 @@ public:
     void ShowError(const QString& text) override {
         const SwitchBack::OwnWindow up(switchBack_);
         prompts_.ShowError(text);
+    }
+    void ShowWarning(const QString& text) override {
+        const SwitchBack::OwnWindow up(switchBack_);
+        prompts_.ShowWarning(text);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "save/cp1252.h"
 #include "save/error.h"
 #include "save/writefile.h"
+#include "table/historyformat.h"
 #include "table/tableformat.h"
 
 namespace tovix::app {
@@ -30,15 +31,27 @@ const QString& SpreadsheetFilter() {
     return filter;
 }
 
+// A CSV or TSV file beside the save, suggested under its name with `nameEnding` after it.
+SaveFileRequest Request(const QString& savePath, const QString& nameEnding) {
+    const QFileInfo save(savePath);
+    SaveFileRequest request;
+    request.filters = {CsvFilter(), TsvFilter()};
+    request.suggestion =
+        save.dir().filePath(save.completeBaseName() + nameEnding + QStringLiteral(".csv"));
+    request.refused = savePath;
+    return request;
+}
+
 }  // namespace
 
 SaveFileRequest ExportRequest(const QString& savePath) {
-    const QFileInfo save(savePath);
-    SaveFileRequest request;
-    request.filters = {CsvFilter(), TsvFilter(), SpreadsheetFilter()};
-    request.suggestion = save.dir().filePath(save.completeBaseName() + QStringLiteral(".csv"));
-    request.refused = savePath;
+    SaveFileRequest request = Request(savePath, QString());
+    request.filters << SpreadsheetFilter();
     return request;
+}
+
+SaveFileRequest HistoryExportRequest(const QString& savePath) {
+    return Request(savePath, QStringLiteral("-history"));
 }
 
 ExportFormat FormatOf(const SaveFileAnswer& answer) {
@@ -51,11 +64,24 @@ ExportFormat FormatOf(const SaveFileAnswer& answer) {
     return spreadsheetFilter ? ExportFormat::SpreadsheetCsv : ExportFormat::Csv;
 }
 
+namespace {
+
+// Replaces `target` with `text`, whole or not at all; gives the note on an owner not kept.
+std::optional<QString> WriteReplacing(const QString& target, const std::string& text) {
+    const save::Replaced replaced = save::WriteFileReplacing(FileSystemPath(target), text);
+    if (!replaced.ownerChanged) return std::nullopt;
+    const std::string message = OwnerNotKeptMessage(CorePath(target));
+    return QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+}
+
+}  // namespace
+
 std::optional<QString> WriteExport(const QString& target, const QString& savePath,
                                    const save::CountryList& rows, ExportFormat format,
                                    const table::SpreadsheetSymbols& symbols) {
-    const std::filesystem::path file = FileSystemPath(target);
-    if (save::SameFile(file, FileSystemPath(savePath))) ThrowExportOverSave(CorePath(target));
+    if (save::SameFile(FileSystemPath(target), FileSystemPath(savePath))) {
+        ThrowExportOverSave(CorePath(target));
+    }
     std::string table;
     std::string text;
     switch (format) {
@@ -71,10 +97,22 @@ std::optional<QString> WriteExport(const QString& target, const QString& savePat
             break;
     }
     text += save::Cp1252ToUtf8(table);
-    const save::Replaced replaced = save::WriteFileReplacing(file, text);
-    if (!replaced.ownerChanged) return std::nullopt;
-    const std::string message = OwnerNotKeptMessage(CorePath(target));
-    return QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+    return WriteReplacing(target, text);
+}
+
+std::optional<QString> WriteHistoryExport(const QString& target, const table::History& history,
+                                          bool tsv) {
+    for (const table::HistorySave& save : history.Saves()) {
+        if (save::SameFile(FileSystemPath(target), FileSystemPath(QtPath(save.path)))) {
+            ThrowExportOverSave(CorePath(target));
+        }
+    }
+    table::HistoryStyle style;
+    style.layout = tsv ? table::HistoryLayout::Tsv : table::HistoryLayout::Csv;
+    style.encoding = table::TextEncoding::Utf8;
+    std::string text;
+    table::WriteHistory(history, style, text);
+    return WriteReplacing(target, text);
 }
 
 }  // namespace tovix::app

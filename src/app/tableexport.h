@@ -6,6 +6,7 @@
 
 #include "app/prompts.h"
 #include "save/countryrec.h"
+#include "table/history.h"
 #include "table/tableformat.h"
 
 namespace tovix::app {
@@ -16,6 +17,9 @@ namespace tovix::app {
 // The dialog's formats and first suggestion: a CSV file beside the save, under its name. The
 // save itself is refused in any spelling. The caller gives the title.
 SaveFileRequest ExportRequest(const QString& savePath);
+// The same for the history: CSV or TSV (it has no form for spreadsheets of its own), suggested
+// as the save's name with "-history".
+SaveFileRequest HistoryExportRequest(const QString& savePath);
 
 // The formats of an export: those of tovix-table --csv and --tsv with --utf8, and a CSV for
 // spreadsheet programs.
@@ -34,5 +38,10 @@ ExportFormat FormatOf(const SaveFileAnswer& answer);
 std::optional<QString> WriteExport(const QString& target, const QString& savePath,
                                    const save::CountryList& rows, ExportFormat format,
                                    const table::SpreadsheetSymbols& symbols);
+
+// Writes `history` to `target` as tovix-table --history --tsv or --csv with --utf8 writes it, as
+// WriteExport writes a table; none of the history's saves is ever written over.
+std::optional<QString> WriteHistoryExport(const QString& target, const table::History& history,
+                                          bool tsv);
 
 }  // namespace tovix::app

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/historywindow.h"
 #include "app/statuspanel.h"
 #include "app/tableexport.h"
 #include "app/toolicons.h"
@@ -127,6 +128,11 @@ void TmainForm::BuildWindow() {
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(tableAction))) {
         button->setPopupMode(QToolButton::InstantPopup);
     }
+    // The chart of the save's history; there is none until a table is shown.
+    historyAction_ = AddToolAction("btnHistory", HistoryIcon(), tr("History"),
+                                   tr("History of the save"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    historyAction_->setEnabled(false);
+    connect(historyAction_, &QAction::triggered, this, &TmainForm::btnHistoryClick);
     toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
     aboutAction_ =
         AddToolAction("btnAbout", ToolIcon("help-about", "about.png"), QStringLiteral("About"),
@@ -187,6 +193,16 @@ void TmainForm::BuildWindow() {
     tableMenu->addAction(exportAction_);
     find->setText(tr("Filter\u2026"));
     tableMenu->addAction(find);
+    // The history's commands, once there is a table whose history they extend or write.
+    tableMenu->addSeparator();
+    addSavesAction_ = tableMenu->addAction(tr("Add saves\u2026"));
+    addSavesAction_->setObjectName(QStringLiteral("actionAddSaves"));
+    addSavesAction_->setEnabled(false);
+    connect(addSavesAction_, &QAction::triggered, this, &TmainForm::AddSavesClick);
+    exportHistoryAction_ = tableMenu->addAction(tr("Export history\u2026"));
+    exportHistoryAction_->setObjectName(QStringLiteral("actionExportHistory"));
+    exportHistoryAction_->setEnabled(false);
+    connect(exportHistoryAction_, &QAction::triggered, this, &TmainForm::ExportHistoryClick);
     tableMenu->menuAction()->setToolTip(
         tr("Table: export (%1), filter (%2)")
             .arg(exportAction_->shortcut().toString(QKeySequence::NativeText),
@@ -214,6 +230,11 @@ void TmainForm::BuildWindow() {
     statusBar()->addWidget(fileStatusPanel_, 1);
 
     aboutForm_ = new TaboutForm(this);
+    historyWindow_ = new HistoryWindow(cycle_.History(), state_.MarkedTags, this);
+    historyWindow_->AddCommands(addSavesAction_, exportHistoryAction_);
+    connect(historyWindow_, &HistoryWindow::CancelRequested, this, [this] {
+        if (adding_) cycle_.RequestCancel();
+    });
 }
 
 void TmainForm::FormCreate() {
@@ -248,9 +269,16 @@ bool TmainForm::event(QEvent* event) {
 }
 
 bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
+    // While saves are added, Escape in any of the program's windows stops it.
+    if (adding_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cycle_.RequestCancel();
+        return true;
+    }
     if (watched == filterEdit_ && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (QKeySequence(key->keyCombination()) == exportAction_->shortcut()) {
+        const QKeySequence pressed(key->keyCombination());
+        if (pressed == exportAction_->shortcut() || pressed == historyAction_->shortcut()) {
             event->ignore();  // not the field's: the shortcut runs
             return true;
         }
@@ -444,6 +472,148 @@ void TmainForm::ExportTable() {
     if (note) prompts_.ShowMessage(*note);
 }
 
+void TmainForm::btnHistoryClick() {
+    if (!historyAction_->isEnabled()) return;
+    historyWindow_->Redraw(decimalSymbol_);
+    if (!historyShown_) {
+        // First shown a little below and right of the main window, whole on its screen.
+        historyShown_ = true;
+        QRect placed(frameGeometry().topLeft() + QPoint(40, 40), historyWindow_->size());
+        if (const QScreen* shown = screen()) {
+            const QRect room = shown->availableGeometry();
+            placed.moveRight(std::min(placed.right(), room.right()));
+            placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+            placed.moveLeft(std::max(placed.left(), room.left()));
+            placed.moveTop(std::max(placed.top(), room.top()));
+        }
+        historyWindow_->move(placed.topLeft());
+    }
+    historyWindow_->show();
+    historyWindow_->raise();
+    historyWindow_->activateWindow();
+}
+
+void TmainForm::AddSavesClick() {
+    RunCommand([this] { AddSaves(); });
+}
+
+namespace {
+
+// The folder of `path`, with its separator; empty when it names none.
+std::string FolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Sets a flag and watches the application's keys for as long as it lives.
+class AddingScope {
+public:
+    AddingScope(bool& flag, QObject& filter, HistoryWindow& window)
+        : flag_(flag), filter_(filter), window_(window) {
+        flag_ = true;
+        QCoreApplication::instance()->installEventFilter(&filter_);
+    }
+    ~AddingScope() {
+        QCoreApplication::instance()->removeEventFilter(&filter_);
+        window_.SetAdding(false);
+        flag_ = false;
+    }
+    AddingScope(const AddingScope&) = delete;
+    AddingScope& operator=(const AddingScope&) = delete;
+
+private:
+    bool& flag_;
+    QObject& filter_;
+    HistoryWindow& window_;
+};
+
+}  // namespace
+
+void TmainForm::AddSaves() {
+    if (!addSavesAction_->isEnabled()) return;
+    OpenFileRequest request;
+    request.title = tr("Add Saves of the Campaign");
+    request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
+                       QStringLiteral("All Files (*.*)")};
+    request.directory = DialogFolder(FolderOf(cycle_.SaveFileName()));
+    request.defaultSuffix = QStringLiteral("eug");
+    const QStringList chosen = prompts_.AskOpenFiles(request);
+    if (chosen.isEmpty()) return;
+    std::vector<std::string> paths;
+    for (const QString& file : chosen) paths.push_back(CorePath(file));
+
+    btnHistoryClick();
+    RefreshCycle::Added added;
+    {
+        const AddingScope scope(adding_, *this, *historyWindow_);
+        historyWindow_->SetAdding(true);
+        added = cycle_.AddSaves(paths);
+    }
+    ShowPendingStatus();  // the last progress text, which the outcome replaces
+    const QString count =
+        added.saves == 1 ? tr("1 save added") : tr("%1 saves added").arg(added.saves);
+    statusPanel_->setText(added.cancelled ? tr("Stopped: %1").arg(count) : count);
+    historyWindow_->Redraw(decimalSymbol_);
+    ShowAddedProblems(added, paths.size());
+}
+
+namespace {
+
+// Why a save could not be read, as the error box says it.
+QString FailureString(const table::HistoryFailure& failure) {
+    if (failure.error) {
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const std::exception& e) {
+            return ErrorBoxString(e);
+        } catch (...) {
+        }
+    }
+    return Local(ErrorBoxText(failure.message));
+}
+
+}  // namespace
+
+void TmainForm::ShowAddedProblems(const RefreshCycle::Added& added, std::size_t chosen) {
+    if (added.failures.empty() && added.duplicates.empty()) return;
+    QStringList lines;
+    if (!added.failures.empty()) {
+        lines << tr("%1 of %2 saves could not be read:").arg(added.failures.size()).arg(chosen);
+        for (const table::HistoryFailure& failure : added.failures) {
+            lines << QtPath(failure.path) + QStringLiteral(": ") + FailureString(failure);
+        }
+    }
+    if (!added.duplicates.empty()) {
+        if (!lines.isEmpty()) lines << QString();
+        lines << tr("Already in the history:");
+        for (const table::HistoryDuplicate& duplicate : added.duplicates) {
+            lines << tr("%1: the same save as %2")
+                         .arg(QtPath(duplicate.path), QtPath(duplicate.sameAs));
+        }
+    }
+    prompts_.ShowWarning(lines.join(QLatin1Char('\n')));
+}
+
+void TmainForm::ExportHistoryClick() {
+    RunCommand([this] { ExportHistory(); });
+}
+
+void TmainForm::ExportHistory() {
+    if (!exportHistoryAction_->isEnabled() || cycle_.History().Saves().empty()) return;
+    const QString savePath = QtPath(cycle_.SaveFileName());
+    SaveFileRequest request = HistoryExportRequest(savePath);
+    request.title = tr("Export History");
+    const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
+    if (!answer) return;
+    const std::optional<QString> note =
+        WriteHistoryExport(answer->path, cycle_.History(), FormatOf(*answer) == ExportFormat::Tsv);
+    fileStatus_.exported = tr("history exported to %1 at %2")
+                               .arg(QFileInfo(answer->path).fileName(),
+                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    ShowFileStatus();
+    if (note) prompts_.ShowMessage(*note);
+}
+
 void TmainForm::Show(RefreshCycle::Outcome outcome) {
     using Outcome = RefreshCycle::Outcome;
     ShowPendingStatus();
@@ -601,6 +771,7 @@ void TmainForm::ShowPendingStatus() {
     if (!statusPending_) return;
     statusPending_ = false;
     statusPanel_->setText(view::DecodeSystemText(pendingStatus_));
+    if (adding_) historyWindow_->SetAdding(true, statusPanel_->text());
 }
 
 void TmainForm::ProcessEvents() {
@@ -621,7 +792,11 @@ void TmainForm::FillGrid() {
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
     extras.sortedByChange = changeSort_.Active();
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
-    exportAction_->setEnabled(true);
+    for (QAction* action : {exportAction_, historyAction_, addSavesAction_, exportHistoryAction_}) {
+        action->setEnabled(true);
+    }
+    // The chart follows the table: a new point, a mark, the decimal symbol.
+    historyWindow_->Redraw(decimalSymbol_);
     const int shown = grid_->TableModel()->rowCount();
     const int all = static_cast<int>(state_.Countries.Count());
     fileStatus_.filter = filter_.Active() ? tr("%1 of %2 shown").arg(shown).arg(all) : QString();

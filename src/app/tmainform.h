@@ -32,6 +32,7 @@ class CountryModel;
 
 namespace tovix::app {
 
+class HistoryWindow;
 class TaboutForm;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
@@ -62,6 +63,7 @@ public:
     view::CountryGrid* Grid() const { return grid_; }
     view::CountryModel* Model() const;
     TaboutForm* AboutForm() const { return aboutForm_; }
+    HistoryWindow* HistoryForm() const { return historyWindow_; }
     QString StatusText() const;
     QString FileStatusText() const;
     // The second panel's text as it is shown in the panel's present width.
@@ -116,6 +118,17 @@ private:
     // Export table: the table as shown, to a CSV or TSV file the user chooses.
     void btnExportClick();
     void ExportTable();
+    // History: the chart window of the save's history.
+    void btnHistoryClick();
+    // Add saves: more saves of the campaign read into the history; Escape or the history
+    // window's Cancel stops it.
+    void AddSavesClick();
+    void AddSaves();
+    // Export history: the history in the long form of tovix-table --history.
+    void ExportHistoryClick();
+    void ExportHistory();
+    // One box for the saves that could not be added or were in the history already.
+    void ShowAddedProblems(const RefreshCycle::Added& added, std::size_t chosen);
     void GridMouseDown(int column, int row, bool secondOfDoubleClick);
     // The filter field: Ctrl+F shows it, typing filters, Escape clears and hides it.
     void ShowFilter();
@@ -175,7 +188,11 @@ private:
     QAction* autoRefreshAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QAction* exportAction_ = nullptr;
+    QAction* historyAction_ = nullptr;
+    QAction* addSavesAction_ = nullptr;
+    QAction* exportHistoryAction_ = nullptr;
     TaboutForm* aboutForm_ = nullptr;
+    HistoryWindow* historyWindow_ = nullptr;
 
     QtCaseFold caseFold_;
     TableState state_;
@@ -199,6 +216,8 @@ private:
     std::optional<std::string> draggedFile_;  // the file of a drag over the window
     bool shownOnce_ = false;
     bool commandRunning_ = false;
+    bool adding_ = false;        // saves are being added to the history
+    bool historyShown_ = false;  // the history window has been placed
     bool closePending_ = false;
     bool closed_ = false;
 };

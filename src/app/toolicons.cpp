@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygon>
 
@@ -55,6 +56,16 @@ QIcon TableIcon() {
         painter.setBrush(QColor(32, 96, 192));
         painter.drawPolygon(QPolygon({QPoint(8, 6), QPoint(12, 6), QPoint(12, 3), QPoint(16, 8),
                                       QPoint(12, 13), QPoint(12, 10), QPoint(8, 10)}));
+    });
+}
+
+QIcon HistoryIcon() {
+    return DrawnIcon(QRect(0, 1, 15, 13), [](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(32, 96, 192), 1.5));
+        painter.drawPolyline(QPolygon({QPoint(2, 11), QPoint(6, 7), QPoint(9, 9), QPoint(13, 3)}));
+        painter.setPen(QPen(view::CellDelegate::kBadNews, 1.5));
+        painter.drawPolyline(QPolygon({QPoint(2, 6), QPoint(6, 9), QPoint(9, 8), QPoint(13, 12)}));
     });
 }
 

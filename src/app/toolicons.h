@@ -14,5 +14,7 @@ QIcon ToolIcon(const char* themeName, const char* resource);
 QIcon ChangesIcon();
 // The "Table" menu: a sheet of rows with an arrow leading out of it.
 QIcon TableIcon();
+// "History": a chart of two lines over time.
+QIcon HistoryIcon();
 
 }  // namespace tovix::app

@@ -38,13 +38,6 @@ save::TCountryRec HistoryCountry::Record() const {
 
 namespace {
 
-// What a history keeps of a save it has read, to know the same save again.
-struct Seen {
-    std::string path;
-    save::FileState state;            // when it was read
-    std::optional<std::size_t> hash;  // of the text, where another file had the same size
-};
-
 HistoryCountry CountryOf(const save::TCountryRec& rec) {
     HistoryCountry country;
     // Through the cell texts, which give tag and name byte for byte.
@@ -58,29 +51,33 @@ HistoryCountry CountryOf(const save::TCountryRec& rec) {
 
 }  // namespace
 
+HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
+                        const save::ScanResult& scan, std::int64_t fileTime,
+                        std::string_view text) {
+    HistorySave save;
+    save.path = std::move(path);
+    save.gameDate = scan.date;
+    save.fileTime = fileTime;
+    save.skippedCountries = scan.skippedCountries;
+    save.countries.reserve(countries.Count());
+    for (const save::TCountryRec& rec : countries.Records()) {
+        save.countries.push_back(CountryOf(rec));
+    }
+    save.textSize = text.size();
+    save.textHash = std::hash<std::string_view>{}(text);
+    return save;
+}
+
 History History::Read(const std::vector<std::string>& paths, const save::CountryNames& names,
                       save::Progress& progress) {
     History history;
-    // Two files can hold the same bytes only when they have the same size. Their sizes, looked
-    // at before anything is read, tell which texts are worth a hash: usually none.
-    std::vector<std::uint64_t> sizesBefore(paths.size(), 0);
-    std::unordered_map<std::uint64_t, std::size_t> filesOfSize;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (const auto state = save::LookAtFile(paths[i])) {
-            sizesBefore[i] = state->size;
-            ++filesOfSize[state->size];
-        }
-    }
-
-    std::vector<Seen> seen;
     // One text and one read buffer serve every save in turn.
     save::LoadBuffers buffers;
     save::SaveText text;
     save::CountryList countries;
     const save::NoTags noMarks;
     const save::ScanContext context{names, noMarks, progress};
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
+    for (const std::string& path : paths) {
         save::FileState state;
         std::optional<save::ScanResult> scan;
         try {
@@ -94,42 +91,30 @@ History History::Read(const std::vector<std::string>& paths, const save::Country
             history.failures_.push_back({path, std::string(kInvalidFileMessage), nullptr});
             continue;
         }
-
-        // A file whose size another one has (or had when looked at first) may hold the same
-        // bytes: its text is hashed, and a text of the same size and hash is the same save, be
-        // it the same file read twice (under any of its names) or a copy. An earlier save of
-        // that size that was not hashed then is one whose twin changed only while the history
-        // was read; the two stay two saves.
-        const std::size_t othersOfSize =
-            filesOfSize[state.size] - (sizesBefore[i] == state.size && filesOfSize[state.size] > 0);
-        const bool sizeShared =
-            othersOfSize > 0 || std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
-                return s.state.size == state.size;
-            });
-        std::optional<std::size_t> hash;
-        if (sizeShared) hash = std::hash<std::string_view>{}(text.Whole());
-        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
-            return hash && s.hash == hash && s.state.size == state.size;
-        });
-        if (same != seen.end()) {
+        // A text of the same size and hash is the same save, be it the same file read twice
+        // (under any of its names) or a copy. A file that changed while the history was read
+        // is two saves.
+        HistorySave save = SaveOfTable(path, countries, *scan, state.written, text.Whole());
+        if (const HistorySave* same = history.SameSave(save)) {
             history.duplicates_.push_back({path, same->path});
             continue;
-        }
-        seen.push_back({path, state, hash});
-
-        HistorySave save;
-        save.path = path;
-        save.gameDate = scan->date;
-        save.fileTime = state.written;
-        save.skippedCountries = scan->skippedCountries;
-        save.countries.reserve(countries.Count());
-        for (const save::TCountryRec& rec : countries.Records()) {
-            save.countries.push_back(CountryOf(rec));
         }
         history.saves_.push_back(std::move(save));
     }
     history.Arrange();
     return history;
+}
+
+const HistorySave* History::SameSave(const HistorySave& save) const {
+    const auto same = std::find_if(saves_.begin(), saves_.end(), [&](const HistorySave& s) {
+        return s.textSize == save.textSize && s.textHash == save.textHash;
+    });
+    return same == saves_.end() ? nullptr : &*same;
+}
+
+void History::Add(HistorySave save) {
+    saves_.push_back(std::move(save));
+    Arrange();
 }
 
 void History::Arrange() {
@@ -143,11 +128,16 @@ void History::Arrange() {
                          }
                          return a.fileTime < b.fileTime;
                      });
+    // Versions of one path (a save the game wrote again) share its name.
     std::vector<std::string> paths;
-    paths.reserve(saves_.size());
-    for (const HistorySave& s : saves_) paths.push_back(s.path);
-    std::vector<std::string> shown = ShownNames(paths);
-    for (std::size_t i = 0; i < saves_.size(); ++i) saves_[i].shown = std::move(shown[i]);
+    for (const HistorySave& s : saves_) {
+        if (std::find(paths.begin(), paths.end(), s.path) == paths.end()) paths.push_back(s.path);
+    }
+    const std::vector<std::string> shown = ShownNames(paths);
+    for (HistorySave& s : saves_) {
+        s.shown = shown[static_cast<std::size_t>(std::find(paths.begin(), paths.end(), s.path) -
+                                                 paths.begin())];
+    }
 }
 
 namespace {

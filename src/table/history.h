@@ -7,11 +7,13 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "save/countryrec.h"
 #include "save/gamedate.h"
 #include "save/nametable.h"
+#include "save/scanner.h"
 #include "save/services.h"
 #include "table/columns.h"
 
@@ -47,7 +49,16 @@ struct HistorySave {
     std::int64_t fileTime = 0;  // its last write when it was read, in nanoseconds since 1970 (UTC)
     std::size_t skippedCountries = 0;       // country blocks the scan passed over
     std::vector<HistoryCountry> countries;  // in the order the save lists them
+    // Its text's size and hash: a save of the same size and hash is the same save.
+    std::size_t textSize = 0;
+    std::size_t textHash = 0;
 };
+
+// The save at `path` as a history keeps it, from the table a scan of `text` made: `countries`
+// in the order the save lists them, `scan` what else the scan found, `fileTime` the last write
+// of the version read.
+HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
+                        const save::ScanResult& scan, std::int64_t fileTime, std::string_view text);
 
 // A save that could not be read.
 struct HistoryFailure {
@@ -84,6 +95,11 @@ public:
     // saves, and at most two texts at a time, whatever the number of saves.
     static History Read(const std::vector<std::string>& paths, const save::CountryNames& names,
                         save::Progress& progress);
+
+    // The save of the history with the same text as `save`, if there is one.
+    const HistorySave* SameSave(const HistorySave& save) const;
+    // Adds a save read elsewhere (a table the viewer built) in its place in the order.
+    void Add(HistorySave save);
 
 private:
     void Arrange();

@@ -1049,7 +1049,8 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
         SaveFileAnswer{QString::fromStdString((dir.Path() / "out/table.txt").string()), Tsv()});
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(entries, (QStringList{"Export table\u2026", "Filter\u2026"}));
+    EXPECT_EQ(entries, (QStringList{"Export table\u2026", "Filter\u2026", "", "Add saves\u2026",
+                                    "Export history\u2026"}));
     ASSERT_EQ(prompts.saveRequests.size(), 2u);
     const std::string tsv = LinesShown(TovixTable(args("--tsv")), '\t', "\n");
     EXPECT_EQ(dir.Read("out/table.txt"), tsv);

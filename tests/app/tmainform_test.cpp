@@ -86,13 +86,14 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
         tips << action->toolTip();
     }
     EXPECT_EQ(names, (QStringList{"btnOpen", "btnRefresh", "btnAutorefresh", "btnShowChanges",
-                                  "btnTable", "separator", "btnAbout"}));
+                                  "btnTable", "btnHistory", "separator", "btnAbout"}));
     EXPECT_EQ(tips[0], "Open SaveGame (Ctrl+O)");
     EXPECT_EQ(tips[1], "Refresh (F5)");
     EXPECT_EQ(tips[2], "Autorefresh Toggle");
     EXPECT_TRUE(form->findChild<QAction*>("btnAutorefresh")->isChecked());
     EXPECT_EQ(tips[3], "Show changes since the previous read");
     EXPECT_EQ(tips[4], "Table: export (Ctrl+E), filter (Ctrl+F)");
+    EXPECT_EQ(tips[5], "History of the save (Ctrl+H)");
     EXPECT_TRUE(form->findChild<QAction*>("btnShowChanges")->isChecked());
     EXPECT_EQ(form->State().CountryNames.Lookup("MIN"), "Ming");
     EXPECT_TRUE(prompts.errors.isEmpty());

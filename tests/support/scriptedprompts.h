@@ -24,6 +24,14 @@ public:
         if (answer.isNull()) return std::nullopt;
         return answer;
     }
+    QStringList AskOpenFiles(const app::OpenFileRequest& request) override {
+        requests.push_back(request);
+        if (onAsk) onAsk();
+        if (filesAnswers.empty()) return {};
+        const QStringList answer = filesAnswers.front();
+        filesAnswers.pop_front();
+        return answer;
+    }
     std::optional<app::SaveFileAnswer> AskSaveFile(const app::SaveFileRequest& request) override {
         saveRequests.push_back(request);
         if (onAsk) onAsk();
@@ -40,13 +48,19 @@ public:
         errors << text;
         if (onShow) onShow();
     }
+    void ShowWarning(const QString& text) override {
+        warnings << text;
+        if (onShow) onShow();
+    }
 
-    std::deque<QString> answers;  // the open dialog's answers; a null text cancels
+    std::deque<QString> answers;           // the open dialog's answers; a null text cancels
+    std::deque<QStringList> filesAnswers;  // the dialog for several files; none cancels
     std::vector<app::OpenFileRequest> requests;
     std::deque<std::optional<app::SaveFileAnswer>> saveAnswers;  // the save dialog's; none cancels
     std::vector<app::SaveFileRequest> saveRequests;
     QStringList messages;
     QStringList errors;
+    QStringList warnings;
     std::function<void()> onShow;  // runs while a box "is open"
     std::function<void()> onAsk;   // runs while a file dialog "is open"
 };

@@ -133,6 +133,37 @@ TEST_F(HistoryTest, ASaveThatFailsIsListedAndTheOthersStand) {
     EXPECT_FALSE(history.Failures()[2].error);
 }
 
+TEST_F(HistoryTest, TablesReadElsewhereJoinInTheirPlace) {
+    // Two versions of one save, as the viewer's refreshes read them, and a save read by Read.
+    const std::string path = (dir.Path() / "campaign.eug").string();
+    save::CountryList countries;
+    countries.Append(save::TCountryRec{.Tag = "SWE", .Name = "Sverige", .Treasury = 7});
+    History history;
+    save::ScanResult scan{.skippedCountries = 2, .date = save::GameDate{1652, 1, 1}};
+    history.Add(SaveOfTable(path, countries, scan, 20, "version two"));
+    scan.date = save::GameDate{1650, 1, 1};
+    history.Add(SaveOfTable(path, countries, scan, 10, "version one"));
+    const std::string older =
+        Write("older.eug", Save("year = 1651 month = 3 day = 2", Treasury("1")), 2);
+    const History read = Read({older});
+    ASSERT_EQ(read.Saves().size(), 1u);
+    EXPECT_FALSE(history.SameSave(read.Saves()[0]));
+    history.Add(read.Saves()[0]);
+    EXPECT_TRUE(history.SameSave(SaveOfTable("elsewhere", {}, {}, 0, "version one")));
+    EXPECT_FALSE(history.SameSave(SaveOfTable(path, countries, scan, 10, "version One")));
+
+    // Versions of one path share its name.
+    EXPECT_EQ(Shown(history),
+              (std::vector<std::string>{"campaign.eug", "older.eug", "campaign.eug"}));
+    const HistorySave& first = history.Saves()[0];
+    EXPECT_EQ(first.fileTime, 10);
+    EXPECT_EQ(first.skippedCountries, 2u);
+    ASSERT_EQ(first.countries.size(), 1u);
+    EXPECT_EQ(first.countries[0].tag, "SWE");
+    EXPECT_EQ(first.countries[0].name, "Sverige");
+    EXPECT_EQ(first.countries[0].Record().Treasury, 7);
+}
+
 TEST(ShownNames, TakeAsManyFoldersAsTellThePathsApart) {
     EXPECT_EQ(ShownNames({"saves/a.eug", "/games/b.eug", "c.eug"}),
               (std::vector<std::string>{"a.eug", "b.eug", "c.eug"}));

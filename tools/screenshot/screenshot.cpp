@@ -3,16 +3,18 @@
 // prompts (the viewer itself has no command line) and saves the window as a PNG.
 //
 //   tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]... [--then LATER]
-//                    [--filter TEXT]
+//                    [--filter TEXT] [--add OLDER]... [--chart FIGURE]
 //
 // With --then, the save is read from a copy in a temporary folder, which LATER then replaces
 // (the game saving again) before a refresh: the window shows what changed. --filter types TEXT
-// into the filter field.
+// into the filter field. --add reads the OLDER saves into the save's history (Add saves), and
+// --chart takes the history window instead, showing FIGURE (a column's header).
 //
 // tools/screenshot.sh runs it under Xvfb with the sample.
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include <optional>
 
 #include "support/scriptedprompts.h"
+#include "app/historywindow.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
 #include "view/countrygrid.h"
@@ -38,7 +41,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(
             stderr,
             "usage: tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]... "
-            "[--then LATER] [--filter TEXT]\n");
+            "[--then LATER] [--filter TEXT] [--add OLDER]... [--chart FIGURE]\n");
         return 64;
     }
     QString save = QFileInfo(args[1]).absoluteFilePath();
@@ -46,9 +49,13 @@ int main(int argc, char* argv[]) {
     const QString names = QFileInfo(save).absolutePath() + QLatin1Char('/');
     QString later;
     QString filter;
+    QStringList added;
+    QString chart;
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--then")) later = QFileInfo(args[i + 1]).absoluteFilePath();
         if (args[i] == QLatin1String("--filter")) filter = args[i + 1];
+        if (args[i] == QLatin1String("--add")) added << QFileInfo(args[i + 1]).absoluteFilePath();
+        if (args[i] == QLatin1String("--chart")) chart = args[i + 1];
     }
     QTemporaryDir work;
     if (!later.isEmpty()) {
@@ -106,11 +113,25 @@ int main(int argc, char* argv[]) {
         form.FilterEdit()->setText(filter);
     }
 
+    if (!added.isEmpty()) {
+        prompts.filesAnswers.push_back(added);
+        form.findChild<QAction*>(QStringLiteral("actionAddSaves"))->trigger();
+    }
+    QWidget* shown = &form;
+    if (!chart.isEmpty()) {
+        form.findChild<QAction*>(QStringLiteral("btnHistory"))->trigger();
+        QWidget* window = form.HistoryForm();
+        auto* figure = window->findChild<QComboBox*>(QStringLiteral("FigureBox"));
+        figure->setCurrentIndex(figure->findText(chart));
+        window->resize(760, 440);
+        shown = window;
+    }
+
     // The width the window took for its columns; tall enough for a good part of the table.
     form.resize(form.width(), 460);
 
     QTimer::singleShot(500, [&] {
-        const QPixmap shot = form.grab();
+        const QPixmap shot = shown->grab();
         if (!shot.save(output)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
             QApplication::exit(1);

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QWidget>
+
+#include "save/scanner.h"
+#include "table/history.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace tovix::view {
+class HistoryChart;
+}
+
+namespace tovix::app {
+
+// The history window: the chart of one figure of the save's history, the figure chosen from the
+// table's figure columns; the marked countries, or the highest in the latest save while none is
+// marked. While saves are added, their progress and a Cancel button; Escape cancels too.
+class HistoryWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `history` and `marked` are the main window's, read at every Redraw.
+    HistoryWindow(const table::History& history, const save::TagSet& marked, QWidget* parent);
+
+    // Draws the history again: after a point was added, a mark changed or the decimal symbol.
+    void Redraw(char decimalSymbol);
+    // Buttons for the main window's commands on the history.
+    void AddCommands(QAction* addSaves, QAction* exportHistory);
+    // Shows the Cancel button and `progress` while saves are added; hides them with false.
+    void SetAdding(bool adding, const QString& progress = {});
+
+    view::HistoryChart* Chart() const { return chart_; }
+    QComboBox* FigureBox() const { return figureBox_; }
+    // The grid column of the figure shown.
+    int FigureColumn() const;
+
+signals:
+    void CancelRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Redraw();
+
+    const table::History& history_;
+    const save::TagSet& marked_;
+    char decimalSymbol_ = '.';
+    bool adding_ = false;
+    QComboBox* figureBox_ = nullptr;
+    view::HistoryChart* chart_ = nullptr;
+    QLabel* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QWidget* commands_ = nullptr;
+};
+
+}  // namespace tovix::app

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The save's history in the viewer: its points, Add saves, the chart and Export history.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/historywindow.h"
+#include "support/savebuilder.h"
+#include "tovix-table/tablerun.h"
+#include "view/countrygrid.h"
+#include "view/historychart.h"
+#include "windowtest.h"
+
+namespace tovix::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A save of `year` whose countries have these treasuries; "" for a save without a date.
+std::string Save(const std::string& year,
+                 const std::vector<std::pair<std::string, std::string>>& treasuries) {
+    std::vector<testing::CountryLines> lines;
+    for (const auto& [tag, treasury] : treasuries) {
+        lines.push_back({.tag = tag, .treasury = treasury, .major = "no"});
+    }
+    std::string text = testing::SaveWith(lines);
+    if (!year.empty()) {
+        text.insert(12, "\tdate = { year = " + year + " month = march day = 2 }\r\n");
+    }
+    return text;
+}
+
+const std::vector<std::pair<std::string, std::string>> kSeven = {
+    {"AAA", "10"}, {"BBB", "70"}, {"CCC", "20"}, {"DDD", "60"},
+    {"EEE", "30"}, {"FFF", "50"}, {"GGG", "40"}};
+
+class HistoryTest : public WindowTest {
+protected:
+    // A name outside ASCII: the export writes it in UTF-8.
+    HistoryTest() : WindowTest("AAA;Alpha;\r\nBBB;B\xEAta;\r\nREB;Rebels;\r\n") {
+        form->resize(900, 500);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        fs::create_directories(dir.Path() / "saves");
+        fs::create_directories(dir.Path() / "out");
+    }
+
+    std::string Write(const std::string& name, const std::string& text, int secondsLater = 0) {
+        const std::string path = dir.Write(name, text);
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(secondsLater));
+        return path;
+    }
+    // The player chooses `paths` in Add saves' dialog.
+    void AddSaves(const std::vector<std::string>& paths) {
+        QStringList chosen;
+        for (const std::string& path : paths) chosen << QString::fromStdString(path);
+        prompts.filesAnswers.push_back(chosen);
+        Trigger("actionAddSaves");
+    }
+    HistoryWindow* Window() const { return form->HistoryForm(); }
+    view::HistoryChart* Chart() const { return Window()->Chart(); }
+    QStringList Legend() const {
+        QStringList names;
+        for (const view::ChartLine& line : Chart()->Content().lines) names << line.name;
+        return names;
+    }
+    std::vector<std::string> Years() const {
+        std::vector<std::string> years;
+        for (const table::HistorySave& save : form->Cycle().History().Saves()) {
+            years.push_back(save.gameDate ? std::to_string(save.gameDate->year) : "none");
+        }
+        return years;
+    }
+    // A press on the mark column of the table's row `row` (from 1).
+    void PressMark(int row) {
+        QTableView* view = form->Grid()->FrozenView();
+        const QRect cell = view->visualRect(form->Model()->index(row - 1, 0));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                          view->viewport()->mapTo(form.get(), cell.center()));
+    }
+};
+
+TEST_F(HistoryTest, EveryRebuildOfTheSaveIsAPointAndAnotherSaveStartsAfresh) {
+    QAction* history = Action("btnHistory");
+    EXPECT_FALSE(history->isEnabled()) << "no history before a table";
+    const std::string save = Write("saves/campaign.eug", Save("1650", kSeven));
+    Open(save);
+    ASSERT_TRUE(history->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Years(), (std::vector<std::string>{"1650"}));
+    ASSERT_EQ(Chart()->Content().lines.size(), 5u);
+    EXPECT_EQ(Chart()->Content().lines[0].points.size(), 1u);
+
+    // The game saves again: a second point, and the chart shows it at once.
+    Write("saves/campaign.eug", Save("1651", {{"BBB", "90"}, {"AAA", "15"}}), 5);
+    Trigger("btnRefresh");
+    EXPECT_EQ(Years(), (std::vector<std::string>{"1650", "1651"}));
+    ASSERT_EQ(Legend(), (QStringList{QStringLiteral("B\u00EAta"), "Alpha"}));
+    const view::ChartLine& beta = Chart()->Content().lines[0];
+    ASSERT_EQ(beta.points.size(), 2u);
+    EXPECT_EQ(beta.points[0].value, 70);
+    EXPECT_EQ(beta.points[1].value, 90);
+    EXPECT_EQ(beta.points[1].tip, QStringLiteral("campaign.eug\n1651-03-02\nTreasury: 90"));
+    EXPECT_EQ(Chart()->Content().timeTitle, QStringLiteral("Game date"));
+
+    // Read again unchanged, or the same bytes written again: no new point.
+    Trigger("btnRefresh");
+    Write("saves/campaign.eug", Save("1651", {{"BBB", "90"}, {"AAA", "15"}}), 10);
+    Trigger("btnRefresh");
+    EXPECT_EQ(Years().size(), 2u);
+
+    // Another save starts a history of its own.
+    Open(Write("saves/other.eug", Save("1700", kSeven)));
+    EXPECT_EQ(Years(), (std::vector<std::string>{"1700"}));
+    EXPECT_EQ(Chart()->Content().lines[0].points.size(), 1u);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+}
+
+TEST_F(HistoryTest, TheChartShowsTheMarkedCountriesOrElseTheFiveHighest) {
+    Open(Write("saves/campaign.eug", Save("1650", kSeven)));
+    Trigger("btnHistory");
+    // Names where the name table has them, tags elsewhere; the highest treasury first.
+    EXPECT_EQ(Legend(), (QStringList{QStringLiteral("B\u00EAta"), "DDD", "FFF", "GGG", "EEE"}));
+
+    // Marks made in the table choose the lines, whatever their figures.
+    ASSERT_EQ(form->Model()->Text(0, 1), QStringLiteral("AAA"));
+    PressMark(1);
+    EXPECT_EQ(Legend(), (QStringList{"Alpha"}));
+    ASSERT_EQ(form->Model()->Text(1, 1), QStringLiteral("BBB"));
+    PressMark(2);
+    EXPECT_EQ(Legend(), (QStringList{QStringLiteral("B\u00EAta"), "Alpha"}));
+
+    // Another figure: the same countries, that figure's values and title.
+    QComboBox* figure = Window()->FigureBox();
+    figure->setCurrentIndex(figure->findText(QStringLiteral("Inflation")));
+    EXPECT_EQ(Chart()->Content().valueTitle, QStringLiteral("Inflation (%)"));
+    EXPECT_DOUBLE_EQ(Chart()->Content().lines[0].points[0].value, 2.5);  // the sample's 0.025
+
+    // Unmarked again: the five highest.
+    PressMark(1);
+    PressMark(1);
+    EXPECT_EQ(Legend().size(), 5);
+}
+
+TEST_F(HistoryTest, AddSavesReadsTheGoodOnesAndListsTheOthersInOneBox) {
+    QAction* add = Action("actionAddSaves");
+    EXPECT_FALSE(add->isEnabled()) << "nothing to add to before a table";
+    const std::string current = Write("saves/campaign.eug", Save("1652", kSeven));
+    Open(current);
+    const QString stored = StoredPath();
+    ASSERT_EQ(fs::path(stored.toStdString()), fs::path(current));
+
+    const std::string older = Write("saves/old/campaign.eug", Save("1650", kSeven), -20);
+    const std::string notASave = Write("saves/notes.eug", "shopping list\r\n");
+    const std::string broken =
+        Write("saves/broken.eug", testing::SaveWith({{.tag = "SWE", .badboy = "x"}}));
+    const std::string middle = Write("saves/autosave.eug", Save("1651", kSeven), -10);
+    const std::string copy = Write("saves/copy.eug", Save("1652", kSeven));
+    const std::string missing = (dir.Path() / "saves/missing.eug").string();
+    // Events run seldom, as with a large save: the progress text still waiting to be shown
+    // when the saves are read must not hide the outcome.
+    form->SetEventInterval(60'000);
+    AddSaves({middle, notASave, copy, older, broken, missing});
+
+    ASSERT_EQ(prompts.requests.size(), 2u);
+    EXPECT_EQ(prompts.requests[1].title, QStringLiteral("Add Saves of the Campaign"));
+    EXPECT_EQ(fs::path(prompts.requests[1].directory.toStdString()).parent_path(),
+              fs::path(current).parent_path());
+    EXPECT_EQ(Years(), (std::vector<std::string>{"1650", "1651", "1652"}));
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Chart()->Content().lines[0].points.size(), 3u);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("2 saves added"));
+    // Added saves are never stored as the last one loaded.
+    EXPECT_EQ(StoredPath(), stored);
+
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    const QString box = prompts.warnings[0];
+    const auto native = [](const std::string& path) {
+        return QDir::toNativeSeparators(QString::fromStdString(path));
+    };
+    EXPECT_EQ(box, QStringLiteral("3 of 6 saves could not be read:\n") + native(notASave) +
+                       QStringLiteral(": Invalid File Type or File do not Exist!\n") +
+                       native(broken) + QStringLiteral(": '' is not a valid integer value.\n") +
+                       native(missing) +
+                       QStringLiteral(": Invalid File Type or File do not Exist!\n\n"
+                                      "Already in the history:\n") +
+                       native(copy) + QStringLiteral(": the same save as ") + native(current))
+        << box.toStdString();
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+
+    // Cancelled in the dialog: nothing happens.
+    AddSaves({});
+    EXPECT_EQ(Years().size(), 3u);
+    EXPECT_EQ(prompts.warnings.size(), 1);
+}
+
+TEST_F(HistoryTest, EscapeOrCancelStopsAddingAndKeepsTheSavesRead) {
+    std::vector<std::string> added;
+    for (const char* year : {"1650", "1651", "1652"}) {
+        added.push_back(Write(std::string("saves/") + year + ".eug", Save(year, kSeven)));
+    }
+    // Presses while the second save is read: in the main window, in the history window, and
+    // on the history window's Cancel button.
+    const std::vector<std::function<void()>> stops = {
+        [&] { QTest::keyClick(form.get(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(Window(), Qt::Key_Escape); },
+        [&] {
+            auto* cancel = Window()->findChild<QPushButton*>(QStringLiteral("CancelAdding"));
+            ASSERT_TRUE(cancel->isVisible());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        },
+    };
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Another save each time: a new history.
+        Open(Write("saves/campaign" + std::to_string(i) + ".eug", Save("1660", kSeven)));
+        ASSERT_EQ(Years().size(), 1u);
+        bool stopped = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (stopped || form->StatusText() != QStringLiteral("Adding save 2 of 3")) return;
+            stopped = true;
+            stops[i]();
+        });
+        watch.start(0);
+        AddSaves(added);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Years(), (std::vector<std::string>{"1650", "1660"}));
+        EXPECT_EQ(form->StatusText(), QStringLiteral("Stopped: 1 save added"));
+        EXPECT_FALSE(
+            Window()->findChild<QPushButton*>(QStringLiteral("CancelAdding"))->isVisible());
+    }
+    // Escape afterwards closes the history window, and stops nothing.
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_TRUE(prompts.warnings.isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(HistoryTest, ExportHistoryWritesWhatTovixTableHistoryWrites) {
+    const std::string current = Write("saves/campaign.eug", Save("1652", kSeven));
+    Open(current);
+    const std::string older = Write("saves/old/campaign.eug", Save("1650", kSeven), -20);
+    const std::string undatedLater = Write("saves/undated.eug", Save("", {{"BBB", "1.5"}}), 30);
+    AddSaves({older});
+    const auto exportAs = [&](const std::string& name, const QString& filter) {
+        prompts.saveAnswers.push_back(
+            SaveFileAnswer{QString::fromStdString((dir.Path() / name).string()), filter});
+        Trigger("actionExportHistory");
+    };
+    const auto tovixTable = [&](const char* format, const std::vector<std::string>& saves) {
+        std::vector<std::string> args = {"--history", format, "--utf8"};
+        args.push_back("--names");
+        args.push_back((dir.Path() / "app/config/text.csv").string());
+        args.insert(args.end(), saves.begin(), saves.end());
+        std::string out, err;
+        EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
+        return out;
+    };
+    const QString csv = QStringLiteral("CSV, comma-separated (*.csv)");
+    const QString tsv = QStringLiteral("TSV, tab-separated (*.tsv)");
+    exportAs("out/history.csv", csv);
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(prompts.saveRequests[0].title, QStringLiteral("Export History"));
+    EXPECT_EQ(fs::path(prompts.saveRequests[0].suggestion.toStdString()),
+              dir.Path() / "saves" / "campaign-history.csv");
+    EXPECT_EQ(dir.Read("out/history.csv"), tovixTable("--csv", {current, older}));
+    exportAs("out/history.tsv", csv);
+    EXPECT_EQ(dir.Read("out/history.tsv"), tovixTable("--tsv", {current, older}));
+    // Ordered by file time once a save has no game date, as tovix-table orders them.
+    AddSaves({undatedLater});
+    exportAs("out/history.txt", tsv);
+    EXPECT_EQ(dir.Read("out/history.txt"), tovixTable("--tsv", {current, older, undatedLater}));
+
+    // A version no longer on disk keeps its figures.
+    Write("saves/campaign.eug", Save("1653", {{"AAA", "123456"}}), 60);
+    Trigger("btnRefresh");
+    exportAs("out/versions.tsv", tsv);
+    const std::string versions = dir.Read("out/versions.tsv");
+    EXPECT_NE(versions.find("campaign.eug\t1652-03-02\tgame\tBBB\tB\xC3\xAAta\t3\t70\t"),
+              std::string::npos)
+        << versions;
+    EXPECT_NE(versions.find("campaign.eug\t1653-03-02\tgame\tAAA\tAlpha\t3\t123456\t"),
+              std::string::npos);
+    // None of the history's saves is written over.
+    exportAs("saves/old/campaign.eug", csv);
+    EXPECT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(dir.Read("saves/old/campaign.eug"), Save("1650", kSeven));
+}
+
+}  // namespace
+}  // namespace tovix::app

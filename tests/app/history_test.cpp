@@ -265,7 +265,10 @@ TEST_F(HistoryTest, ExportHistoryWritesWhatTovixTableHistoryWrites) {
         std::vector<std::string> args = {"--history", format, "--utf8"};
         args.push_back("--names");
         args.push_back((dir.Path() / "app/config/text.csv").string());
-        args.insert(args.end(), saves.begin(), saves.end());
+        // As a player names them: with the system's separators, as the viewer keeps its paths.
+        for (const std::string& save : saves) {
+            args.push_back(fs::path(save).make_preferred().string());
+        }
         std::string out, err;
         EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
         return out;

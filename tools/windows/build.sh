@@ -120,7 +120,9 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win64
 # file age. Set for the whole stage: the first program started under another zone than the
 # prefix's waits while Wine updates the zone, longer than ctest lets a program list its tests.
 export TZ="${TOVIX_WIN_TZ:-Europe/Berlin}"
-export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+# No Mono or Gecko, and no menu builder: shortcuts made in a prefix (the installer's) put
+# nothing in this machine's own menus. Groups of DLLs are separated by ";".
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine_run="$build/wine-run"
 cat >"$wine_run" <<EOF
 #!/bin/sh

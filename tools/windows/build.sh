@@ -378,11 +378,12 @@ setup="$build/tovix-$version-win64-setup.exe"
 rm -f "$setup"
 makensis -V2 -DFILES="$installer/files.nsh" -DOUTFILE="$setup" "$build/tools/windows/tovix.nsi" ||
   fail "makensis"
-# For the checks of updates below: the same installer under other versions, uncompressed.
+# For the checks of updates below: the same installer under other versions, packed with zlib,
+# which takes a seventh of LZMA's time (the script's own compressor gives way to /FINAL).
 same_version=$(printf '%s' "$version" | sed 's/[0-9][0-9]*/0&/g')  # 1.03 as 01.003
 newer_version=$((${version%%.*} + 1)).0
 for other in "$same_version" "$newer_version"; do
-  makensis -V1 -XSetCompress\ off -DVERSION="$other" -DFILES="$installer/files.nsh" \
+  makensis -V1 "-XSetCompressor /FINAL zlib" -DVERSION="$other" -DFILES="$installer/files.nsh" \
     -DOUTFILE="$installer/tovix-$other-setup.exe" "$build/tools/windows/tovix.nsi" ||
     fail "makensis for version $other"
 done

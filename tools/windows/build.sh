@@ -405,9 +405,6 @@ wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot for the installer's pre
 wineserver -w </dev/null >/dev/null 2>&1 || true
 find "$WINEPREFIX/drive_c/users" -type l | while read -r link; do rm "$link" && mkdir "$link"; done
 wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver"
-# The first program with windows makes Wine register its display adapter and monitor under HKLM:
-# done before the registry is compared.
-wine rundll32.exe user32.dll,MessageBeep </dev/null >/dev/null 2>&1 || true
 # The player's folders as Windows names them, and where they are here.
 folder() { wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
 unix() { winepath -u "$1" 2>/dev/null; }
@@ -435,10 +432,18 @@ reg_value() {
   done
 }
 reg_key() { wine reg query "$1" </dev/null >/dev/null 2>&1; }
+# reg_export KEY FILE: KEY and all below it, as UTF-8 text. An export fails now and then while
+# Wine itself writes below the key; it is tried three times.
 reg_export() {
-  rm -f "$2.utf16"
-  wine reg export "$1" "$(winpath "$2.utf16")" </dev/null >/dev/null 2>&1 || fail "reg export $1"
-  iconv -f UTF-16 -t UTF-8 "$2.utf16" | tr -d '\r' >"$2"
+  for _ in 1 2 3; do
+    rm -f "$2.utf16"
+    if wine reg export "$1" "$(winpath "$2.utf16")" </dev/null >/dev/null 2>&1; then
+      iconv -f UTF-16 -t UTF-8 "$2.utf16" | tr -d '\r' >"$2"
+      return 0
+    fi
+    sleep 1
+  done
+  fail "reg export $1"
 }
 expect() {  # expect WHAT ACTUAL WANTED
   [ "$2" = "$3" ] || fail "$1 is \"$2\", not \"$3\""
@@ -508,12 +513,26 @@ HKLM\Software\Classes\Tovix.eug
 HKLM\Software\Classes\Applications\tovix.exe
 HKLM\Software\Classes\.eug'
 
+# Wine registers its display adapter and monitor under HKLM when its desktop comes up for the first
+# program with windows, and again whenever the desktop has closed after the last one: a Notepad
+# stays open while HKLM is compared, and the export before the install is taken once that is done
+# (two exports a second apart are the same), so that what changes there is the installer's doing.
+(exec wine notepad.exe </dev/null >/dev/null 2>&1) &
+keeper=$!
 reg_export HKLM "$installer/hklm-before.reg"
+for _ in $(seq 20); do
+  sleep 1
+  reg_export HKLM "$installer/hklm-settled.reg"
+  cmp -s "$installer/hklm-before.reg" "$installer/hklm-settled.reg" && break
+  mv "$installer/hklm-settled.reg" "$installer/hklm-before.reg"
+done
 reg_export HKCU "$installer/hkcu-before.reg"
 expect "the installer's exit status" "$(run_setup "$(winpath "$setup")" /S)" 0
 reg_export HKLM "$installer/hklm-after.reg"
 cmp -s "$installer/hklm-before.reg" "$installer/hklm-after.reg" ||
   fail "the install changed HKLM: $(diff "$installer/hklm-before.reg" "$installer/hklm-after.reg" | head -n 20)"
+kill "$keeper" 2>/dev/null || true
+wait "$keeper" 2>/dev/null || true
 for key in $machine_keys; do
   if reg_key "$key"; then fail "$key is there"; fi
 done

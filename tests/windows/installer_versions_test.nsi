@@ -1,7 +1,7 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
 ; The installer's comparison of versions (tools/windows/installer/versions.nsh), run under Wine:
-;   makensis -DVERSIONS_NSH=.../versions.nsh -DOUTFILE=installer_versions_test.exe installer_versions_test.nsi
-;   installer_versions_test.exe LOG
+;   makensis -DVERSIONS_NSH=.../versions.nsh -DOUTFILE=installer_versions.exe installer_versions_test.nsi
+;   installer_versions.exe LOG
 ; writes a line per case to LOG and exits with the number of cases that failed.
 Unicode true
 Target amd64-unicode

@@ -12,6 +12,8 @@
 #include "app/qtservices.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
+#include "save/winapi.h"
+#include "version.h"
 
 int main(int argc, char* argv[]) {
     using tovix::app::CommandLine;
@@ -37,7 +39,13 @@ int main(int argc, char* argv[]) {
     }
     QApplication::setApplicationName(QStringLiteral("Tovix"));
     // The desktop entry the window belongs to, so that docks and Wayland show its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tovix.Tovix"));
+    QGuiApplication::setDesktopFileName(QLatin1String(tovix::kAppId));
+#ifdef _WIN32
+    // A mutex named after the application id, held until the program ends (Windows lets go of it
+    // then): the installer and the uninstaller look for it and ask the player to close Tovix
+    // before they replace or remove its files.
+    CreateMutexA(nullptr, FALSE, tovix::kAppId);
+#endif
 
     tovix::app::QtPrompts prompts;
     tovix::app::TmainForm mainForm(

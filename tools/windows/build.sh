@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tovix for 64-bit Windows on Debian 12 (MinGW-w64 cross compilers), runs its tests under
-# Wine, checks the viewer under Wine with Xvfb and makes the download tovix-VERSION-win64.zip.
+# Wine, checks the viewer under Wine with Xvfb, makes the downloads tovix-VERSION-win64.zip and
+# tovix-VERSION-win64-setup.exe (NSIS) and proves the installer under Wine in a fresh prefix.
 #
 #   sh tools/windows/build.sh
 #
@@ -45,11 +46,11 @@ watch_viewer() {
   echo "$seen"
 }
 
-# 1. Packages: compilers, Wine, GoogleTest's source, the host's Qt tools, Xvfb, fonts, and Python
-# to pack the application icon (tools/icons/make_ico.py).
+# 1. Packages: compilers, Wine, GoogleTest's source, the host's Qt tools, Xvfb, fonts, Python
+# to pack the application icon (tools/icons/make_ico.py) and NSIS for the installer.
 packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
   qt6-base-dev qt6-base-dev-tools xvfb xauth x11-utils fonts-liberation mingw-w64-x86-64-dev
-  python3"
+  python3 nsis"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -120,7 +121,9 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win64
 # file age. Set for the whole stage: the first program started under another zone than the
 # prefix's waits while Wine updates the zone, longer than ctest lets a program list its tests.
 export TZ="${TOVIX_WIN_TZ:-Europe/Berlin}"
-export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+# No Mono or Gecko, and no menu builder: shortcuts made in a prefix (the installer's) put
+# nothing in this machine's own menus. Groups of DLLs are separated by ";".
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine_run="$build/wine-run"
 cat >"$wine_run" <<EOF
 #!/bin/sh
@@ -342,4 +345,291 @@ if grep -E 'qt\.qpa\.window|DpiAwareness' "$build/zip-test.log"; then
   fail "tovix.exe logged about its DPI awareness (see $build/zip-test.log)"
 fi
 
-say "passed in $(($(date +%s) - started)) s; the download is $zip"
+# 10. The installer, tovix-VERSION-win64-setup.exe: the zip's files for the current user alone
+# (tools/windows/installer/tovix.nsi.in). Its lists of files are made from the zip's folder, so
+# that it installs exactly the zip's files and its uninstaller removes exactly those.
+say "the installer"
+installer="$build/installer"
+rm -rf "$installer"
+mkdir -p "$installer"
+winrel() { printf '%s' "$1" | tr / '\\'; }
+{
+  echo "; Made by tools/windows/build.sh: the files of the zip's folder Tovix\\."
+  echo '!macro TovixInstallFiles'
+  (cd "$top" && find . -type d | sort) | while read -r dir; do
+    rel=${dir#.}
+    rel=${rel#/}
+    printf '  SetOutPath "$INSTDIR%s"\n' "${rel:+\\$(winrel "$rel")}"
+    (cd "$top/$rel" && find . -maxdepth 1 -type f | sort) | while read -r file; do
+      printf '  File "%s"\n' "$top/${rel:+$rel/}${file#./}"
+    done
+  done
+  echo '!macroend'
+  echo '!macro TovixRemoveFiles'
+  (cd "$top" && find . -type f | sort) | while read -r file; do
+    printf '  Delete "$INSTDIR\\%s"\n' "$(winrel "${file#./}")"
+  done
+  (cd "$top" && find . -mindepth 1 -type d | sort -r) | while read -r dir; do
+    printf '  RMDir "$INSTDIR\\%s"\n' "$(winrel "${dir#./}")"
+  done
+  echo '!macroend'
+} >"$installer/files.nsh"
+setup="$build/tovix-$version-win64-setup.exe"
+rm -f "$setup"
+makensis -V2 -DFILES="$installer/files.nsh" -DOUTFILE="$setup" "$build/tools/windows/tovix.nsi" ||
+  fail "makensis"
+# For the checks of updates below: the same installer under other versions, packed with zlib,
+# which takes a seventh of LZMA's time (the script's own compressor gives way to /FINAL).
+same_version=$(printf '%s' "$version" | sed 's/[0-9][0-9]*/0&/g')  # 1.03 as 01.003
+newer_version=$((${version%%.*} + 1)).0
+for other in "$same_version" "$newer_version"; do
+  makensis -V1 "-XSetCompressor /FINAL zlib" -DVERSION="$other" -DFILES="$installer/files.nsh" \
+    -DOUTFILE="$installer/tovix-$other-setup.exe" "$build/tools/windows/tovix.nsi" ||
+    fail "makensis for version $other"
+done
+say "$setup: $(du -k "$setup" | cut -f1) KiB"
+
+# 11. The installer under Wine, in a fresh prefix of its own, as a player without administrator
+# rights installs, updates and removes Tovix. Wine does not enforce rights, so that the install
+# is per-user shows in what it leaves alone: HKLM, the machine's folders. HOME is a folder of the
+# build, and the prefix's folders that Wine links to HOME (the desktop, the documents) become
+# folders of the prefix, so that no shortcut reaches this machine's own desktop; Wine's menu
+# builder stays off (WINEDLLOVERRIDES), so none reaches its menus either.
+say "the installer under Wine, in a fresh prefix"
+wineserver -k </dev/null >/dev/null 2>&1 || true
+export WINEPREFIX="$build/wineprefix-setup" HOME="$build/setup-home"
+unset WINEPATH QT_PLUGIN_PATH XDG_CONFIG_HOME XDG_DATA_HOME XDG_DESKTOP_DIR
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$WINEPREFIX" "$HOME"
+wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot for the installer's prefix"
+wineserver -w </dev/null >/dev/null 2>&1 || true
+find "$WINEPREFIX/drive_c/users" -type l | while read -r link; do rm "$link" && mkdir "$link"; done
+wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver"
+# The player's folders as Windows names them, and where they are here.
+folder() { wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
+unix() { winepath -u "$1" 2>/dev/null; }
+local_programs="$(folder LOCALAPPDATA)\\Programs"
+tovix_dir="$local_programs\\Tovix"
+start_menu="$(folder APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Tovix.lnk"
+desktop="$(folder USERPROFILE)\\Desktop\\Tovix.lnk"
+[ -d "$(unix "$(folder LOCALAPPDATA)")" ] || fail "no local application data folder in the prefix"
+# reg_value KEY [NAME]: the data of KEY's value NAME (its default without NAME), empty when the
+# value is not there (reg shows a missing default as "(value not set)"); reg_key KEY: whether the
+# key is there.
+reg_value() {
+  if [ -n "${2:-}" ]; then
+    found=$(wine reg query "$1" /v "$2" </dev/null 2>/dev/null) || return 0
+    name=$2
+  else
+    found=$(wine reg query "$1" /ve </dev/null 2>/dev/null) || return 0
+    name='(Default)'
+  fi
+  printf '%s\n' "$found" | tr -d '\r' | while IFS= read -r line; do
+    case $line in
+      "    (Default)    REG_SZ    (value not set)") ;;
+      "    $name    REG_"*) line=${line#"    $name    REG_"}; printf '%s\n' "${line#*    }" ;;
+    esac
+  done
+}
+reg_key() { wine reg query "$1" </dev/null >/dev/null 2>&1; }
+# reg_export KEY FILE: KEY and all below it, as UTF-8 text. An export fails now and then while
+# Wine itself writes below the key; it is tried three times.
+reg_export() {
+  for _ in 1 2 3; do
+    rm -f "$2.utf16"
+    if wine reg export "$1" "$(winpath "$2.utf16")" </dev/null >/dev/null 2>&1; then
+      iconv -f UTF-16 -t UTF-8 "$2.utf16" | tr -d '\r' >"$2"
+      return 0
+    fi
+    sleep 1
+  done
+  fail "reg export $1"
+}
+expect() {  # expect WHAT ACTUAL WANTED
+  [ "$2" = "$3" ] || fail "$1 is \"$2\", not \"$3\""
+}
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tovix'
+classes='HKCU\Software\Classes'
+open_command="\"$tovix_dir\\tovix.exe\" \"%1\""
+# run_setup EXE ARGS...: runs an installer or uninstaller, EXE as Windows names it (a file of the
+# prefix by its drive C:, not through Z:, which would hand it a folder name with a ":" in it); its
+# exit status.
+run_setup() {
+  status=0
+  wine "$@" </dev/null >/dev/null 2>&1 || status=$?
+  echo "$status"
+}
+# uninstall_silently: runs the installed uninstaller with /S. It copies itself away and returns at
+# once; its copy removes Tovix, which is waited for.
+uninstall_silently() {
+  expect "the uninstaller's exit status" "$(run_setup "$tovix_dir\\uninstall.exe" /S)" 0
+  for _ in $(seq 150); do
+    ! reg_key "$uninstall_key" && [ ! -e "$(unix "$tovix_dir")" ] && break
+    sleep 0.2
+  done
+  if reg_key "$uninstall_key"; then fail "the uninstaller left $uninstall_key"; fi
+}
+# check_installed VERSION DESKTOP: Tovix VERSION is installed as it should be, with a desktop
+# shortcut when DESKTOP is yes.
+check_installed() {
+  expect "DisplayVersion" "$(reg_value "$uninstall_key" DisplayVersion)" "$1"
+  expect "DisplayName" "$(reg_value "$uninstall_key" DisplayName)" "Tovix"
+  expect "Publisher" "$(reg_value "$uninstall_key" Publisher)" "Tovix maintainers"
+  expect "DisplayIcon" "$(reg_value "$uninstall_key" DisplayIcon)" "$tovix_dir\\tovix.exe,0"
+  expect "InstallLocation" "$(reg_value "$uninstall_key" InstallLocation)" "$tovix_dir"
+  expect "UninstallString" "$(reg_value "$uninstall_key" UninstallString)" "\"$tovix_dir\\uninstall.exe\""
+  expect "NoModify" "$(reg_value "$uninstall_key" NoModify)" "0x1"
+  size=$(reg_value "$uninstall_key" EstimatedSize)
+  [ -n "$size" ] && [ $((size)) -gt 1000 ] || fail "EstimatedSize is \"$size\""
+  # The zip's files, byte for byte, and the uninstaller.
+  installed=$(unix "$tovix_dir")
+  [ "$(cd "$installed" && find . -type f | sort)" = "$( (cd "$top" && find . -type f; echo ./uninstall.exe) | sort)" ] ||
+    fail "the installed files are not the zip's and uninstall.exe: $(cd "$installed" && find . -type f | sort | tr '\n' ' ')"
+  differing=$( (cd "$top" && find . -type f) | while read -r file; do
+    cmp -s "$top/$file" "$installed/$file" || printf ' %s' "$file"
+  done)
+  [ -z "$differing" ] || fail "installed files differ from the zip's:$differing"
+  [ -f "$(unix "$start_menu")" ] || fail "no Start menu shortcut $start_menu"
+  grep -aqF "$(printf '%s' "$tovix_dir\\tovix.exe" | sed 's/^[A-Z]:\\//')" "$(unix "$start_menu")" ||
+    fail "the Start menu shortcut does not name $tovix_dir\\tovix.exe"
+  if [ "$2" = yes ]; then
+    [ -f "$(unix "$desktop")" ] || fail "no desktop shortcut $desktop"
+  else
+    [ ! -e "$(unix "$desktop")" ] || fail "a desktop shortcut that was not asked for"
+  fi
+  # Saves: Tovix's type, offered under Open with, and the default (this prefix has no other).
+  expect ".eug's default" "$(reg_value "$classes\\.eug")" "Tovix.eug"
+  wine reg query "$classes\\.eug\\OpenWithProgids" /v Tovix.eug </dev/null >/dev/null 2>&1 ||
+    fail "Tovix.eug is not in .eug's OpenWithProgids"
+  expect "Tovix.eug's command" "$(reg_value "$classes\\Tovix.eug\\shell\\open\\command")" "$open_command"
+  expect "Applications\\tovix.exe's command" \
+    "$(reg_value "$classes\\Applications\\tovix.exe\\shell\\open\\command")" "$open_command"
+  reg_key "$classes\\Applications\\tovix.exe\\SupportedTypes" || fail "no SupportedTypes for tovix.exe"
+}
+# The keys that the installer writes, which must never be under HKLM.
+machine_keys='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tovix
+HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Tovix
+HKLM\Software\Classes\Tovix.eug
+HKLM\Software\Classes\Applications\tovix.exe
+HKLM\Software\Classes\.eug'
+
+# Wine registers its display adapter and monitor under HKLM when its desktop comes up for the first
+# program with windows, and again whenever the desktop has closed after the last one: a Notepad
+# stays open while HKLM is compared, and the export before the install is taken once that is done
+# (two exports a second apart are the same), so that what changes there is the installer's doing.
+(exec wine notepad.exe </dev/null >/dev/null 2>&1) &
+keeper=$!
+reg_export HKLM "$installer/hklm-before.reg"
+for _ in $(seq 20); do
+  sleep 1
+  reg_export HKLM "$installer/hklm-settled.reg"
+  cmp -s "$installer/hklm-before.reg" "$installer/hklm-settled.reg" && break
+  mv "$installer/hklm-settled.reg" "$installer/hklm-before.reg"
+done
+reg_export HKCU "$installer/hkcu-before.reg"
+expect "the installer's exit status" "$(run_setup "$(winpath "$setup")" /S)" 0
+reg_export HKLM "$installer/hklm-after.reg"
+cmp -s "$installer/hklm-before.reg" "$installer/hklm-after.reg" ||
+  fail "the install changed HKLM: $(diff "$installer/hklm-before.reg" "$installer/hklm-after.reg" | head -n 20)"
+kill "$keeper" 2>/dev/null || true
+wait "$keeper" 2>/dev/null || true
+for key in $machine_keys; do
+  if reg_key "$key"; then fail "$key is there"; fi
+done
+for machine in "$WINEPREFIX/drive_c/Program Files" "$WINEPREFIX/drive_c/Program Files (x86)" \
+    "$WINEPREFIX/drive_c/ProgramData" "$WINEPREFIX/drive_c/users/Public"; do
+  [ -z "$(find "$machine" -iname '*tovix*')" ] || fail "the install wrote to $machine"
+done
+check_installed "$version" no
+say "installed in $tovix_dir, the Start menu and the user's classes; HKLM unchanged"
+wine reg query "$uninstall_key" </dev/null 2>/dev/null | tr -d '\r'
+
+# The installed tovix.exe started as the open command above starts it, with a save on its command
+# line, shows the table and stores the save's path. (Wine's HKEY_CLASSES_ROOT is the machine's
+# classes alone, so its ShellExecute does not find types in the user's classes: Windows' does.)
+saves="$WINEPREFIX/drive_c/saves"
+mkdir -p "$saves"
+cp examples/sample.eug "$saves/"
+(exec wine "$tovix_dir\\tovix.exe" 'C:\saves\sample.eug' </dev/null >"$installer/viewer.log" 2>&1) &
+viewer=$!
+for _ in $(seq 300); do
+  [ "$(reg_value 'HKCU\TOVIX' LoadPath)" = 'C:\saves\sample.eug' ] &&
+    xwininfo -root -tree 2>/dev/null | grep -Fq "\"$title\"" && break
+  kill -0 "$viewer" 2>/dev/null || break
+  sleep 0.2
+done
+expect "LoadPath after opening the save" "$(reg_value 'HKCU\TOVIX' LoadPath)" 'C:\saves\sample.eug'
+xwininfo -root -tree 2>/dev/null | grep -Fq "\"$title\"" || fail "no window \"$title\""
+say "the installed tovix.exe opened C:\\saves\\sample.eug from its command line"
+# While it runs, neither the installer nor the uninstaller goes on (silent: they do not wait).
+expect "the installer's exit status while Tovix runs" "$(run_setup "$(winpath "$setup")" /S)" 4
+expect "the uninstaller's exit status while Tovix runs" \
+  "$(run_setup "$tovix_dir\\uninstall.exe" /S "_?=$tovix_dir")" 4
+check_installed "$version" no
+wine taskkill /IM tovix.exe </dev/null >/dev/null 2>&1 || true
+for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.2; done
+kill "$viewer" 2>/dev/null || true
+say "while Tovix ran, the installer and the uninstaller stopped with exit status 4"
+
+# Updates: the same version spelt otherwise (with the desktop shortcut asked for), then a newer
+# one (which keeps it); the first again is then older than the installed one, and refused.
+expect "the exit status of $same_version over $version" \
+  "$(run_setup "$(winpath "$installer/tovix-$same_version-setup.exe")" /S /DESKTOP)" 0
+check_installed "$same_version" yes
+expect "the exit status of $newer_version over $same_version" \
+  "$(run_setup "$(winpath "$installer/tovix-$newer_version-setup.exe")" /S)" 0
+check_installed "$newer_version" yes
+expect "the exit status of $version over $newer_version" "$(run_setup "$(winpath "$setup")" /S)" 3
+check_installed "$newer_version" yes
+say "$same_version and $newer_version updated Tovix $version; $version was refused over $newer_version"
+
+# A silent uninstall: everything goes but the stored value.
+uninstall_silently
+[ ! -e "$(unix "$tovix_dir")" ] || fail "$tovix_dir is left: $(find "$(unix "$tovix_dir")")"
+[ -z "$(ls -A "$(unix "$local_programs")" 2>/dev/null)" ] || fail "something is left in $local_programs"
+for file in "$start_menu" "$desktop"; do
+  [ ! -e "$(unix "$file")" ] || fail "$file is left"
+done
+for key in "$uninstall_key" "$classes\\Tovix.eug" "$classes\\Applications\\tovix.exe" "$classes\\.eug"; do
+  if reg_key "$key"; then fail "$key is left"; fi
+done
+expect "LoadPath after a silent uninstall" "$(reg_value 'HKCU\TOVIX' LoadPath)" 'C:\saves\sample.eug'
+# Nothing else names Tovix or its file type: not in the prefix's files, nor in the registry but
+# for the stored value. (Left in the user's temporary folder: ~nsuN.tmp, the copy that an NSIS
+# uninstaller runs from, which cannot delete itself while it runs.)
+left=$(find "$WINEPREFIX/drive_c" -iname '*tovix*')
+[ -z "$left" ] || fail "left in the prefix: $left"
+reg_export HKLM "$installer/hklm-end.reg"
+reg_export HKCU "$installer/hkcu-end.reg"
+for hive in hklm hkcu; do
+  left=$(diff "$installer/$hive-before.reg" "$installer/$hive-end.reg" | sed -n 's/^> //p' |
+    grep -i -e tovix -e '\.eug' | grep -v -x -F -e '[HKEY_CURRENT_USER\TOVIX]' \
+      -e '"LoadPath"="C:\\saves\\sample.eug"' || true)
+  [ -z "$left" ] || fail "left in the registry: $left"
+done
+left=$(find "$HOME" -type f)
+[ -z "$left" ] || fail "the prefix wrote to its HOME: $left"
+say "the silent uninstall removed everything but HKCU\\TOVIX"
+
+# .eug's default is Tovix's only where nothing else gave one. Given one in the user's classes, in
+# the machine's, or the player's choice recorded by Explorer, the install leaves .eug's default
+# alone and the uninstall keeps what was there.
+for other in "$classes\\.eug" 'HKLM\Software\Classes\.eug' \
+    'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts\.eug\UserChoice'; do
+  case $other in *UserChoice) name=ProgId ;; *) name="" ;; esac
+  if [ -n "$name" ]; then set -- /v "$name"; else set -- /ve; fi
+  wine reg add "$other" "$@" /d Other.eug /f </dev/null >/dev/null 2>&1 || fail "reg add $other"
+  expect "the installer's exit status with a default in $other" "$(run_setup "$(winpath "$setup")" /S)" 0
+  case $other in "$classes\\.eug") kept=Other.eug ;; *) kept="" ;; esac
+  expect ".eug's default in the user's classes with one in $other" "$(reg_value "$classes\\.eug")" "$kept"
+  expect "TovixSetEugDefault with a default in $other" "$(reg_value "$uninstall_key" TovixSetEugDefault)" ""
+  wine reg query "$classes\\.eug\\OpenWithProgids" /v Tovix.eug </dev/null >/dev/null 2>&1 ||
+    fail "Tovix.eug is not in .eug's OpenWithProgids with a default in $other"
+  uninstall_silently
+  expect "$other after the uninstall" "$(reg_value "$other" "$name")" Other.eug
+  if reg_key "$classes\\.eug\\OpenWithProgids"; then fail ".eug's OpenWithProgids is left"; fi
+  wine reg delete "$other" /f </dev/null >/dev/null 2>&1 || fail "reg delete $other"
+done
+say "with another default for .eug, or the player's choice, the installer left the default alone"
+
+say "passed in $(($(date +%s) - started)) s; the downloads are $zip and $setup"

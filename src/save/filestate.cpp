@@ -110,22 +110,18 @@ FileWatch& SystemFileWatch() {
     return watch;
 }
 
-bool LeftAlone(const std::string& path, const FileState& read, FileWatch& watch) {
-    using std::chrono::nanoseconds;
-    std::int64_t last = std::max(read.written, read.changed);
-    // Kept in whole seconds, or FAT's steps of two: the write may have been up to two seconds
+std::chrono::system_clock::time_point LastChange(const FileState& state) {
+    std::int64_t last = state.written;
+    // Kept in whole seconds, or FAT's steps of two: the change may have been up to two seconds
     // later than it says.
     if (last % 1'000'000'000 == 0) last += 2'000'000'000;
-    const auto lastWrite = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(nanoseconds(last)));
-    const auto age = watch.Now() - lastWrite;
-    if (age >= kQuietFor) return true;
-    // The rest of the time, or all of it for a last write in the future.
-    const auto rest = age < age.zero()
-                          ? kQuietFor
-                          : std::chrono::ceil<std::chrono::milliseconds>(kQuietFor - age);
-    watch.Sleep(rest);
-    return watch.Look(path) == read;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(last)));
+}
+
+bool SettledBefore(const FileState& state, std::chrono::system_clock::time_point began) {
+    return began - LastChange(state) >= kSettledAfter;
 }
 
 }  // namespace tovix::save

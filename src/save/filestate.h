@@ -47,19 +47,31 @@ public:
 // The system's clock and files.
 FileWatch& SystemFileWatch();
 
-// A writer that pauses between its writes leaves a file that looks finished in between. A read
-// stands only when the file has been left alone this long: its last write is that old when the
-// read ends, or it stays as read until it is.
+// A read of a file that its writer may still be writing can meet a write in progress without
+// any sign in the file's state: Linux stamps a file's times when a write call starts, not when it
+// ends, so one slow call that writes a save over in place leaves identity, size and times as they
+// were at its start while the bytes change under the reader. So a read stands on its own only
+// when the file's last change lies at least kSettledAfter before the read began; a file changed
+// more recently must be read a second time, at least kQuietFor after the first read ended, and
+// give the same text (see ReadFileOnce).
+//
+// What no reader can tell: a writer frozen inside one write call, from before the first read
+// until after the second (kQuietFor and more), or for longer than kSettledAfter, leaves a file
+// whose bytes and state stay the same meanwhile, a mix of two versions that looks finished.
+inline constexpr std::chrono::seconds kSettledAfter{2};
 inline constexpr std::chrono::milliseconds kQuietFor{150};
 
-// Whether the file at `path`, read in state `read`, has been left alone for kQuietFor by the
-// clock of `watch`: at once when its last write (or change) is that old; otherwise after waiting
-// until it is, when the file is then still in `read`. A quiet file costs no wait.
-// - A last write in the future (a clock set wrong, a file from another machine) waits the whole
-//   kQuietFor.
+// Whether the last change of a file in state `state` lies at least kSettledAfter before `began`.
+// Its last write counts, which every write call stamps when it begins: the last change of its
+// entry also moves when it is renamed, linked or given another time, none of which is a write in
+// progress (a file renamed over the save was written whole before).
+// - A last change after `began` (a clock set wrong, a file from another machine) is not settled.
 // - A time without a fraction of a second may come from a file system that keeps whole seconds
-//   or FAT's steps of two: the write may then have been up to two seconds later than it says, and
-//   the wait allows for that.
-bool LeftAlone(const std::string& path, const FileState& read, FileWatch& watch);
+//   or FAT's steps of two: the change may then have been up to two seconds later than it says,
+//   and counts so.
+bool SettledBefore(const FileState& state, std::chrono::system_clock::time_point began);
+
+// The last write of `state`, as SettledBefore takes it.
+std::chrono::system_clock::time_point LastChange(const FileState& state);
 
 }  // namespace tovix::save

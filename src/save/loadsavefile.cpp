@@ -18,78 +18,82 @@ namespace tovix::save {
 
 namespace {
 
-// The rest of LoadSaveFile once `bytes` holds the text up to its first NUL.
-bool AcceptText(const std::string& saveFileName, ByteBuffer& bytes, SaveText& saveText,
+// Makes the save text in `bytes` (up to its first NUL; its line ends all CR LF when `crLf`) the
+// caller's text, and stores its path.
+void AcceptSave(const std::string& saveFileName, ByteBuffer& bytes, bool crLf, SaveText& saveText,
                 SettingsStore* store) {
-    if (bytes.Empty() || !HasSaveHeader(bytes.View())) return false;
-
-    // The load succeeds from here on. When line ends must change, the previous text goes first,
-    // so that the room they need does not come on top of two whole texts; the new text grows in
-    // place (see NormaliseLines).
-    if (!HasCrLfLineEnds(bytes.View())) {
+    // When line ends must change, the previous text goes first, so that the room they need does
+    // not come on top of two whole texts; the new text grows in place (see NormaliseLines).
+    if (!crLf) {
         saveText.Release();
         NormaliseLines(bytes);
     }
     saveText.Replace(bytes);
     if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName);
-    return true;
 }
 
-// What one read of a save found.
-enum class Found {
-    Changed,   // the file changed while it was read
-    NotASave,  // one version of the file, which is not a save
-    Save,      // one version of the file, now in the caller's text
+// Whether a text is a save: its first line is the header.
+bool IsSave(std::string_view text) {
+    return !text.empty() && HasSaveHeader(text);
+}
+
+// What a load gives the caller besides the text.
+struct LoadOuts {
+    std::int32_t* age = nullptr;
+    FileState* state = nullptr;
+    TextEnd* end = nullptr;
+
+    void Set(std::int32_t ageRead, const FileState& stateRead, const TextEnd& endRead) const {
+        if (age) *age = ageRead;
+        if (state) *state = stateRead;
+        if (end) *end = endRead;
+    }
 };
 
-// One plain read for a load: the file into `buffers.raw`, then into `saveText` when it is a save.
-// `state` receives the state of the version read.
-Found ReadPlainly(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
-                  SettingsStore* store, std::optional<FileState>& state) {
-    FileState read;
-    const bool whole = ReadFileOnce(saveFileName, buffers.raw, read, *buffers.watch);
-    state = read;
-    if (!whole) return Found::Changed;
-    return AcceptText(saveFileName, buffers.raw, saveText, store) ? Found::Save : Found::NotASave;
-}
-
-// The rest of a load whose first read found `found` in a file of age `age`, in `state` when it
-// was read. A file that changed while it was read, or had not been left alone long enough, is
-// read again. So is one that is not a save: the game writes a save by emptying the file and then
-// filling it, and a file being emptied can show no bytes before its times change. A file is only
-// "not a save" when two reads in a row, a pause apart, found it so in the same state. When no
-// other read can end by `giveUpAt` (kReadForAtMost after the load began), the file is still being
-// written, and the load raises "Cannot open file %s": the next refresh reads it. True when the
-// load found a save (its age and state then go to `ageAtLoad` and `stateAtLoad`), false when it
-// did not.
+// Reads the file plainly until one read stands (ConfirmRead): a file that changed while it was
+// read, or before a second read could confirm it, is read again. A save then goes into the
+// caller's text (true); a file that is no save gives false, as does one that is gone, or a folder
+// now, on two looks a pause apart. A text that is no save or ends inside a block stands only once
+// it is settled: the game writes a save by emptying the file and then filling it, and a file
+// being emptied can show no bytes before its times change. When no other read can begin by
+// `giveUpAt` (kReadForAtMost after the load began), the file is still being written, and the load
+// raises "Cannot open file %s": the next refresh reads it. With `pauseFirst` (a read before this
+// one did not stand), the first read comes after a pause too.
 bool ReadUntilOneVersion(const std::string& saveFileName,
                          std::chrono::system_clock::time_point giveUpAt, std::int32_t age,
-                         Found found, std::optional<FileState> state, SaveText& saveText,
-                         LoadBuffers& buffers, SettingsStore* store, std::int32_t* ageAtLoad,
-                         FileState* stateAtLoad) {
+                         bool pauseFirst, SaveText& saveText, LoadBuffers& buffers,
+                         SettingsStore* store, const LoadOuts& outs) {
     FileWatch& watch = *buffers.watch;
-    std::optional<FileState> seen;
-    bool seenKnown = false;
-    for (;;) {
-        if (found == Found::Save) {
-            if (ageAtLoad) *ageAtLoad = age;
-            if (stateAtLoad && state) *stateAtLoad = *state;
-            return true;
+    ByteBuffer& bytes = buffers.raw;
+    bool goneBefore = false;
+    for (bool pause = pauseFirst;; pause = true) {
+        if (pause) {
+            if (!TimeForAnotherRead(watch, giveUpAt, kRetryPause)) ThrowCannotOpen(saveFileName);
+            watch.Sleep(kRetryPause);
+            age = FileAge(saveFileName);
+            if (age == -1) {
+                if (goneBefore) return false;
+                goneBefore = true;
+                continue;
+            }
         }
-        if (found == Found::NotASave && seenKnown && state == seen) return false;
-        // What this read found is what the next one is held to; after a change, nothing is.
-        seenKnown = found == Found::NotASave;
-        seen = state;
-        if (!TimeForAnotherRead(watch, giveUpAt)) ThrowCannotOpen(saveFileName);
-        watch.Sleep(kRetryPause);
-        age = FileAge(saveFileName);
-        if (age == -1) {
-            // Gone, or a folder now: not a save, if it stays so.
-            found = Found::NotASave;
-            state.reset();
-        } else {
-            found = ReadPlainly(saveFileName, saveText, buffers, store, state);
+        goneBefore = false;
+        const OneRead read = ReadFileOnce(saveFileName, bytes, watch);
+        if (!read.whole) continue;
+        TextCheck check;
+        check.Feed(bytes.View());
+        const bool save = IsSave(bytes.View());
+        TextEnd end = read.end;
+        end.insideBlock = check.EndsInsideBlock();
+        const TextPrint print = read.settled ? TextPrint{} : PrintOf(read.state, bytes.View());
+        if (ConfirmRead(saveFileName, print, read.settled, save && !end.insideBlock, giveUpAt,
+                        watch, end) == Confirmed::Changed) {
+            continue;
         }
+        if (!save) return false;
+        AcceptSave(saveFileName, bytes, check.CrLf(), saveText, store);
+        outs.Set(age, read.state, end);
+        return true;
     }
 }
 
@@ -117,16 +121,16 @@ constexpr std::size_t kStreamFrom = std::size_t{1} << 20;
 constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 // The text of a StreamedRead as it arrives: each piece is looked at for a NUL, which ends the
-// text, and for line ends other than CR LF while it is still in the cache. The scan may go on only
-// while every line end so far is CR LF: a text of other line ends is scanned again once it has
-// been made CR LF.
+// text, and, while it is still in the cache, for line ends other than CR LF and for the blocks it
+// opens and closes (TextCheck). The scan may go on only while every line end so far is CR LF: a
+// text of other line ends is scanned again once it has been made CR LF.
 class CheckedArrival final : public TextArrival {
 public:
     CheckedArrival(StreamedRead& read, const char* data) : read_(read), data_(data) {}
 
     std::size_t Grow(std::size_t size, bool& complete) override {
-        while (size == checked_ && !ended_ && lines_.StillPassing()) Advance();
-        complete = ended_ || !lines_.StillPassing();
+        while (size == checked_ && !ended_ && check_.StillCrLf()) Advance();
+        complete = ended_ || !check_.StillCrLf();
         return checked_;
     }
 
@@ -138,7 +142,9 @@ public:
     // The length of the text: up to its first NUL, or the bytes read.
     std::size_t Size() const { return checked_; }
     // Whether every line end of the text was CR LF (once Finish has returned).
-    bool CrLf() const { return lines_.Passed(); }
+    bool CrLf() const { return check_.CrLf(); }
+    // Whether the text ends inside a block (once Finish has returned).
+    bool EndsInsideBlock() const { return check_.EndsInsideBlock(); }
 
 private:
     void Advance() {
@@ -149,10 +155,10 @@ private:
         std::size_t length = std::min(arrived - checked_, kPiece);
         if (const void* nul = std::memchr(piece, '\0', length)) {
             length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
-            read_.Stop();
+            read_.EndTextAt(checked_ + length);
             ended_ = true;
         }
-        lines_.Feed(std::string_view(piece, length));
+        check_.Feed(std::string_view(piece, length));
         checked_ += length;
         if (readEnded && checked_ == arrived) ended_ = true;
     }
@@ -161,7 +167,7 @@ private:
     const char* const data_;
     std::size_t checked_ = 0;
     bool ended_ = false;
-    CrLfCheck lines_;
+    TextCheck check_;
 };
 
 // The header test on a text that is still arriving: its first line must have come whole.
@@ -177,17 +183,16 @@ bool HasArrivedHeader(SaveText& text) {
 }  // namespace
 
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
-                  SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad) {
+                  SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad,
+                  TextEnd* endAtLoad) {
     if (saveFileName.empty()) return false;
     // The age is read before the bytes: a save written while we read it then differs from the
     // recorded age, and the next refresh picks it up.
     const std::int32_t age = FileAge(saveFileName);
     if (age == -1) return false;
     const auto giveUpAt = buffers.watch->Now() + kReadForAtMost;
-    std::optional<FileState> state;
-    const Found found = ReadPlainly(saveFileName, saveText, buffers, store, state);
-    return ReadUntilOneVersion(saveFileName, giveUpAt, age, found, state, saveText, buffers, store,
-                               ageAtLoad, stateAtLoad);
+    return ReadUntilOneVersion(saveFileName, giveUpAt, age, false, saveText, buffers, store,
+                               {ageAtLoad, stateAtLoad, endAtLoad});
 }
 
 std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
@@ -222,17 +227,18 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
     if (age_ == -1) return std::nullopt;  // no name, or no file there
     const auto giveUpAt = buffers_.watch->Now() + kReadForAtMost;
 
-    Found found = Found::Changed;
-    std::optional<FileState> state;
-    if (!read_->Started()) {
-        found = ReadPlainly(saveFileName_, saveText, buffers_, store, state);
-    } else {
+    TextEnd loadedEnd;
+    const LoadOuts outs{ageAtLoad, stateAtLoad, &loadedEnd};
+    bool readBefore = false;
+    if (read_->Started()) {
+        readBefore = true;
         ByteBuffer& bytes = buffers_.raw;
         CheckedArrival arrival(*read_, bytes.Data());
         streamed_.Follow(bytes, arrival, read_->Expected());
         std::optional<ScanResult> result;
         std::exception_ptr scanError;
-        if (HasArrivedHeader(streamed_)) {
+        const bool save = HasArrivedHeader(streamed_);
+        if (save) {
             try {
                 result = ScanAllCountries(streamed_, countries, ctx);
             } catch (...) {
@@ -245,31 +251,50 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
             // The rest of the text, which the scan did not need.
         }
 
-        if (whole && (result || scanError) && arrival.CrLf()) {
-            // The text was in its normal form all along: the scan of it as it arrived stands.
-            saveText.Swap(streamed_);
-            streamed_.Replace(bytes);  // `bytes` receives the previous text's memory
-            if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName_);
-            if (ageAtLoad) *ageAtLoad = age_;
-            if (stateAtLoad) *stateAtLoad = read_->State();
-            if (scanError) std::rethrow_exception(scanError);
-            records.Keep();
-            return result;
+        if (whole) {
+            TextEnd end = read_->End();
+            end.insideBlock = arrival.EndsInsideBlock();
+            const bool settled = read_->Settled();
+            const TextPrint print =
+                settled ? TextPrint{} : PrintOf(read_->State(), streamed_.Whole());
+            if (ConfirmRead(saveFileName_, print, settled, save && !end.insideBlock, giveUpAt,
+                            *buffers_.watch, end) == Confirmed::Stands) {
+                if (!save) {
+                    streamed_.Replace(bytes);
+                    return std::nullopt;
+                }
+                if (arrival.CrLf()) {
+                    // The text was in its normal form all along: the scan of it as it arrived
+                    // stands.
+                    saveText.Swap(streamed_);
+                    streamed_.Replace(bytes);  // `bytes` receives the previous text's memory
+                    if (store) store->WriteString(kSettingsSection, kLoadPathName, saveFileName_);
+                    outs.Set(age_, read_->State(), end);
+                    if (scanError) std::rethrow_exception(scanError);
+                    records.Keep();
+                    result->end = end;
+                    return result;
+                }
+                // Line ends to be made CR LF, after which the text is scanned again.
+                streamed_.Replace(bytes);
+                bytes.Resize(arrival.Size());
+                AcceptSave(saveFileName_, bytes, false, saveText, store);
+                outs.Set(age_, read_->State(), end);
+                ScanResult rescanned = ScanAllCountries(saveText, countries, ctx);
+                rescanned.end = end;
+                records.Keep();
+                return rescanned;
+            }
         }
         streamed_.Replace(bytes);  // the memory read into goes back to `bytes`
-        bytes.Resize(arrival.Size());
-        state = read_->State();
-        if (whole) {
-            // Not a save, or line ends to be made CR LF, after which the text is scanned again.
-            found =
-                AcceptText(saveFileName_, bytes, saveText, store) ? Found::Save : Found::NotASave;
-        }
+        countries.Clear();
     }
-    if (!ReadUntilOneVersion(saveFileName_, giveUpAt, age_, found, state, saveText, buffers_, store,
-                             ageAtLoad, stateAtLoad)) {
+    if (!ReadUntilOneVersion(saveFileName_, giveUpAt, age_, readBefore, saveText, buffers_, store,
+                             outs)) {
         return std::nullopt;
     }
-    const ScanResult result = ScanAllCountries(saveText, countries, ctx);
+    ScanResult result = ScanAllCountries(saveText, countries, ctx);
+    result.end = loadedEnd;
     records.Keep();
     return result;
 }

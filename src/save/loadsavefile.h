@@ -18,19 +18,27 @@ namespace tovix::save {
 // name is empty, no file exists there, the file has no lines or its first line is not the save
 // header. On success, when `store` is given, writes the path as LoadPath in section TOVIX.
 // `ageAtLoad` and `stateAtLoad`, when given, receive the file age read just before the version
-// loaded was read and that version's state.
-// A file that changes while it is read, or had not been left alone for kQuietFor (LeftAlone), is
-// read again; a file that is not a save is read once more after a pause, and is "not a save" only
-// when it has stayed the same meanwhile. Raises "Cannot open file %s" when the file exists but
-// cannot be opened, or is still changing kReadForAtMost after the load began, and "Cannot read
-// file %s" when a read fails once it is open; errors of the store
-// propagate (the text has then already been replaced).
+// loaded was read and that version's state; `endAtLoad` where its text ended (TextEnd).
+//
+// The rule of the read (see kSettledAfter): a read stands on its own only when the file stayed
+// one version while it was read and its last change lay kSettledAfter (2 s) or more before the
+// read began. A file changed more recently is read again, kQuietFor after the first read, and
+// stands when that read finds the same text (its hash) in the same state. A text that is no save,
+// or a save that ends inside a block (TextCheck), is a file still being written while it is
+// recent: it stands only once it is settled, so a save emptied or half written by the game is
+// "Cannot open file", never "not a save" or an error of its content. No reader can tell a writer
+// frozen inside one write call for longer than the reads take to compare (kQuietFor and more), or
+// for longer than kSettledAfter: the bytes of such a file stay the same, and so does its state.
+// Raises "Cannot open file %s" when the file exists but cannot be opened, or no read stands
+// kReadForAtMost after the load began, and "Cannot read file %s" when a read fails once it is
+// open; errors of the store propagate (the text has then already been replaced).
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr,
-                  FileState* stateAtLoad = nullptr);
+                  FileState* stateAtLoad = nullptr, TextEnd* endAtLoad = nullptr);
 
 // LoadSaveFile, then, when it succeeds, ScanAllCountries, with the same results, errors and
-// effects on `saveText`, `buffers` and `store`; nullopt where LoadSaveFile returns false.
+// effects on `saveText`, `buffers` and `store`; nullopt where LoadSaveFile returns false. The
+// result's `end` tells where the text ended.
 // `countries` holds the table when there is one, and is empty when there is none or an error is
 // raised. A large file is read on a thread of its own while this one checks and scans what has
 // arrived, so that the scan is done about when the read is: the scan stands when the whole file

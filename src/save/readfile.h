@@ -3,22 +3,26 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bigbuffer.h"
 #include "filestate.h"
+#include "savetext.h"
 
 namespace tovix::save {
 
-// A file that changed while it was read, or had not been left alone long enough (LeftAlone), is
-// read again after a pause, for this long at the most: then it is still being written, and the
+// A file that changed while it was read, or whose text a second read has not yet confirmed (see
+// kSettledAfter), is read again, after a pause of kRetryPause after a change and of kQuietFor
+// before a second read; for kReadForAtMost at the most: then it is still being written, and the
 // read gives up with "Cannot open file %s".
 inline constexpr std::chrono::milliseconds kRetryPause{50};
 inline constexpr std::chrono::milliseconds kReadForAtMost{1000};
 
-// Whether another read, with its pause before and its wait for the file to be left alone, can
-// end by `giveUpAt` on the clock of `watch`.
-bool TimeForAnotherRead(FileWatch& watch, std::chrono::system_clock::time_point giveUpAt);
+// Whether a read after a pause of `pause` can still begin by `giveUpAt` on the clock of `watch`.
+bool TimeForAnotherRead(FileWatch& watch, std::chrono::system_clock::time_point giveUpAt,
+                        std::chrono::milliseconds pause);
 
 // Files are read in chunks of this size into a small buffer, from which the text is filled.
 // Reading straight into the text's fresh memory would need it zero-filled first (a resize) or
@@ -38,21 +42,63 @@ std::size_t RoomForText(std::size_t size);
 bool ReadsStraight(std::size_t size);
 
 // Reads the file at `path` into `out` (replacing its contents) up to its first NUL byte, which
-// ends the text (nothing after it is read), opened for reading only and, where the platform
-// allows it, with other writers shut out. A file that changes while it is read, or had not been
-// left alone for kQuietFor (LeftAlone), is read again, so that `out` never mixes two versions or
-// holds a file half written; one that keeps changing raises "Cannot open file %s", as does a
-// path that cannot be opened or is not a regular file; a read that fails once the file is open
-// raises "Cannot read file %s". `out` then holds unspecified bytes.
+// ends the text (the rest is looked at only for bytes other than NUL, and not kept), opened for
+// reading only and, where the platform allows it, with other writers shut out. The read stands
+// when the file stayed one version while it was read and its last change lay kSettledAfter
+// before the read began; otherwise once a second read, kQuietFor after the first, finds the same
+// text in the same state (ConfirmRead). So `out` never mixes two versions or holds a file half
+// written, but for what no reader can tell (see kSettledAfter). A file that keeps changing raises
+// "Cannot open file %s", as does a path that cannot be opened or is not a regular file; a read
+// that fails once the file is open raises "Cannot read file %s". `out` then holds unspecified
+// bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
 
 // The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
 // copy it (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare.
 void ReadWholeFile(const std::string& path, ByteBuffer& out);
 
-// Reads the file once into `out`, as ReadWholeFile does, but without reading it again: true when
-// what was read is one version of the file that `watch` finds left alone (LeftAlone), whose
-// state (as it was opened) goes to `state`; false otherwise.
-bool ReadFileOnce(const std::string& path, ByteBuffer& out, FileState& state, FileWatch& watch);
+// What one read of a file found.
+struct OneRead {
+    // The bytes read are one version of the file, the one its path still names.
+    bool whole = false;
+    // Its last change lay kSettledAfter or more before the read began (SettledBefore): the read
+    // stands on its own.
+    bool settled = false;
+    FileState state;  // as it was opened
+    TextEnd end;      // where its text ended; insideBlock is not looked at here
+};
+
+// Reads the file once into `out`, as ReadWholeFile does, but without reading it again.
+OneRead ReadFileOnce(const std::string& path, ByteBuffer& out, FileWatch& watch);
+
+// What a second read compares: the file's state, the length of its text and the text's hash.
+struct TextPrint {
+    FileState state;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+
+    bool operator==(const TextPrint&) const = default;
+};
+
+// The print of the text `text` read from a file in state `state`.
+TextPrint PrintOf(const FileState& state, std::string_view text);
+
+// Whether a read that found a file in a state and a text that its print tells stands.
+enum class Confirmed {
+    Stands,   // the file stayed as read
+    Changed,  // it changed, or is gone: a new read is wanted
+};
+
+// Reads the file at `path` again, kQuietFor after each read, keeping nothing but the print of its
+// text, until a read finds what the first read found (`print`), or finds it changed. A first
+// read that is settled stands at once. With `onceSame`, the first read that finds the same text
+// confirms it; without (a text that is no save or ends inside a block, which a writer may still
+// be filling), it stands only once such a read is settled, or at `giveUpAt` when the file's last
+// change lies in the future (a clock set wrong) and it has stayed the same. Otherwise raises
+// "Cannot open file %s" once no read can begin by `giveUpAt`. `end` receives the last read's end
+// (its insideBlock kept).
+Confirmed ConfirmRead(const std::string& path, const TextPrint& print, bool settled, bool onceSame,
+                      std::chrono::system_clock::time_point giveUpAt, FileWatch& watch,
+                      TextEnd& end);
 
 }  // namespace tovix::save

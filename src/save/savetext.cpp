@@ -111,6 +111,110 @@ void CrLfCheck::Feed(std::string_view piece) {
     last_ = p[n - 1];
 }
 
+namespace {
+
+// The places of the bytes that TextCheck looks at in 64 bytes: bit j stands for byte j.
+struct TextMasks {
+    std::uint64_t crs = 0, lfs = 0, opens = 0, closes = 0, quotes = 0;
+};
+
+TextMasks Masks64(const char* p) {
+    TextMasks m;
+#if TOVIX_SAVETEXT_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i quote = _mm_set1_epi8('"');
+    const auto bits = [](__m128i v, __m128i c, int k) {
+        return static_cast<std::uint64_t>(
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+               << (16 * k);
+    };
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m.crs |= bits(v, cr, k);
+        m.lfs |= bits(v, lf, k);
+        m.opens |= bits(v, open, k);
+        m.closes |= bits(v, close, k);
+        m.quotes |= bits(v, quote, k);
+    }
+#else
+    for (int j = 0; j < 64; ++j) {
+        const std::uint64_t bit = std::uint64_t{1} << j;
+        m.crs |= p[j] == '\r' ? bit : 0;
+        m.lfs |= p[j] == '\n' ? bit : 0;
+        m.opens |= p[j] == '{' ? bit : 0;
+        m.closes |= p[j] == '}' ? bit : 0;
+        m.quotes |= p[j] == '"' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+// Bit j of the result is the parity of the bits 0 to j of `x`: set where an odd number of quotes
+// stand at or before byte j.
+std::uint64_t PrefixParity(std::uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+}  // namespace
+
+void TextCheck::Feed(std::string_view piece) {
+    const std::size_t n = piece.size();
+    if (n == 0) return;
+    const char* const p = piece.data();
+    std::size_t i = 0;
+    for (; n - i >= 64; i += 64) {
+        const TextMasks m = Masks64(p + i);
+        if (crLfOk_) {
+            crLfOk_ = ((m.crs << 1) | carry_) == m.lfs;
+            carry_ = m.crs >> 63;
+        }
+        if ((m.opens | m.closes | m.quotes) == 0) continue;
+        // Inside a quoted text: from a quote that opens one up to the quote that closes it.
+        const std::uint64_t inside = PrefixParity(m.quotes) ^ inQuote_;
+        depth_ += std::popcount(m.opens & ~inside) - std::popcount(m.closes & ~inside);
+        inQuote_ = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
+    }
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (crLfOk_) {
+            crLfOk_ = (c == '\n') == (carry_ != 0);
+            carry_ = c == '\r' ? 1 : 0;
+        }
+        if (c == '"') {
+            inQuote_ = ~inQuote_;
+        } else if (inQuote_ == 0) {
+            depth_ += c == '{' ? 1 : c == '}' ? -1 : 0;
+        }
+    }
+    last_ = p[n - 1];
+}
+
+bool AllNul(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; n - i >= 64; i += 64) {
+        std::uint64_t any = 0;
+        for (int k = 0; k < 8; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i + 8 * k, sizeof word);
+            any |= word;
+        }
+        if (any != 0) return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i] != '\0') return false;
+    }
+    return true;
+}
+
 bool HasCrLfLineEnds(std::string_view text) {
     const std::size_t n = text.size();
     if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,45 @@ private:
     char last_ = '\0';
     bool ok_ = true;
 };
+
+// What one pass over a text finds, fed in pieces in order: whether every line end is CR LF (as
+// CrLfCheck tells), and whether the text ends inside a block. Both ride on the same look at each
+// byte, so that the load's one pass over a text tells both.
+//
+// Blocks: each "{" opens one and each "}" closes one, except inside double-quoted text (a quote
+// opens a quoted text and the next quote closes it). The text ends inside a block when more
+// blocks were opened than closed, or a quoted text was never closed: the last part of the text is
+// missing (a save cut short by a full disk or a crash, or still being written). No count can
+// tell a text cut exactly between two blocks from a whole one.
+class TextCheck {
+public:
+    void Feed(std::string_view piece);
+    // As CrLfCheck's.
+    bool CrLf() const { return crLfOk_ && last_ == '\n'; }
+    bool StillCrLf() const { return crLfOk_; }
+    bool EndsInsideBlock() const { return depth_ > 0 || inQuote_ != 0; }
+
+private:
+    std::uint64_t carry_ = 0;    // 1 when the byte before the next piece is a CR
+    std::uint64_t inQuote_ = 0;  // all ones while a quoted text is open
+    std::int64_t depth_ = 0;     // blocks opened less blocks closed
+    char last_ = '\0';
+    bool crLfOk_ = true;
+};
+
+// Where a text read from a file ends, and what the file holds beyond it. The text ends at the
+// file's first NUL byte; whether anything but NULs follows is told, so that no bytes are left out
+// without a word.
+struct TextEnd {
+    std::optional<std::uint64_t> nulAt;  // the offset in the file of its first NUL, if any
+    bool bytesAfterNul = false;          // bytes other than NUL follow it
+    bool insideBlock = false;            // the text ends inside a block (TextCheck)
+
+    bool operator==(const TextEnd&) const = default;
+};
+
+// Whether the `n` bytes at `p` are all NUL.
+bool AllNul(const char* p, std::size_t n);
 
 // Where the rest of a save text that is still being read comes from (see SaveText::Follow).
 class TextArrival {

@@ -33,7 +33,7 @@ void CpuRelax() {
 
 StreamedRead::StreamedRead(const std::string& path, ByteBuffer& out, std::size_t minimum,
                            FileWatch& watch)
-    : path_(path), watch_(watch), file_(std::make_unique<ReadHandle>(path)) {
+    : path_(path), began_(watch.Now()), file_(std::make_unique<ReadHandle>(path)) {
     state_ = file_->State();
     expected_ = file_->Size();
     bool begun = false;
@@ -73,10 +73,31 @@ void StreamedRead::Publish(std::size_t arrived, bool ended) {
     arrivedMore_.notify_all();
 }
 
+void StreamedRead::LookPastText(std::size_t at) {
+    // The bytes after the NUL that came into the memory before the thread was told are Finish's
+    // to look at.
+    if (!buffer_) buffer_.reset(new char[kReadChunk]);
+    std::uint64_t size = at;
+    while (!bytesPastText_ && !stop_.load(std::memory_order_relaxed)) {
+        const std::size_t got = file_->Read(buffer_.get(), kReadChunk);
+        if (got == 0) {
+            changed_ = size != expected_;  // shorter or longer than when it was opened
+            return;
+        }
+        size += got;
+        bytesPastText_ = !AllNul(buffer_.get(), got);
+    }
+}
+
 void StreamedRead::Run() noexcept {
     std::size_t at = 0;
     try {
+        bool past = false;
         while (at < expected_ && !stop_.load(std::memory_order_relaxed)) {
+            if (textEnd_.load(std::memory_order_acquire) < at) {
+                past = true;
+                break;
+            }
             const std::size_t want = std::min(chunk_, expected_ - at);
             char* const into = buffer_ ? buffer_.get() : data_ + at;
             const std::size_t got = file_->Read(into, want);
@@ -88,7 +109,10 @@ void StreamedRead::Run() noexcept {
             at += got;
             Publish(at, false);
         }
-        if (at == expected_) {
+        kept_ = at;
+        if (past) {
+            LookPastText(at);
+        } else if (at == expected_) {
             // The file should end here; a byte more means it grew after it was opened.
             char probe = 0;
             if (file_->Read(&probe, 1) > 0) changed_ = true;
@@ -96,6 +120,7 @@ void StreamedRead::Run() noexcept {
     } catch (...) {
         error_ = std::current_exception();
     }
+    kept_ = at;
     Publish(at, true);
 }
 
@@ -120,12 +145,19 @@ std::size_t StreamedRead::WaitBeyond(std::size_t size, bool& ended) {
 }
 
 bool StreamedRead::Finish() {
-    Stop();
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
+    const std::size_t end = textEnd_.load(std::memory_order_relaxed);
+    if (end != static_cast<std::size_t>(-1)) {
+        end_.nulAt = end;
+        // All that came into the memory was looked at by the thread once it was told; what came
+        // before it was told is looked at here.
+        end_.bytesAfterNul =
+            bytesPastText_ || (end + 1 < kept_ && !AllNul(data_ + end + 1, kept_ - end - 1));
+    }
     const bool whole = !changed_ && file_->Unchanged();
     file_.reset();  // closed before the caller goes on, as after ReadWholeFile
-    return whole && LeftAlone(path_, state_, watch_);
+    return whole;
 }
 
 }  // namespace tovix::save

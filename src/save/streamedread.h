@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "bigbuffer.h"
 #include "filestate.h"
+#include "savetext.h"
 
 namespace tovix::save {
 
@@ -30,8 +32,11 @@ class ReadHandle;
 //   thread takes: a thread that has been given a count sees the bytes it counts.
 // - The read ends at Expected bytes, at a read that gives nothing (the file shrank), at an error
 //   or when stopped; after the end the count stays as it is.
-// - Whether the bytes are one version of the file, and one its writer has left alone, is decided
-//   only by Finish, after the thread has stopped.
+// - Once told where the text ends (EndTextAt, at its first NUL), the thread reads the rest of the
+//   file into a small buffer of its own, only to tell whether bytes other than NUL follow; the
+//   count stays as it is from then on.
+// - Whether the bytes are one version of the file is decided only by Finish, after the thread has
+//   stopped.
 //
 // The caller must neither move nor free the memory until Finish has returned.
 class StreamedRead {
@@ -54,6 +59,11 @@ public:
     // The file's state when it was opened: that of the bytes read, when Finish finds them one
     // version.
     const FileState& State() const { return state_; }
+    // Whether the file's last change lay kSettledAfter before the read began (SettledBefore).
+    bool Settled() const { return SettledBefore(state_, began_); }
+    // Where the text ended (once Finish has returned): its first NUL, if EndTextAt was told one,
+    // and whether bytes other than NUL follow it. insideBlock is not looked at here.
+    const TextEnd& End() const { return end_; }
 
     // Waits until more than `size` bytes have arrived or the read has ended, and returns how many
     // have arrived; `ended` tells whether the read has ended.
@@ -62,11 +72,14 @@ public:
     // Asks the read to end early: the rest of the file is not wanted.
     void Stop() { stop_.store(true, std::memory_order_relaxed); }
 
-    // Stops the read, waits for its thread and closes the file: the bytes arrived are then all
-    // there will be. Raises the read's error ("Cannot read file %s"). True when they are one
-    // version of the file that its writer has left alone (LeftAlone); false when it changed
-    // meanwhile, grew beyond its size or ended before it, or is too fresh, which then wants
-    // another read.
+    // Tells the read that the text ends at `nul`, the offset of the file's first NUL: the rest
+    // is only looked at for bytes other than NUL.
+    void EndTextAt(std::size_t nul) { textEnd_.store(nul, std::memory_order_release); }
+
+    // Waits for the read to end, then closes the file: the bytes arrived are then all there will
+    // be. Raises the read's error ("Cannot read file %s"). True when they are one version of the
+    // file; false when it changed meanwhile, grew beyond its size or ended before it, which then
+    // wants another read. Whether the read stands on its own is Settled's to say.
     bool Finish();
 
 private:
@@ -74,8 +87,12 @@ private:
     // Makes `arrived` bytes known to WaitBeyond, and the end of the read when `ended`.
     void Publish(std::size_t arrived, bool ended);
 
+    // Reads the rest of the file after the text's end into a buffer of its own, until a byte
+    // other than NUL comes or the file ends; `at` is where the bytes kept end.
+    void LookPastText(std::size_t at);
+
     const std::string path_;
-    FileWatch& watch_;
+    const std::chrono::system_clock::time_point began_;
     std::unique_ptr<ReadHandle> file_;
     FileState state_;
     std::size_t expected_ = 0;
@@ -85,6 +102,10 @@ private:
     // Set by the reading thread before it publishes the end; read by Finish after the join.
     std::exception_ptr error_;
     bool changed_ = false;
+    bool bytesPastText_ = false;  // read by the thread after the text's end
+    std::size_t kept_ = 0;        // the bytes the thread wrote into the memory
+    std::atomic<std::size_t> textEnd_{static_cast<std::size_t>(-1)};  // none yet
+    TextEnd end_;
     std::mutex publishing_;
     std::condition_variable arrivedMore_;  // notified under publishing_ when arrived_ changes
     // The bytes arrived, times two, plus one once the read has ended. Written under publishing_.

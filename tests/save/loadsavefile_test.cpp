@@ -310,6 +310,9 @@ public:
     struct Step {
         std::chrono::milliseconds at;
         std::string text;
+        // The last-write time it leaves, on the writer's clock, where that is not `at`: a write
+        // call that began before the load is stamped with its start.
+        std::optional<std::chrono::milliseconds> stamped = std::nullopt;
     };
     SimulatedWriter(const tovix::testing::TempDir& dir, std::string name, std::vector<Step> steps,
                     std::chrono::milliseconds since = std::chrono::milliseconds(0))
@@ -325,9 +328,10 @@ public:
     void Sleep(std::chrono::milliseconds length) override {
         slept_ += length;
         for (; next_ < steps_.size() && steps_[next_].at <= slept_; ++next_) {
-            const std::string path = dir_.Write(name_, steps_[next_].text);
+            const Step& step = steps_[next_];
+            const std::string path = dir_.Write(name_, step.text);
             std::filesystem::last_write_time(
-                path, std::chrono::file_clock::from_sys(start_ + steps_[next_].at));
+                path, std::chrono::file_clock::from_sys(start_ + step.stamped.value_or(step.at)));
         }
     }
     std::optional<FileState> Look(const std::string& path) override { return LookAtFile(path); }
@@ -365,6 +369,7 @@ TEST_F(LoadAndScanTest, ASaveIsLoadedOnceItsWriterHasLeftItAlone) {
         std::vector<SimulatedWriter::Step> later;
         std::size_t countries;  // 0: no table
         bool cannotOpen;
+        std::chrono::milliseconds since{0};  // how long ago the file was written
     } const cases[] = {
         {"written at once", save, {}, 40, false},
         {"half, a pause of 100 ms, the rest", half, {{milliseconds(100), save}}, 40, false},
@@ -383,13 +388,18 @@ TEST_F(LoadAndScanTest, ASaveIsLoadedOnceItsWriterHasLeftItAlone) {
          {{milliseconds(100), large}},
          12000,
          false},
-        {"no save that stays so", noSave, {}, 0, false},
-        {"empty that stays so", "", {}, 0, false},
+        // Just written: the game may be about to fill it.
+        {"no save that stays so", noSave, {}, 0, true},
+        {"empty that stays so", "", {}, 0, true},
+        // Written long enough ago: what it is.
+        {"no save, written 3 s before", noSave, {}, 0, false, milliseconds(3000)},
+        {"empty, written 3 s before", "", {}, 0, false, milliseconds(3000)},
+        {"no save, written 1.5 s before, that stays so", noSave, {}, 0, false, milliseconds(1500)},
         {"written and written again", "", keepsWriting, 0, true},
     };
     for (const Case& c : cases) {
         const std::string path = dir.Write("written.eug", c.first);
-        SimulatedWriter writer(dir, "written.eug", c.later);
+        SimulatedWriter writer(dir, "written.eug", c.later, c.since);
         SaveText text;
         LoadBuffers buffers;
         buffers.watch = &writer;
@@ -418,6 +428,60 @@ TEST_F(LoadAndScanTest, ASaveIsLoadedOnceItsWriterHasLeftItAlone) {
     ASSERT_TRUE(LoadSaveFile(path, text, buffers));
     EXPECT_EQ(writer.Slept(), milliseconds(0));
     EXPECT_EQ(text.Remaining(), save);
+}
+
+// One slow write call that writes a save over in place leaves the file's size and times as they
+// were when the call began, while the bytes change under a reader. A writer stopped inside such a
+// write, which began a second before the load, leaves a mix of the old save and the new; it goes
+// on while the load waits for its second read, which finds other bytes: the load reads again
+// until two reads agree, and gives the new save whole. (A writer that stays stopped until after
+// the second read leaves the same bytes for both: no reader can tell that.) A save quiet for
+// kSettledAfter is read once, with no wait.
+TEST_F(LoadAndScanTest, AWriterStoppedInsideOneWriteIsNotReadAsAWholeSave) {
+    using std::chrono::milliseconds;
+    const auto version = [](std::size_t count, int badboy) {
+        std::vector<testing::CountryLines> countries(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            countries[i].tag = "C" + std::to_string(i % 100);
+            countries[i].badboy = std::to_string(badboy);
+        }
+        return testing::SaveWith(countries);
+    };
+    for (const std::size_t count : {std::size_t{40}, std::size_t{12000}}) {  // plain, streamed
+        const std::string before = version(count, 1);
+        const std::string after = version(count, 2);
+        ASSERT_EQ(before.size(), after.size());
+        const std::string mix = after.substr(0, after.size() / 2) + before.substr(after.size() / 2);
+        for (const milliseconds resumesAfter : {milliseconds(20), kQuietFor - milliseconds(10)}) {
+            const std::string path = dir.Write("written.eug", mix);
+            // The clock starts a second after the write call began, which stamped the file.
+            SimulatedWriter writer(dir, "written.eug", {{resumesAfter, after, milliseconds(-1000)}},
+                                   milliseconds(1000));
+            SaveText text;
+            LoadBuffers buffers;
+            buffers.watch = &writer;
+            CountryList list;
+            const ScanContext ctx{names, marks, progress};
+            ASSERT_TRUE(LoadAndScan(path, text, buffers, list, ctx)) << count;
+            ASSERT_EQ(list.Records().size(), count);
+            EXPECT_TRUE(std::all_of(list.Records().begin(), list.Records().end(),
+                                    [](const TCountryRec& rec) { return rec.BadBoy == 2; }))
+                << count << " countries, resumed after " << resumesAfter.count() << " ms";
+            EXPECT_GE(writer.Slept(), 2 * kQuietFor) << count;
+        }
+
+        // Quiet for kSettledAfter: one read.
+        const std::string path = dir.Write("quiet.eug", after);
+        SimulatedWriter writer(dir, "quiet.eug", {}, kSettledAfter);
+        SaveText text;
+        LoadBuffers buffers;
+        buffers.watch = &writer;
+        CountryList list;
+        const ScanContext ctx{names, marks, progress};
+        ASSERT_TRUE(LoadAndScan(path, text, buffers, list, ctx));
+        EXPECT_EQ(list.Records().size(), count);
+        EXPECT_EQ(writer.Slept(), milliseconds(0));
+    }
 }
 
 #ifndef _WIN32

@@ -108,15 +108,17 @@ TEST(StreamedRead, DeliversEveryByteInPlace) {
 #endif
 }
 
-// The text ends at the first NUL, and so does the read: a save padded with NULs costs what its
-// text costs. 8 GiB of them (a sparse file, taking no room on the disk) would otherwise be read
-// into memory whole.
-TEST(ReadWholeFile, AFilePaddedWithNulsCostsNoMoreThanItsText) {
+// The text ends at the first NUL: a save padded with NULs costs the memory of its text. The
+// padding is read only to tell whether anything but NULs follows, into a small buffer; 256 MiB of
+// it (a sparse file, taking no room on the disk) would otherwise be read into memory whole.
+TEST(ReadWholeFile, AFilePaddedWithNulsCostsNoMoreMemoryThanItsText) {
     tovix::testing::TempDir dir;
     for (const std::size_t textSize : {std::size_t{1000}, std::size_t{300000}}) {
         const std::string text(textSize, 'x');
         const std::string file = dir.Write("padded.eug", text);
-        std::filesystem::resize_file(file, std::uintmax_t{8} << 30);
+        std::filesystem::resize_file(file, std::uintmax_t{256} << 20);
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         std::string out;
         ReadWholeFile(file, out);
         EXPECT_EQ(out, text);

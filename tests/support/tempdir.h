@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,11 +35,19 @@ public:
 
     // Writes `bytes` exactly as given to `name` below the directory; returns its full path. Both
     // paths are as the core takes them: UTF-8 on Windows, the file system's bytes elsewhere.
+    // The file's last write is set an hour back, so that it reads as a save the game finished
+    // long ago (a read of a file written within the last two seconds waits for a second read);
+    // a test of a file just written sets the time it needs.
     std::string Write(const std::string& name, std::string_view bytes) const {
         const std::filesystem::path file = path_ / Native(name);
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        std::error_code ec;
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
         const std::u8string full = file.u8string();
         return std::string(full.begin(), full.end());
     }

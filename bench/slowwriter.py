@@ -15,6 +15,13 @@ its countries, all with the same badboy. Prints, per row, how many runs showed a
 how many were refused (a message and a nonzero exit: "Cannot open file" while the game writes),
 and how many exited 0 with a short or mixed table, which must be none.
 
+With --slow-write it measures instead one slow write call: a separate writer process at the
+lowest priority writes a 32 MB save over in place with one pwrite, again and again, while
+--busy CPU loops (3 by default) keep the machine busy, so that the call takes 60 ms and more and
+the file's times, stamped when it begins, stay as they are while its bytes change. It prints how
+long the writes took and, over --rounds runs of tovix-table, how many were whole, refused and
+short or mixed.
+
 This is a measurement, not a test: whether a run meets the pause is left to timing.
 """
 import argparse
@@ -121,16 +128,82 @@ def measure(table: str, work: str, size: str, mode: str, target: str, pause_ms: 
     return whole, refused, bad
 
 
+SLOW_WRITER = r"""
+import os, sys, time
+path, rest = sys.argv[1], float(sys.argv[2])
+versions = [open(p, "rb").read() for p in sys.argv[3:]]
+os.nice(19)
+fd = os.open(path, os.O_WRONLY)
+turn = 0
+while True:
+    start = time.monotonic()
+    os.pwrite(fd, versions[turn % len(versions)], 0)
+    print(f"{time.monotonic() - start:.4f}", flush=True)
+    turn += 1
+    time.sleep(rest)
+"""
+
+
+def slow_write(table: str, work: str, rounds: int, busy: int) -> tuple[int, int, int]:
+    """One slow pwrite of a 32 MB save in place, at the lowest priority beside `busy` CPU loops."""
+    versions = [save(40, 1, 800_000), save(40, 2, 800_000)]
+    assert len(versions[0]) == len(versions[1])
+    counts = {1: 40, 2: 40}
+    path = os.path.join(work, "slow.eug")
+    files = []
+    for i, text in enumerate(versions):
+        files.append(os.path.join(work, f"version{i}.eug"))
+        with open(files[-1], "wb") as f:
+            f.write(text)
+    with open(path, "wb") as f:
+        f.write(versions[0])
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(busy)]
+    writer = subprocess.Popen([sys.executable, "-c", SLOW_WRITER, path, "0.2", *files],
+                              stdout=subprocess.PIPE, text=True)
+    whole = refused = bad = 0
+    try:
+        time.sleep(1)
+        for _ in range(rounds):
+            done = subprocess.run([table, "--tsv", path], capture_output=True, timeout=60)
+            if done.returncode != 0:
+                refused += 1
+            elif judge(done.stdout, counts, False):
+                whole += 1
+            else:
+                bad += 1
+    finally:
+        writer.kill()
+        for loop in loops:
+            loop.kill()
+    times = sorted(float(t) for t in writer.stdout.read().split())
+    if times:
+        print(f"{len(times)} writes of {len(versions[0]) / 1e6:.1f} MB: "
+              f"{times[0] * 1000:.0f} to {times[-1] * 1000:.0f} ms, "
+              f"median {times[len(times) // 2] * 1000:.0f} ms")
+    return whole, refused, bad
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--table", default=os.path.join(ROOT, "build", "tools", "tovix-table",
                                                           "tovix-table"))
     parser.add_argument("--rounds", type=int, default=40)
     parser.add_argument("--pauses", default="10,20,30,40,100")
+    parser.add_argument("--slow-write", action="store_true",
+                        help="one slow write call of a 32 MB save in place, on a busy machine")
+    parser.add_argument("--busy", type=int, default=3, help="CPU loops beside --slow-write")
     args = parser.parse_args()
     if not os.access(args.table, os.X_OK):
         print(f"no tovix-table at {args.table} (build it, or give --table)", file=sys.stderr)
         return 1
+    if args.slow_write:
+        with tempfile.TemporaryDirectory(prefix="tovix-slowwriter-") as work:
+            whole, refused, bad = slow_write(args.table, work, args.rounds, args.busy)
+        print("| save | writer | whole | refused | short or mixed |")
+        print("| --- | --- | ---: | ---: | ---: |")
+        print(f"| 32 MB | one slow write in place, {args.busy} busy loops | {whole} | {refused} "
+              f"| {bad} |")
+        return 1 if bad else 0
     pauses = [int(p) for p in args.pauses.split(",")]
     print("| save | writer | read as | pause | whole | refused | short or mixed |")
     print("| --- | --- | --- | ---: | ---: | ---: | ---: |")

@@ -101,8 +101,9 @@ RefreshCycle::Outcome RefreshCycle::Refresh() {
     }
     std::int32_t ageAtLoad = -1;
     save::FileState stateAtLoad;
-    if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad,
-                            &stateAtLoad)) {
+    save::TextEnd endAtLoad;
+    if (!save::LoadSaveFile(saveFileName_, saveText_, buffers_, &regIni_, &ageAtLoad, &stateAtLoad,
+                            &endAtLoad)) {
         return Outcome::InvalidFile;
     }
     // Names found only now show at once, whether or not the save changed.
@@ -112,12 +113,14 @@ RefreshCycle::Outcome RefreshCycle::Refresh() {
     if (ageAtLoad == loadedFileAge_ && stateAtLoad == loadedState_ && !namesNew) {
         return Outcome::Unchanged;
     }
-    return RebuildWith([this, ageAtLoad, stateAtLoad](
+    return RebuildWith([this, ageAtLoad, stateAtLoad, endAtLoad](
                            save::CountryList& scanned, const save::ScanContext& context,
                            std::int32_t& ageRead, save::FileState& stateRead) {
         ageRead = ageAtLoad;
         stateRead = stateAtLoad;
-        return std::optional<save::ScanResult>(save::ScanAllCountries(saveText_, scanned, context));
+        save::ScanResult result = save::ScanAllCountries(saveText_, scanned, context);
+        result.end = endAtLoad;
+        return std::optional<save::ScanResult>(result);
     });
 }
 
@@ -162,13 +165,16 @@ RefreshCycle::Outcome RefreshCycle::RebuildWith(Scan scan) {
         history_ = {};
     }
     // The same text read again (names found meanwhile, a save written unchanged) is no point
-    // of its own.
-    if (!history_.SameSave(point)) history_.Add(std::move(point));
+    // of its own, nor is a file of a header and NULs.
+    if (!history_.SameSave(point) && !table::HeaderAndNulsOnly(scanned, *result)) {
+        history_.Add(std::move(point));
+    }
     savedOrder_ = scanned;
     tablePath_ = saveFileName_;
     state_.Countries.Swap(scanned);
     order::SortCountries(state_.Countries, state_.SortOrder);
     skippedCountries_ = result->skippedCountries;
+    textEnd_ = result->end;
     loadedFileAge_ = ageAtLoad;
     loadedState_ = stateAtLoad;
     return Outcome::Rebuilt;

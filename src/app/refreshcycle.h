@@ -79,6 +79,8 @@ public:
     // The country blocks that the last completed scan passed over (a save not in the expected
     // order): countries the save holds that the table lacks.
     std::size_t SkippedCountries() const { return skippedCountries_; }
+    // Where the text of the last completed scan ended (save::TextEndWarnings).
+    const save::TextEnd& LoadedTextEnd() const { return textEnd_; }
     std::int32_t LoadedFileAge() const { return loadedFileAge_; }
 
 private:
@@ -109,6 +111,7 @@ private:
     std::int32_t loadedFileAge_ = -1;
     std::optional<save::FileState> loadedState_;
     std::size_t skippedCountries_ = 0;
+    save::TextEnd textEnd_;
     std::string tablePath_;  // the save that the country list was read from
     // The last table in the order the save lists its countries, for the next comparison: two
     // countries of one tag are matched by their places in the save, whatever order the table

@@ -647,9 +647,14 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             fileStatus_.unchanged.clear();
             fileStatus_.exported.clear();
             // A save not in the expected order lost countries on the way: that comes first.
+            // So did a save cut short, or one whose text a NUL ended early.
             const std::size_t skipped = cycle_.SkippedCountries();
-            fileStatus_.skipped =
-                skipped > 0 ? Local(save::SkippedCountriesWarning(skipped)) : QString();
+            QStringList warnings;
+            if (skipped > 0) warnings << Local(save::SkippedCountriesWarning(skipped));
+            for (const std::string& warning : save::TextEndWarnings(cycle_.LoadedTextEnd())) {
+                warnings << fileName + QStringLiteral(": ") + Local(warning);
+            }
+            fileStatus_.skipped = warnings.join(QStringLiteral("; "));
             ShowFileStatus();
             break;
         }

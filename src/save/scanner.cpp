@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "error.h"
 #include "numbers.h"
@@ -96,6 +97,19 @@ void ConsumeCountingCountries(SaveText& text, Pos n, std::size_t* skipped) {
 std::string SkippedCountriesWarning(std::size_t skipped) {
     return std::to_string(skipped) + (skipped == 1 ? " country block" : " country blocks") +
            " skipped: the save is not in the expected order";
+}
+
+std::vector<std::string> TextEndWarnings(const TextEnd& end) {
+    std::vector<std::string> warnings;
+    if (end.insideBlock) {
+        warnings.emplace_back(
+            "the save ends inside a block: it was cut short, and the table may lack countries");
+    }
+    if (end.nulAt && end.bytesAfterNul) {
+        warnings.push_back("a NUL byte at offset " + std::to_string(*end.nulAt) +
+                           " ends the save's text: the bytes after it are left out");
+    }
+    return warnings;
 }
 
 bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "countryrec.h"
 #include "gamedate.h"
@@ -60,5 +61,12 @@ ScanResult ScanAllCountries(SaveText& text, CountryList& countries, const ScanCo
 // The warning that tells the user of skipped country blocks: "N country blocks skipped: the save
 // is not in the expected order" ("1 country block skipped: ..." for one).
 std::string SkippedCountriesWarning(std::size_t skipped);
+
+// The warnings that tell the user of a save whose text ended early (TextEnd), each to be shown
+// after the save's name and ": ":
+// - "the save ends inside a block: it was cut short, and the table may lack countries"
+// - "a NUL byte at offset N ends the save's text: the bytes after it are left out"
+// None for a text that ended as a save should.
+std::vector<std::string> TextEndWarnings(const TextEnd& end);
 
 }  // namespace tovix::save

@@ -59,6 +59,7 @@ HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
     save.gameDate = scan.date;
     save.fileTime = fileTime;
     save.skippedCountries = scan.skippedCountries;
+    save.end = scan.end;
     save.countries.reserve(countries.Count());
     for (const save::TCountryRec& rec : countries.Records()) {
         save.countries.push_back(CountryOf(rec));
@@ -66,6 +67,10 @@ HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
     save.textSize = text.size();
     save.textHash = std::hash<std::string_view>{}(text);
     return save;
+}
+
+bool HeaderAndNulsOnly(const save::CountryList& countries, const save::ScanResult& scan) {
+    return scan.end.nulAt && !scan.end.bytesAfterNul && countries.Count() == 0;
 }
 
 History History::Read(const std::vector<std::string>& paths, const save::CountryNames& names,
@@ -89,6 +94,10 @@ History History::Read(const std::vector<std::string>& paths, const save::Country
         }
         if (!scan) {
             history.failures_.push_back({path, std::string(kInvalidFileMessage), nullptr});
+            continue;
+        }
+        if (HeaderAndNulsOnly(countries, *scan)) {
+            history.failures_.push_back({path, std::string(kHeaderAndNulsMessage), nullptr});
             continue;
         }
         // A text of the same size and hash is the same save, be it the same file read twice

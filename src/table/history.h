@@ -48,6 +48,7 @@ struct HistorySave {
     std::optional<save::GameDate> gameDate;  // from the save's header
     std::int64_t fileTime = 0;  // its last write when it was read, in nanoseconds since 1970 (UTC)
     std::size_t skippedCountries = 0;       // country blocks the scan passed over
+    save::TextEnd end;                      // where its text ended (TextEndWarnings)
     std::vector<HistoryCountry> countries;  // in the order the save lists them
     // Its text's size and hash: a save of the same size and hash is the same save.
     std::size_t textSize = 0;
@@ -60,10 +61,21 @@ struct HistorySave {
 HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
                         const save::ScanResult& scan, std::int64_t fileTime, std::string_view text);
 
+// What a file is that holds a save's header and then nothing but NUL bytes (space the game took
+// for a save it never wrote, or a copy cut short): no country and no day of the game can come of
+// it, so the history takes no point of it. Listed as a failure with this message.
+inline constexpr std::string_view kHeaderAndNulsMessage =
+    "only a save's header, then NUL bytes: no save to take into the history";
+
+// Whether a scan that gave `countries` and `scan` read such a file: its text ended at a NUL with
+// nothing but NULs after it, and held no country.
+bool HeaderAndNulsOnly(const save::CountryList& countries, const save::ScanResult& scan);
+
 // A save that could not be read.
 struct HistoryFailure {
     std::string path;
-    std::string message;       // kInvalidFileMessage, or the error's message (ErrorMessage)
+    // kInvalidFileMessage, kHeaderAndNulsMessage, or the error's message (ErrorMessage)
+    std::string message;
     std::exception_ptr error;  // the error; null for a missing file or one that is not a save
 };
 

@@ -303,11 +303,13 @@ TEST_F(HostileTest, DevicesAreRefusedAndSizelessFilesReadWhole) {
     // endless one cannot fill the memory.
     EXPECT_THROW_MSG(LoadSaveFile("/dev/zero", text, buffers), "Cannot open file /dev/zero");
 #ifdef __linux__
-    // A regular file whose size reads 0 still has its text read to the end.
-    std::string status;
-    ReadWholeFile("/proc/self/status", status);
-    EXPECT_NE(status.find("\nPid:"), std::string::npos) << status;
-    EXPECT_FALSE(LoadSaveFile("/proc/self/status", text, buffers));
+    // A regular file whose size reads 0 still has its text read to the end. (Not one whose text
+    // changes from read to read and whose time is always now, as a process's status: two reads
+    // never agree on it, and it is a file still being written.)
+    std::string version;
+    ReadWholeFile("/proc/version", version);
+    EXPECT_EQ(version.rfind("Linux version ", 0), 0u) << version;
+    EXPECT_FALSE(LoadSaveFile("/proc/version", text, buffers));
 #endif
 }
 #endif

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "save/savetext.h"
+#include "save/texthash.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tovix::save {
 namespace {
@@ -97,6 +100,75 @@ TEST(FindKeyword, AgreesWithTheLibrarySearchEverywhere) {
                     << "keyword \"" << keyword << "\" from " << from << " of " << length;
             }
         }
+    }
+}
+
+}  // namespace
+}  // namespace tovix::save
+
+namespace tovix::save {
+namespace {
+
+// The hash is XXH64 with seed 0, the same on every platform, whole or fed in pieces of any size
+// (the values are those of the reference implementation).
+TEST(TextHash, IsXxh64WholeOrInPieces) {
+    std::string long771;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = 0; b < 256; ++b) long771 += static_cast<char>(b);
+    }
+    long771 += "xyz";
+    struct Case {
+        std::string text;
+        std::uint64_t hash;
+    } const cases[] = {
+        {"", 0xEF46DB3751D8E999ULL},      {"a", 0xD24EC4F1A98C6E5BULL},
+        {"abc", 0x44BC2CF5AD770999ULL},   {"header = {\r\n", 0x09D4526A93153309ULL},
+        {long771, 0xE921A1B45BD779F8ULL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextHash::Of(c.text), c.hash) << c.text.size();
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{33}}) {
+            TextHash hash;
+            for (std::size_t at = 0; at < c.text.size(); at += piece) {
+                hash.Feed(std::string_view(c.text).substr(at, piece));
+            }
+            EXPECT_EQ(hash.Value(), c.hash) << c.text.size() << " in pieces of " << piece;
+        }
+    }
+}
+
+// A text ends inside a block when more "{" than "}" stand outside double quotes, or a quote is
+// never closed; the CR LF check rides along. Each text also inside a long one, so that the
+// 64-byte steps and the bytes after them both meet it, and fed in pieces.
+TEST(TextCheck, CountsBlocksOutsideQuotesAndChecksLineEnds) {
+    struct Case {
+        std::string text;
+        bool inside;
+        bool crLf;
+    } const cases[] = {
+        {"header = {\r\n}\r\n", false, true},
+        {"header = {\r\n", true, true},
+        {"a = { b = { c = 1 }\r\n", true, true},
+        {"name = \"{{{\"\r\n", false, true},
+        {"name = \"}\" x = {\r\n", true, true},
+        {"name = \"never closed }\r\n", true, true},
+        {"a = { }\n", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text :
+             {c.text, std::string(200, ' ') + c.text, c.text + std::string(130, 'x')}) {
+            for (const std::size_t piece : {text.size() + 1, std::size_t{5}, std::size_t{64}}) {
+                TextCheck check;
+                for (std::size_t at = 0; at < text.size(); at += piece) {
+                    check.Feed(std::string_view(text).substr(at, piece));
+                }
+                EXPECT_EQ(check.EndsInsideBlock(), c.inside) << c.text << " in " << text.size();
+            }
+        }
+        TextCheck check;
+        check.Feed(c.text);
+        EXPECT_EQ(check.CrLf(), c.crLf) << c.text;
     }
 }
 

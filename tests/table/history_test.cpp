@@ -139,7 +139,7 @@ TEST_F(HistoryTest, TablesReadElsewhereJoinInTheirPlace) {
     save::CountryList countries;
     countries.Append(save::TCountryRec{.Tag = "SWE", .Name = "Sverige", .Treasury = 7});
     History history;
-    save::ScanResult scan{.skippedCountries = 2, .date = save::GameDate{1652, 1, 1}};
+    save::ScanResult scan{.skippedCountries = 2, .date = save::GameDate{1652, 1, 1}, .end = {}};
     history.Add(SaveOfTable(path, countries, scan, 20, "version two"));
     scan.date = save::GameDate{1650, 1, 1};
     history.Add(SaveOfTable(path, countries, scan, 10, "version one"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -432,9 +433,67 @@ TEST(RunTableTest, SkippedCountryBlocksAreReportedAndTheTableStillPrinted) {
                                  Block("FIN") + Block("ICE") + Block("GOT"));
     const Result r = RunTool({"--tsv", save});
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "2 country blocks skipped: the save is not in the expected order\n");
+    // DAN's block lost its end with its technology: the save ends inside it.
+    EXPECT_EQ(r.err, "2 country blocks skipped: the save is not in the expected order\n" + save +
+                         ": the save ends inside a block: it was cut short, and the table may "
+                         "lack countries\n");
     EXPECT_EQ(MarkAndTagPerLine(r.out), (std::vector<std::string>{"DAN", "GOT", "ICE", "SWE"}))
         << "NOR and FIN are passed over";
+}
+
+// A save that ends inside a block, or whose text a NUL ends before other bytes, is printed with a
+// warning that names it, once it has been left alone; while it is recent (a game still writing
+// it, or one that emptied it) it is "Cannot open file" after the retries, as is a file that is no
+// save yet. A file of a header and NULs alone is no save for a history.
+TEST(RunTableTest, ASaveCutShortOrEndedByANulIsNamedInAWarning) {
+    tovix::testing::TempDir dir;
+    const std::string whole = "header = {\r\n}\r\n" + Block("SWE") + Block("DAN");
+    ASSERT_EQ(whole.substr(whole.size() - 3), "}\r\n");
+    const std::string cut = whole.substr(0, whole.size() - 3);  // DAN's block left open
+    const std::string nul = whole.substr(0, 15) + std::string(3, '\0') + "x" + whole.substr(15);
+    const std::string cutPath = dir.Write("cut.eug", cut);
+    const std::string nulPath = dir.Write("nul.eug", nul);
+    const std::string emptyPath =
+        dir.Write("nuls.eug", "header = {\r\n}\r\n" + std::string(4096, '\0'));
+    struct Case {
+        std::string path;
+        int status;
+        std::string err;
+        std::size_t rows;
+    } const cases[] = {
+        {cutPath, kExitOk,
+         cutPath + ": the save ends inside a block: it was cut short, and the table may lack "
+                   "countries\n",
+         2},
+        {nulPath, kExitOk,
+         nulPath + ": a NUL byte at offset 15 ends the save's text: the bytes after it are left "
+                   "out\n",
+         0},
+        {emptyPath, kExitOk, "", 0},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTool({"--tsv", c.path});
+        EXPECT_EQ(r.status, c.status) << c.path;
+        EXPECT_EQ(r.err, c.err) << c.path;
+        EXPECT_EQ(MarkAndTagPerLine(r.out).size(), c.rows) << c.path;
+    }
+    const Result history =
+        RunTool({"--history", "--tsv", emptyPath, dir.Write("whole.eug", whole)});
+    EXPECT_EQ(history.status, kExitNotASave);
+    EXPECT_NE(
+        history.err.find(emptyPath + ": only a save's header, then NUL bytes: no save to take "
+                                     "into the history"),
+        std::string::npos)
+        << history.err;
+
+    // Just written: still being written.
+    for (const std::string& text : {cut, std::string("head")}) {
+        const std::string fresh = dir.Write("fresh.eug", text);
+        std::filesystem::last_write_time(fresh, std::filesystem::file_time_type::clock::now());
+        const Result r = RunTool({"--tsv", fresh});
+        EXPECT_EQ(r.status, kExitCannotRead) << text;
+        EXPECT_EQ(r.err, "Cannot open file " + fresh + ".\n") << text;
+    }
 }
 
 // Two saves of one game: FRA richer and with more badboy, ENG poorer, CAS unchanged, POR new,

@@ -89,8 +89,9 @@ namespace {
 
 // Reads the save of `load` into `countries`, in the order the save lists them. Messages go to
 // `err`, each after `prefix`; returns the exit status (kExitOk when the table was read).
-int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const std::string& prefix,
-              const Environment& env, save::CountryList& countries, std::string& err) {
+int ReadTable(save::PendingLoad& load, const std::string& path, const save::ScanContext& context,
+              const std::string& prefix, const Environment& env, save::CountryList& countries,
+              std::string& err) {
     try {
         save::SaveText text;
         const std::optional<save::ScanResult> scan = load.Scan(text, countries, context);
@@ -104,6 +105,9 @@ int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const s
             err += prefix;
             err += save::SkippedCountriesWarning(scan->skippedCountries);
             err += '\n';
+        }
+        for (const std::string& warning : save::TextEndWarnings(scan->end)) {
+            err += TerminalPath(path, env) + ": " + warning + '\n';
         }
     } catch (const std::exception& e) {
         err += prefix;
@@ -156,7 +160,8 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         return options.sincePath ? TerminalPath(path, env) + ": " : std::string();
     };
     save::CountryList countries;
-    if (const int status = ReadTable(load, context, prefix(options.savePath), env, countries, err);
+    if (const int status = ReadTable(load, options.savePath, context, prefix(options.savePath), env,
+                                     countries, err);
         status != kExitOk) {
         return status;
     }
@@ -167,8 +172,8 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         save::CountryList earlier;
         save::LoadBuffers earlierBuffers;
         save::PendingLoad earlierLoad(*options.sincePath, earlierBuffers);
-        if (const int status =
-                ReadTable(earlierLoad, context, prefix(*options.sincePath), env, earlier, err);
+        if (const int status = ReadTable(earlierLoad, *options.sincePath, context,
+                                         prefix(*options.sincePath), env, earlier, err);
             status != kExitOk) {
             return status;
         }
@@ -280,6 +285,9 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
         if (save.skippedCountries > 0) {
             err += TerminalPath(save.path, env) + ": " +
                    save::SkippedCountriesWarning(save.skippedCountries) + '\n';
+        }
+        for (const std::string& warning : save::TextEndWarnings(save.end)) {
+            err += TerminalPath(save.path, env) + ": " + warning + '\n';
         }
     }
     for (const HistoryDuplicate& duplicate : history.Duplicates()) {

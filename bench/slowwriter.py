@@ -15,8 +15,9 @@ its countries, all with the same badboy. Prints, per row, how many runs showed a
 how many were refused (a message and a nonzero exit: "Cannot open file" while the game writes),
 and how many exited 0 with a short or mixed table, which must be none.
 
-With --slow-write it measures instead one slow write call: a separate writer process at the
-lowest priority writes a 32 MB save over in place with one pwrite, again and again, while
+With --slow-write it measures instead one slow write call: a separate writer process at a low
+priority (niceness WRITER_NICE from the environment, 5 by default; at 19 a busy machine starves
+it for seconds inside one call, which no reader can tell from a finished save) writes a 32 MB save over in place with one pwrite, again and again, while
 --busy CPU loops (3 by default) keep the machine busy, so that the call takes 60 ms and more and
 the file's times, stamped when it begins, stay as they are while its bytes change. It prints how
 long the writes took and, over --rounds runs of tovix-table, how many were whole, refused and
@@ -132,7 +133,7 @@ SLOW_WRITER = r"""
 import os, sys, time
 path, rest = sys.argv[1], float(sys.argv[2])
 versions = [open(p, "rb").read() for p in sys.argv[3:]]
-os.nice(19)
+os.nice(int(os.environ.get("WRITER_NICE", "5")))
 fd = os.open(path, os.O_WRONLY)
 turn = 0
 while True:

@@ -576,6 +576,26 @@ TEST_F(MainFormTest, CountryBlocksTheScanPassedOverAreReported) {
         << "the warning stays while the save is unchanged";
 }
 
+TEST_F(MainFormTest, ASaveCutShortOrEndedEarlyByANulIsReported) {
+    // DAN's block has lost its end, and a NUL stands before bytes that are left out.
+    std::string text = testing::SaveWith({{.tag = "SWE"}, {.tag = "DAN"}});
+    ASSERT_EQ(text.substr(text.size() - 3), "}\r\n");
+    text.resize(text.size() - 3);
+    const std::size_t nul = text.size();
+    text += std::string(1, '\0') + "}\r\n";
+    Open(dir.Write("a.eug", text));
+    EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
+    EXPECT_EQ(form->StatusText(), "Finished!");
+    EXPECT_TRUE(form->FileStatusText().startsWith(
+        "a.eug: the save ends inside a block: it was cut short, and the table may lack "
+        "countries; a.eug: a NUL byte at offset " +
+        QString::number(nul) +
+        " ends the save's text: the bytes after it are left out; a.eug, "
+        "read "))
+        << form->FileStatusText().toStdString();
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
     QSettings(iniFile, QSettings::IniFormat)
         .setValue("TOVIX/LoadPath", QString(2'000'000, QLatin1Char('a')) + "/a.eug");

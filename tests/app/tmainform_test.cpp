@@ -190,6 +190,35 @@ TEST_F(MainFormTest, RebuildsOnlyWhenTheSaveChanged) {
     EXPECT_EQ(form->StatusText(), "Finished!");
 }
 
+// A save whose time the file age cannot hold (before 1980 or after 2107: an archive that kept no
+// times, a clock set wrong) opens, stays as it is while unchanged, and rebuilds when it changes,
+// also when the time is set back to the same moment; the history keeps its time as it is.
+TEST_F(MainFormTest, ASaveOfAnyTimeOpensAndRebuildsWhenItChanges) {
+    using std::chrono::seconds;
+    for (const std::int64_t since1970 : {0LL, 315489600LL, 4354862400LL, 7258118400LL}) {
+        SCOPED_TRACE(since1970);
+        const auto time =
+            std::chrono::file_clock::from_sys(std::chrono::sys_time<seconds>(seconds(since1970)));
+        const std::string name = "timeless-" + std::to_string(since1970) + ".eug";
+        const std::string save = dir.Write(name, Save({{"SWE", "1"}}));
+        fs::last_write_time(save, time);
+        Open(save);
+        ASSERT_EQ(Column(1), (QStringList{"SWE"}));
+        EXPECT_EQ(form->Cycle().LoadedFileAge(), -1);
+        EXPECT_EQ(form->Cycle().History().Saves().back().fileTime, since1970 * 1'000'000'000);
+
+        form->findChild<QLabel*>("StatusPanel0")->setText("marker");
+        Trigger("btnRefresh");
+        EXPECT_EQ(form->StatusText(), "marker");
+
+        dir.Write(name, Save({{"SWE", "1"}, {"DAN", "2"}}));
+        fs::last_write_time(save, time);
+        Trigger("btnRefresh");
+        EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
+        EXPECT_EQ(form->Cycle().History().Saves().size(), 2u);
+    }
+}
+
 TEST_F(MainFormTest, ASaveWrittenDuringTheRebuildIsPickedUpByTheNextRefresh) {
     const std::string save = dir.Write("a.eug", Save({{"SWE", "1"}}));
     // The game writes the save while the table is being rebuilt.

@@ -95,6 +95,38 @@ TEST_F(HistoryRunTest, ASaveWithoutAGameDateOrdersAllByFileTimeAndSaysSo) {
                          " has no game date\n");
 }
 
+// Saves and a name table whose times a DOS date cannot hold are there all the same: each save
+// prints its table, and the history orders them by those times and shows each as it is.
+TEST_F(HistoryRunTest, SavesAndNamesOfAnyTimeAreReadAndShowTheirTimes) {
+    using std::chrono::seconds;
+    const auto setTime = [](const std::string& path, std::int64_t since1970) {
+        std::filesystem::last_write_time(
+            path,
+            std::chrono::file_clock::from_sys(std::chrono::sys_time<seconds>(seconds(since1970))));
+    };
+    setTime((dir.Path() / "config" / "text.csv").string(), 0);
+    // 2200, 1970, 2108 and 1979, given in that order.
+    const std::int64_t times[] = {7258118400, 0, 4354862400, 315489600};
+    Args args = {"--history", "--column", "bb", "--tsv"};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        const std::string path = Write("s" + std::to_string(i) + ".eug",
+                                       Save("", {{.tag = "AAA", .badboy = std::to_string(i)}}), 0);
+        setTime(path, times[i]);
+        const Result one = Run({"--tsv", path});
+        EXPECT_EQ(one.status, kExitOk) << one.err;
+        EXPECT_NE(one.out.find("AAA\tAlph\xE9\t"), std::string::npos) << one.out;
+        args.push_back(path);
+    }
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const auto shown = [&](std::size_t i) {
+        return "\ts" + std::to_string(i) + ".eug " + save::LocalTimeText(times[i] * 1'000'000'000) +
+               " (file)";
+    };
+    EXPECT_EQ(r.out, "Tag\tCountry" + shown(1) + shown(3) + shown(2) + shown(0) +
+                         "\nAAA\tAlph\xE9\t1\t3\t2\t0\n");
+}
+
 TEST_F(HistoryRunTest, OneFigureAsAWideTableWithAColumnPerSave) {
     const std::string a = Write("one/autosave.eug",
                                 Save("year = 1650 month = 1 day = 1",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -185,6 +186,67 @@ TEST_F(HistoryRunTest, TheAlignedHistoryIsInTheTerminalsCharacterSet) {
         "-----  ---------  -----  -----\n"
         "a.eug  1650-01-01  game       AAA  Alph\xC3\xA9     3       121    15,3     2,50 %     5  "
         "    4         -1      2      3\n");
+}
+
+// Records each piece the program hands on.
+class PieceSink final : public TableSink {
+public:
+    void Write(std::string_view lines) override { pieces.emplace_back(lines); }
+    std::vector<std::string> pieces;
+};
+
+// A history goes out as it is written, whole lines a piece at a time, in every form and format:
+// the memory of a line or two beside the saves' figures, however many saves and countries, and
+// the same text as written at once.
+TEST_F(HistoryRunTest, EveryFormHandsOnWholeLinesAPieceAtATime) {
+    std::vector<testing::CountryLines> countries;
+    for (int i = 0; i < 300; ++i) {
+        countries.push_back({.tag = "T" + std::to_string(i), .badboy = std::to_string(i)});
+    }
+    // Long names, from the name table, make long lines: some 250 KB for the long form.
+    std::string names = "MIN;Ming;x\r\n";
+    for (int i = 0; i < 300; ++i) {
+        names += "T" + std::to_string(i) + ";" + std::string(200, static_cast<char>('a' + i % 26)) +
+                 ";x\r\n";
+    }
+    names += "REB;Rebels;x\r\n";
+    dir.Write("config/text.csv", names);
+    Args saves;
+    for (int s = 0; s < 3; ++s) {
+        saves.push_back(
+            Write("s" + std::to_string(s) + ".eug",
+                  Save("year = " + std::to_string(1650 + s) + " month = 1 day = 1", countries), 1));
+    }
+    const Args forms[] = {{"--tsv"}, {"--csv"}, {}, {"--utf8"}, {"--column", "bb"}};
+    for (const Args& form : forms) {
+        Args args = {"--history"};
+        args.insert(args.end(), form.begin(), form.end());
+        args.insert(args.end(), saves.begin(), saves.end());
+        SCOPED_TRACE(args.size() > 1 ? args[1] : "aligned");
+        const Environment env{dir.Path().string() + "/", ',', TerminalText::CodePage,
+                              [](std::string_view utf8) { return std::string(utf8); }};
+        PieceSink sink;
+        std::string err;
+        ASSERT_EQ(RunCommandLine(args, env, sink, err), kExitOk) << err;
+        std::string whole;
+        ASSERT_EQ(RunCommandLine(args, env, whole, err), kExitOk) << err;
+        std::size_t longestLine = 0;
+        for (std::size_t at = 0, end; (end = whole.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            longestLine = std::max(longestLine, end + 1 - at);
+        }
+        if (form.size() < 2) {
+            EXPECT_GT(sink.pieces.size(), 2u);
+            EXPECT_GT(whole.size(), 900u * 200u);
+        }
+        std::string joined;
+        for (const std::string& piece : sink.pieces) {
+            EXPECT_LT(piece.size(), kSinkPiece + longestLine);
+            EXPECT_EQ(piece.back(), '\n');
+            joined += piece;
+        }
+        EXPECT_EQ(joined, whole);
+    }
 }
 
 TEST(HistoryOptionsTest, TakesTheSavesAndAFigureColumn) {

@@ -33,9 +33,11 @@
 #include <sstream>
 
 #include "app/commandline.h"
+#include "app/qtservices.h"
 #include "app/statuspanel.h"
 #include "app/taboutform.h"
 #include "support/savebuilder.h"
+#include "lockholder.h"
 #include "windowtest.h"
 #include "support/scriptedprompts.h"
 #include "support/tempdir.h"
@@ -516,6 +518,36 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLo
                                            QLatin1Char('/')));
         EXPECT_EQ(prompts.errors.size(), 1);
     }
+}
+
+// Another program that holds the settings file's lock (a second Tovix in the middle of a store)
+// never blocks the window: the tables are shown, the failed store is reported once in the run,
+// and once the lock is let go the next save that loads is stored.
+TEST_F(MainFormTest, ASettingsLockHeldByAnotherProgramNeverBlocksAndIsReportedOnce) {
+    fs::create_directories(dir.Path() / "settings");
+    const QString lockFile = iniFile + QStringLiteral(".lock");
+    const std::string a = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+    const std::string b = dir.Write("saves/b.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
+    LockHolder holder(lockFile);
+    ASSERT_EQ(holder.Said(), "locked");
+    Open(a);
+    EXPECT_EQ(form->Model()->rowCount(), 1);
+    const QStringList reported = {QString::fromStdString(
+        "The last folder could not be stored: another program holds the settings lock " +
+        CorePath(lockFile) + ".")};
+    EXPECT_EQ(prompts.errors, reported);
+    Open(b);
+    EXPECT_EQ(form->Model()->rowCount(), 2);
+    Trigger("btnRefresh");
+    Activate();
+    EXPECT_EQ(prompts.errors, reported);
+    EXPECT_EQ(StoredPath(), "");
+
+    holder.Release();
+    Open(a);
+    EXPECT_EQ(form->Model()->rowCount(), 1);
+    EXPECT_EQ(StoredPath(), QString::fromStdString(a));
+    EXPECT_EQ(prompts.errors, reported);
 }
 
 #ifndef _WIN32

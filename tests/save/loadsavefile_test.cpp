@@ -342,9 +342,9 @@ TEST_F(LoadAndScanTest, ASaveOrNameTableIsThereWhateverItsTime) {
         const std::string table =
             dir.Write("config/text.csv", "MIN;Ming;x\r\nAAA;Alpha;x\r\nREB;Rebels;x\r\n");
         fs::last_write_time(table, fileTime);
-        EXPECT_EQ(FindNameTable((dir.Path() / "program" / "").string(),
-                                (dir.Path() / "timeless.eug").string()),
-                  table);
+        EXPECT_EQ(fs::path(FindNameTable((dir.Path() / "program" / "").string(),
+                                         (dir.Path() / "timeless.eug").string())),
+                  fs::path(table));
         CountryNames read;
         LoadCountryNames(table, read);
         EXPECT_EQ(std::string_view(read.Lookup("AAA")), "Alpha");

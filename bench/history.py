@@ -17,6 +17,9 @@ saves each in a process of its own; 100 processes on a save that is only its hea
 of starting a process and of the name table, which the history pays once). The medians of the
 passes are printed, with the ratio of the history to "100 runs less their starts". Timings on
 a shared machine are noisy: run it twice before taking a figure for the program's.
+
+Last, the peak memory of the long form (a line per save and country, TSV and aligned) against
+`--column` (a line per country) on 40 saves of 4,033 countries each (about 6.5 MB a save).
 """
 
 from __future__ import annotations
@@ -33,29 +36,35 @@ GENERATOR = os.path.join(ROOT, "tools", "gen_sample.py")
 MONTHS = ["january", "february", "march", "april", "may", "june", "july", "august",
           "september", "october", "november", "december"]
 SAVES = 100
+# The campaign for the peak memory of the long form against --column.
+MANY_SAVES = 40
+MANY_COUNTRIES = 4033
 
 
-def campaign(scratch: str, same_size: bool) -> tuple[list[str], str, str]:
-    """The saves, the header-only save and the name table, generated when missing."""
+def campaign(scratch: str, same_size: bool, kind: str = "", saves: int = SAVES,
+             generate: tuple[str, ...] = ("--target-mb", "5", "--country-kb", "24")
+             ) -> tuple[list[str], str, str]:
+    """The saves, the header-only save and the name table, generated when missing: `saves` saves
+    made from one that `generate` (the generator's arguments) describes, named after `kind`."""
     os.makedirs(scratch, exist_ok=True)
-    base = os.path.join(scratch, "base.eug")
-    names = os.path.join(scratch, "base.csv")
+    base = os.path.join(scratch, f"base{kind}.eug")
+    names = os.path.join(scratch, f"base{kind}.csv")
     if not os.path.exists(base):
-        subprocess.run([sys.executable, GENERATOR, "--target-mb", "5", "--country-kb", "24",
-                        "--save", base, "--names", names], check=True)
+        subprocess.run([sys.executable, GENERATOR, *generate, "--save", base, "--names", names],
+                       check=True)
     with open(base, "rb") as f:
         text = f.read()
     first_line_end = text.index(b"\r\n") + 2
     header_end = text.index(b"\r\n}\r\n") + 5
     header = text[first_line_end:header_end].split(b"\r\n")
     rest = text[header_end:]
-    kind = "same" if same_size else "grow"
+    kind = ("same" if same_size else "grow") + kind
     paths = []
-    for i in range(SAVES):
+    for i in range(saves):
         date = (f"\tdate = {{ year = {1450 + i // 12} month = {MONTHS[i % 12]} day = 1 }}"
                 .encode())
         lines = [date if line.startswith(b"\tdate = {") else line for line in header]
-        padding = (SAVES - len(MONTHS[i % 12]) if same_size else i) + 1
+        padding = (saves - len(MONTHS[i % 12]) if same_size else i) + 1
         body = b"header = {\r\n" + b"\r\n".join(lines) + rest + b" " * padding + b"\r\n"
         path = os.path.join(scratch, f"{kind}-{i:03}.eug")
         if not os.path.exists(path) or os.path.getsize(path) != len(body):
@@ -114,6 +123,19 @@ def main() -> int:
     for count in (1, 10, len(paths)):
         rss = timed(history_cmd + paths[:count])[1]
         print(f"  history of {count:3} saves: {rss / 1024:6.1f}")
+
+    # The long form writes a line per save and country; --column one per country. On saves of
+    # many countries the lines outweigh the saves' texts, so the long form must write them as it
+    # goes to stay near --column.
+    many, _, many_names = campaign(args.scratch, False, f"-{MANY_COUNTRIES}", MANY_SAVES,
+                                   ("--countries", str(MANY_COUNTRIES)))
+    print(f"peak memory (MiB), {len(many)} saves of {MANY_COUNTRIES} countries:")
+    peaks = {}
+    for form, extra in (("long form, TSV", ["--tsv"]), ("long form, aligned", []),
+                        ("--column bb, TSV", ["--column", "bb", "--tsv"])):
+        peaks[form] = timed([table, "--history", *extra, "--names", many_names] + many)[1] / 1024
+        print(f"  {form + ':':20} {peaks[form]:6.1f}")
+    print(f"  long form / --column: {peaks['long form, TSV'] / peaks['--column bb, TSV']:6.2f}")
     return 0
 
 

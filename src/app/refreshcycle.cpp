@@ -78,8 +78,8 @@ std::string RefreshCycle::OpenDirectory() const {
 
 RefreshCycle::Outcome RefreshCycle::Open(std::string saveFileName) {
     saveFileName_ = std::move(saveFileName);
-    loadedFileAge_ = 0;  // no existing file has age 0, so the refresh rebuilds
-    loadedState_.reset();
+    loadedFileAge_ = 0;
+    loadedState_.reset();  // no file is in no state, so the refresh rebuilds
     return Refresh();
 }
 
@@ -88,9 +88,10 @@ RefreshCycle::Outcome RefreshCycle::Refresh() {
     // read and scanned at once (a large one on two threads). Its names are read while it starts
     // to arrive, before the scan. Besides the age of the old program, which changes in steps of
     // two seconds, the save's size and fine-grained times tell: a save written again within the
-    // same step is rebuilt too.
-    if (const std::int32_t age = save::FileAge(saveFileName_);
-        age != -1 && (age != loadedFileAge_ || save::LookAtFile(saveFileName_) != loadedState_)) {
+    // same step is rebuilt too, and so is a save whose time lies outside the age's years (its age
+    // is always -1).
+    if (const std::optional<save::FileState> state = save::LookAtFile(saveFileName_);
+        state && (save::FileAge(saveFileName_) != loadedFileAge_ || state != loadedState_)) {
         save::PendingLoad load(saveFileName_, buffers_);
         ReadNamesNearSave();
         return RebuildWith([this, &load](save::CountryList& scanned,

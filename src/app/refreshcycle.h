@@ -16,8 +16,8 @@
 namespace tovix::app {
 
 // The open / refresh / auto-refresh cycle, without a window: each operation says what happened
-// and the caller shows it. The table is rebuilt only when the save's file age differs from the
-// one recorded at the last completed rebuild. A rebuild scans into a list of its own and
+// and the caller shows it. The table is rebuilt only when the save's file age or state differs
+// from the one recorded at the last completed rebuild. A rebuild scans into a list of its own and
 // replaces the country list only when the scan completed, so painting and presses in the
 // meantime see the previous, complete table. The scan reports its progress to `progress`,
 // which may let the event loop run; the caller must not start another operation meanwhile.
@@ -50,7 +50,7 @@ public:
     std::string OpenDirectory() const;
     // Watches the save chosen in the open dialog from now on, and rebuilds whatever its age.
     Outcome Open(std::string saveFileName);
-    // Reads the save again and rebuilds when its age changed.
+    // Reads the save again and rebuilds when its age or state changed.
     Outcome Refresh();
     // The program became the active application: refreshes when a save has been chosen and
     // auto-refresh is on.
@@ -107,7 +107,8 @@ private:
 
     std::string saveFileName_;
     // The version of the save the table was read from: its age, and its state for a save
-    // written again within the same two-second step of the age.
+    // written again within the same two-second step of the age or at a time the age cannot
+    // hold (its age is then always -1).
     std::int32_t loadedFileAge_ = -1;
     std::optional<save::FileState> loadedState_;
     std::size_t skippedCountries_ = 0;

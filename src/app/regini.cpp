@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "regini.h"
 
+#include <QLockFile>
 #include <QMetaType>
 #include <QStandardPaths>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -44,6 +46,21 @@ bool MayOpen(const QString& file) {
             return false;
         }
     }
+    return true;
+}
+
+// Whether the lock that the settings library takes beside `file` while it writes it can be had
+// within `wait`: taken, and let go again at once, so that the library's own write (which waits
+// for the lock without a limit) finds it free. A lock that a program still running holds is
+// waited for and never taken away, however old (no lock is stale by its age here); one left by a
+// program that has ended, or by a boot before this one, is cleared, as the library clears it.
+bool LockFreeWithin(const QString& file, std::chrono::milliseconds wait) {
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(wait)) return true;  // let go when `lock` ends
+    // Only a lock held by another program is worth telling apart: a lock that cannot be made at
+    // all (a folder that cannot be written) fails as the write itself would.
+    if (lock.error() == QLockFile::LockFailedError) return false;
     return true;
 }
 
@@ -109,6 +126,16 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     // would otherwise rewrite the file, and wait for the disk, each time the window is activated.
     const QVariant stored = settings->value(key);
     if (settings->status() == QSettings::NoError && stored == text) return;
+    // A settings file's lock held by another program would keep the write waiting as long as the
+    // program holds it: the store gives up after kLockWait instead, and, until a store succeeds
+    // again, after one look.
+    if (!iniFile_.isEmpty()) {
+        if (!LockFreeWithin(iniFile_, lockHeld_ ? std::chrono::milliseconds(0) : kLockWait)) {
+            lockHeld_ = true;
+            ThrowSettingsLocked(CorePath(iniFile_ + QStringLiteral(".lock")));
+        }
+        lockHeld_ = false;
+    }
     settings->setValue(key, text);
     settings->endGroup();
     settings->sync();

@@ -56,6 +56,11 @@ void ThrowFailedToSetData(std::string_view name) {
     throw Error("Failed to set data for '" + std::string(name) + "'");
 }
 
+void ThrowSettingsLocked(std::string_view lockPath) {
+    throw Error("The last folder could not be stored: another program holds the settings lock ",
+                lockPath, "", ErrorKind::File);
+}
+
 std::string ErrorMessage(const std::exception& error) {
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(kOutOfMemory);
     return error.what();

@@ -74,6 +74,9 @@ std::string OwnerNotKeptMessage(std::string_view path);
 [[noreturn]] void ThrowListIndex(long long index);              // "List index out of bounds (%d)"
 [[noreturn]] void ThrowInvalidDataType(std::string_view name);  // "Invalid data type for '%s'"
 [[noreturn]] void ThrowFailedToSetData(std::string_view name);  // "Failed to set data for '%s'"
+// "The last folder could not be stored: another program holds the settings lock %s", the path of
+// the lock file.
+[[noreturn]] void ThrowSettingsLocked(std::string_view lockPath);
 
 // The message of an error that ends an operation: the error's own text, and "Out of memory" when
 // memory ran out, wherever that happened.

@@ -8,8 +8,9 @@ namespace tovix::save {
 
 // The file age of a path: its last-write time in local time (with the time-zone offset in force
 // now) packed as a DOS date and time, read as a signed 32-bit number. -1 when the path names
-// nothing or a directory, or when the local time lies outside the years 1980 to 2107.
-// A path "exists as a file" exactly when its age is not -1.
+// nothing or a directory, or when the local time lies outside the years 1980 to 2107. Whether a
+// file is there is not told by its age (a file of 1970 or 2200 is there all the same) but by
+// LookAtFile (filestate.h).
 std::int32_t FileAge(const std::string& path);
 
 // Packs a broken-down local time as a DOS date and time; -1 outside the years 1980 to 2107.

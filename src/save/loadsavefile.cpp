@@ -70,12 +70,14 @@ bool ReadUntilOneVersion(const std::string& saveFileName,
         if (pause) {
             if (!TimeForAnotherRead(watch, giveUpAt, kRetryPause)) ThrowCannotOpen(saveFileName);
             watch.Sleep(kRetryPause);
-            age = FileAge(saveFileName);
-            if (age == -1) {
+            // Gone, or a folder now: not a save, if it stays so. A file is there whatever its
+            // time (its age is -1 also for a time outside the DOS date's years).
+            if (!LookAtFile(saveFileName)) {
                 if (goneBefore) return false;
                 goneBefore = true;
                 continue;
             }
+            age = FileAge(saveFileName);
         }
         goneBefore = false;
         const OneRead read = ReadFileOnce(saveFileName, bytes, watch);
@@ -186,10 +188,12 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
                   SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad,
                   TextEnd* endAtLoad) {
     if (saveFileName.empty()) return false;
+    // A file is there when the system says so, whatever its time: its age is -1 also for a time
+    // outside the DOS date's years (a file of 1970 or 2200), and its state tells it from others.
+    if (!LookAtFile(saveFileName)) return false;
     // The age is read before the bytes: a save written while we read it then differs from the
     // recorded age, and the next refresh picks it up.
     const std::int32_t age = FileAge(saveFileName);
-    if (age == -1) return false;
     const auto giveUpAt = buffers.watch->Now() + kReadForAtMost;
     return ReadUntilOneVersion(saveFileName, giveUpAt, age, false, saveText, buffers, store,
                                {ageAtLoad, stateAtLoad, endAtLoad});
@@ -206,8 +210,8 @@ PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
     : saveFileName_(std::move(saveFileName)), buffers_(buffers) {
     if (saveFileName_.empty()) return;
     try {
+        if (!LookAtFile(saveFileName_)) return;  // whatever its age, as LoadSaveFile
         age_ = FileAge(saveFileName_);
-        if (age_ == -1) return;
         read_ = std::make_unique<StreamedRead>(saveFileName_, buffers_.raw, kStreamFrom,
                                                *buffers_.watch);
     } catch (...) {
@@ -224,7 +228,7 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
     // stand, nor those a failed scan had appended.
     ClearUnlessKept records(countries);
     if (openError_) std::rethrow_exception(openError_);
-    if (age_ == -1) return std::nullopt;  // no name, or no file there
+    if (!read_) return std::nullopt;  // no name, or no file there
     const auto giveUpAt = buffers_.watch->Now() + kReadForAtMost;
 
     TextEnd loadedEnd;

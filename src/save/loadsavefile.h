@@ -15,10 +15,11 @@
 namespace tovix::save {
 
 // Reads the save file `saveFileName` into `saveText`. Returns false (changing nothing) when the
-// name is empty, no file exists there, the file has no lines or its first line is not the save
-// header. On success, when `store` is given, writes the path as LoadPath in section TOVIX.
-// `ageAtLoad` and `stateAtLoad`, when given, receive the file age read just before the version
-// loaded was read and that version's state; `endAtLoad` where its text ended (TextEnd).
+// name is empty, no file exists there (LookAtFile: whatever its time, so a file of 1970 or 2200
+// loads), the file has no lines or its first line is not the save header. On success, when `store`
+// is given, writes the path as LoadPath in section TOVIX. `ageAtLoad` and `stateAtLoad`, when
+// given, receive the file age read just before the version loaded was read (-1 for a time outside
+// the DOS date's years) and that version's state; `endAtLoad` where its text ended (TextEnd).
 //
 // The rule of the read (see kSettledAfter): a read stands on its own only when the file stayed
 // one version while it was read and its last change lay kSettledAfter (2 s) or more before the
@@ -70,7 +71,8 @@ public:
 private:
     std::string saveFileName_;
     LoadBuffers& buffers_;
-    std::int32_t age_ = -1;  // read before the bytes
+    // Read before the bytes; -1 also for a time outside the DOS date's years.
+    std::int32_t age_ = -1;
     std::exception_ptr openError_;
     // Before the read, so that its memory outlives the thread that reads into it.
     SaveText streamed_;  // the caller's text stays as it is until the load has succeeded

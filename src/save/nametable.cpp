@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "error.h"
-#include "fileage.h"
+#include "filestate.h"
 #include "nativepath.h"
 #include "readfile.h"
 #include "savetext.h"
@@ -219,13 +219,13 @@ std::string NameTablePath(const std::string& appDir) {
 
 std::string FindNameTable(const std::string& appDir, const std::string& savePath) {
     std::string beside = NameTablePath(appDir);
-    if (FileAge(beside) != -1) return beside;
+    if (LookAtFile(beside)) return beside;
     namespace fs = std::filesystem;
     // The program in a folder of its own inside the game's folder (as the Windows download
     // unzips).
     if (const fs::path program = fs::path(appDir).parent_path(); program.has_relative_path()) {
         std::string above = (program.parent_path() / "config" / "text.csv").string();
-        if (FileAge(above) != -1) return above;
+        if (LookAtFile(above)) return above;
     }
     if (savePath.empty()) return {};
     std::error_code ec;
@@ -233,7 +233,7 @@ std::string FindNameTable(const std::string& appDir, const std::string& savePath
     if (ec) save = FileSystemPath(savePath);
     for (fs::path dir = save.lexically_normal().parent_path(); !dir.empty();) {
         std::string table = CorePath(dir / "config" / "text.csv");
-        if (FileAge(table) != -1) return table;
+        if (LookAtFile(table)) return table;
         fs::path parent = dir.parent_path();
         if (parent == dir) break;  // the root
         dir = std::move(parent);
@@ -242,7 +242,7 @@ std::string FindNameTable(const std::string& appDir, const std::string& savePath
 }
 
 void LoadCountryNames(const std::string& path, CountryNames& names) {
-    if (FileAge(path) == -1) return;
+    if (!LookAtFile(path)) return;
     names.Clear();
     std::string bytes;
     ReadWholeFile(path, bytes);

@@ -99,11 +99,10 @@ std::string NameTablePath(const std::string& appDir);
 // empty `savePath` looks beside the program and in the folder above it only.
 std::string FindNameTable(const std::string& appDir, const std::string& savePath);
 
-// Reads the table at `path` into `names`. A missing file (file age -1) is no error and leaves
-// `names` as it was. Raises "Cannot open file %s" or "Cannot read file %s" when the file cannot be
-// read, and
-// "Range check error" when the text runs out before the "REB" line; the entries read until then
-// stay in `names`.
+// Reads the table at `path` into `names`. A missing file (no file there, or a directory) is no
+// error and leaves `names` as it was; a file is there whatever its time. Raises "Cannot open file
+// %s" or "Cannot read file %s" when the file cannot be read, and "Range check error" when the
+// text runs out before the "REB" line; the entries read until then stay in `names`.
 void LoadCountryNames(const std::string& path, CountryNames& names);
 
 // The reading rules on a text already in memory (the file's bytes), which the list keeps.

@@ -70,19 +70,26 @@ private:
     const HistoryStyle& style_;
 };
 
-// Writes `rows` (the header first) in the style's layout. The first `leftColumns` columns are
-// words, at the left of the aligned table; the others are figures, at the right.
-void WriteRows(const std::vector<Row>& rows, std::size_t leftColumns, const HistoryStyle& style,
-               std::string& out) {
+// Writes the rows that `eachRow(line)` hands to `line` one after the other (the header first) in
+// the style's layout, to `sink` as they come. The first `leftColumns` columns are words, at the
+// left of the aligned table; the others are figures, at the right. The aligned table takes the
+// rows twice, first for the widths of its columns, so that no row need be kept.
+template <typename EachRow>
+void WriteRows(EachRow&& eachRow, std::size_t leftColumns, const HistoryStyle& style,
+               TableSink& sink) {
+    PieceWriter writer(sink);
     if (style.layout != HistoryLayout::Aligned) {
         const bool tsv = style.layout == HistoryLayout::Tsv;
-        for (const Row& row : rows) {
+        eachRow([&](const Row& row) {
+            std::string& out = writer.Line();
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i > 0) out += tsv ? '\t' : ',';
                 out += tsv ? TsvField(row[i]) : CsvField(row[i]);
             }
             out += tsv ? "\n" : "\r\n";
-        }
+            writer.EndLine();
+        });
+        writer.Flush();
         return;
     }
     // Characters, not bytes: in UTF-8 the bytes that continue a character do not count.
@@ -92,28 +99,37 @@ void WriteRows(const std::vector<Row>& rows, std::size_t leftColumns, const Hist
             return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         }));
     };
-    std::vector<std::size_t> widths(rows.front().size(), 0);
-    for (const Row& row : rows) {
+    std::vector<std::size_t> widths;
+    eachRow([&](const Row& row) {
+        if (widths.size() < row.size()) widths.resize(row.size(), 0);
         for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], width(row[i]));
-    }
+    });
     const auto writeLine = [&](const Row& fields) {
-        std::string line;
+        std::string& out = writer.Line();
+        const std::size_t start = out.size();
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) line += "  ";
+            if (i > 0) out += "  ";
             const std::size_t pad = widths[i] - width(fields[i]);
-            if (i >= leftColumns) line.append(pad, ' ');
-            line += fields[i];
-            if (i < leftColumns) line.append(pad, ' ');
+            if (i >= leftColumns) out.append(pad, ' ');
+            out += fields[i];
+            if (i < leftColumns) out.append(pad, ' ');
         }
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
+        std::size_t end = out.size();
+        while (end > start && out[end - 1] == ' ') --end;
+        out.resize(end);
         out += '\n';
+        writer.EndLine();
     };
-    writeLine(rows.front());
-    Row rule(widths.size());
-    for (std::size_t i = 0; i < widths.size(); ++i) rule[i].assign(widths[i], '-');
-    writeLine(rule);
-    for (std::size_t r = 1; r < rows.size(); ++r) writeLine(rows[r]);
+    bool header = true;
+    eachRow([&](const Row& row) {
+        writeLine(row);
+        if (!header) return;
+        header = false;
+        Row rule(widths.size());
+        for (std::size_t i = 0; i < widths.size(); ++i) rule[i].assign(widths[i], '-');
+        writeLine(rule);
+    });
+    writer.Flush();
 }
 
 constexpr std::size_t kTagField = 0;  // of a country's fields
@@ -129,33 +145,44 @@ std::string_view HistoryDateSource(const HistorySave& save) {
     return save.gameDate ? "game" : "file";
 }
 
-void WriteHistory(const History& history, const HistoryStyle& style, std::string& out) {
+void WriteHistory(const History& history, const HistoryStyle& style, TableSink& out) {
     const FieldText text(style);
-    std::vector<Row> rows;
     Row header = {"Save", "Date", "Date from",
                   std::string(HeaderText(save::ColumnIndex(save::Column::Tag))),
                   std::string(HeaderText(save::ColumnIndex(save::Column::Country)))};
     const std::size_t leftColumns = header.size();
     for (int col : kFigureColumns) header.emplace_back(HeaderText(col));
-    rows.push_back(std::move(header));
-    for (const HistorySave& save : history.Saves()) {
-        const std::string shown = text.Path(save.shown);
-        const std::string date = HistoryDateText(save);
-        for (const HistoryCountry& country : save.countries) {
-            Row row = {shown, date, std::string(HistoryDateSource(save)), text.Save(country.tag),
-                       text.Save(country.name)};
-            const save::TCountryRec rec = country.Record();
-            for (int col : kFigureColumns) {
-                row.push_back(text.Save(CellText(rec, col, style.decimalSymbol)));
+    // Each line is made as it is written, in a row whose texts keep their memory from one line to
+    // the next: the history of many saves costs its figures and a line, not its whole text.
+    const auto eachRow = [&](const auto& line) {
+        line(header);
+        Row row(header.size());
+        for (const HistorySave& save : history.Saves()) {
+            row[0] = text.Path(save.shown);
+            row[1] = HistoryDateText(save);
+            row[2] = HistoryDateSource(save);
+            for (const HistoryCountry& country : save.countries) {
+                row[leftColumns - 2] = text.Save(country.tag);
+                row[leftColumns - 1] = text.Save(country.name);
+                const save::TCountryRec rec = country.Record();
+                for (std::size_t i = 0; i < kFigureColumns.size(); ++i) {
+                    row[leftColumns + i] =
+                        text.Save(CellText(rec, kFigureColumns[i], style.decimalSymbol));
+                }
+                line(row);
             }
-            rows.push_back(std::move(row));
         }
-    }
-    WriteRows(rows, leftColumns, style, out);
+    };
+    WriteRows(eachRow, leftColumns, style, out);
+}
+
+void WriteHistory(const History& history, const HistoryStyle& style, std::string& out) {
+    StringSink sink(out);
+    WriteHistory(history, style, sink);
 }
 
 void WriteHistoryColumn(const History& history, int column, const HistoryStyle& style,
-                        std::string& out) {
+                        TableSink& out) {
     const FieldText text(style);
     const std::vector<HistorySave>& saves = history.Saves();
     Row header = {std::string(HeaderText(save::ColumnIndex(save::Column::Tag))),
@@ -184,7 +211,17 @@ void WriteHistoryColumn(const History& history, int column, const HistoryStyle& 
                 text.Save(CellText(country.Record(), column, style.decimalSymbol));
         }
     }
-    WriteRows(rows, leftColumns, style, out);
+    WriteRows(
+        [&rows](const auto& line) {
+            for (const Row& row : rows) line(row);
+        },
+        leftColumns, style, out);
+}
+
+void WriteHistoryColumn(const History& history, int column, const HistoryStyle& style,
+                        std::string& out) {
+    StringSink sink(out);
+    WriteHistoryColumn(history, column, style, sink);
 }
 
 }  // namespace tovix::table

@@ -153,6 +153,12 @@ void AppendLine(const Format& format, const std::array<std::string, N>& fields, 
 
 }  // namespace
 
+void PieceWriter::Flush() {
+    if (pending_.empty()) return;
+    sink_.Write(pending_);
+    pending_.clear();
+}
+
 const Fields& HeaderFields() {
     static const Fields header = [] {
         Fields fields;
@@ -271,26 +277,6 @@ void EachLine(const save::CountryList& countries, const TableChanges& changes, c
     }
     for (const save::TCountryRec& rec : changes.Disappeared()) line(GoneRowFields(rec));
 }
-
-// Gathers whole lines and hands them to the sink about kSinkPiece bytes at a time.
-class PieceWriter {
-public:
-    explicit PieceWriter(TableSink& sink) : sink_(sink) {}
-    // Where the next line is appended; EndLine once it is whole.
-    std::string& Line() { return pending_; }
-    void EndLine() {
-        if (pending_.size() >= kSinkPiece) Flush();
-    }
-    void Flush() {
-        if (pending_.empty()) return;
-        sink_.Write(pending_);
-        pending_.clear();
-    }
-
-private:
-    TableSink& sink_;
-    std::string pending_;
-};
 
 // The table of `source` (a list, or a list and its changes) as TSV or CSV.
 template <typename Format, typename... Source>

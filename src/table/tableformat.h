@@ -41,6 +41,23 @@ public:
 };
 inline constexpr std::size_t kSinkPiece = std::size_t{64} << 10;
 
+// Gathers whole lines and hands them to a sink about kSinkPiece bytes at a time.
+class PieceWriter {
+public:
+    explicit PieceWriter(TableSink& sink) : sink_(sink) {}
+    // Where the next line is appended; EndLine once it is whole.
+    std::string& Line() { return pending_; }
+    void EndLine() {
+        if (pending_.size() >= kSinkPiece) Flush();
+    }
+    // Hands on what is gathered; call it once the last line is whole.
+    void Flush();
+
+private:
+    TableSink& sink_;
+    std::string pending_;
+};
+
 // The sink that appends to a string.
 class StringSink final : public TableSink {
 public:

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLockFile>
 #include <QSettings>
 #include <QStringList>
 #include <filesystem>
 #include <functional>
 
+#include "app/qtservices.h"
+#include "lockholder.h"
 #include "support/asnobody.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
@@ -72,6 +75,42 @@ TEST_F(RegIniTest, StoringTheValueItHoldsLeavesTheFileAlone) {
     regIni.WriteString("TOVIX", "LoadPath", "/saves/b.eug");
     EXPECT_EQ(dir.Read("tovix.ini").find("; kept"), std::string::npos);
     EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", ""), "/saves/b.eug");
+}
+
+// A store never waits long for a lock that another program holds, nor takes it away, however long
+// it is held: it fails at once after a short wait, and then after one look, each time with the
+// same message (which the window shows once). A read does not wait at all. Once the lock is let
+// go, or left behind by a program that has ended, the next store succeeds.
+TEST_F(RegIniTest, ALockHeldByAnotherProgramIsNeverWaitedForLongNorTakenAway) {
+    const QString lockFile = IniFile() + QStringLiteral(".lock");
+    const std::string locked =
+        "The last folder could not be stored: another program holds the "
+        "settings lock " +
+        CorePath(lockFile);
+    RegIni regIni(IniFile());
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/a.eug");
+    {
+        LockHolder holder(lockFile);
+        ASSERT_EQ(holder.Said(), "locked");
+        EXPECT_EQ(regIni.ReadString("TOVIX", "LoadPath", ""), "/saves/a.eug");
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_THROW_MSG(regIni.WriteString("TOVIX", "LoadPath", "/saves/b.eug"), locked);
+        }
+        EXPECT_EQ(RegIni(IniFile()).ReadString("TOVIX", "LoadPath", ""), "/saves/a.eug");
+        qint64 pid = 0;
+        ASSERT_TRUE(QLockFile(lockFile).getLockInfo(&pid, nullptr, nullptr));
+        EXPECT_EQ(pid, holder.Pid()) << "the holder's lock was taken away";
+        holder.Release();
+    }
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/b.eug");
+    EXPECT_EQ(RegIni(IniFile()).ReadString("TOVIX", "LoadPath", ""), "/saves/b.eug");
+
+    LockHolder crashed(lockFile);
+    ASSERT_EQ(crashed.Said(), "locked");
+    crashed.Kill();
+    regIni.WriteString("TOVIX", "LoadPath", "/saves/c.eug");
+    EXPECT_EQ(RegIni(IniFile()).ReadString("TOVIX", "LoadPath", ""), "/saves/c.eug");
+    EXPECT_FALSE(fs::exists(FileSystemPath(lockFile)));
 }
 
 #ifndef _WIN32

@@ -33,9 +33,11 @@
 #include <sstream>
 
 #include "app/commandline.h"
+#include "app/qtservices.h"
 #include "app/statuspanel.h"
 #include "app/taboutform.h"
 #include "support/savebuilder.h"
+#include "lockholder.h"
 #include "windowtest.h"
 #include "support/scriptedprompts.h"
 #include "support/tempdir.h"
@@ -188,6 +190,35 @@ TEST_F(MainFormTest, RebuildsOnlyWhenTheSaveChanged) {
     form->findChild<QLabel*>("StatusPanel0")->setText("marker");
     Open(save);
     EXPECT_EQ(form->StatusText(), "Finished!");
+}
+
+// A save whose time the file age cannot hold (before 1980 or after 2107: an archive that kept no
+// times, a clock set wrong) opens, stays as it is while unchanged, and rebuilds when it changes,
+// also when the time is set back to the same moment; the history keeps its time as it is.
+TEST_F(MainFormTest, ASaveOfAnyTimeOpensAndRebuildsWhenItChanges) {
+    using std::chrono::seconds;
+    for (const std::int64_t since1970 : {0LL, 315489600LL, 4354862400LL, 7258118400LL}) {
+        SCOPED_TRACE(since1970);
+        const auto time =
+            std::chrono::file_clock::from_sys(std::chrono::sys_time<seconds>(seconds(since1970)));
+        const std::string name = "timeless-" + std::to_string(since1970) + ".eug";
+        const std::string save = dir.Write(name, Save({{"SWE", "1"}}));
+        fs::last_write_time(save, time);
+        Open(save);
+        ASSERT_EQ(Column(1), (QStringList{"SWE"}));
+        EXPECT_EQ(form->Cycle().LoadedFileAge(), -1);
+        EXPECT_EQ(form->Cycle().History().Saves().back().fileTime, since1970 * 1'000'000'000);
+
+        form->findChild<QLabel*>("StatusPanel0")->setText("marker");
+        Trigger("btnRefresh");
+        EXPECT_EQ(form->StatusText(), "marker");
+
+        dir.Write(name, Save({{"SWE", "1"}, {"DAN", "2"}}));
+        fs::last_write_time(save, time);
+        Trigger("btnRefresh");
+        EXPECT_EQ(Column(1), (QStringList{"DAN", "SWE"}));
+        EXPECT_EQ(form->Cycle().History().Saves().size(), 2u);
+    }
 }
 
 TEST_F(MainFormTest, ASaveWrittenDuringTheRebuildIsPickedUpByTheNextRefresh) {
@@ -487,6 +518,36 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLo
                                            QLatin1Char('/')));
         EXPECT_EQ(prompts.errors.size(), 1);
     }
+}
+
+// Another program that holds the settings file's lock (a second Tovix in the middle of a store)
+// never blocks the window: the tables are shown, the failed store is reported once in the run,
+// and once the lock is let go the next save that loads is stored.
+TEST_F(MainFormTest, ASettingsLockHeldByAnotherProgramNeverBlocksAndIsReportedOnce) {
+    fs::create_directories(dir.Path() / "settings");
+    const QString lockFile = iniFile + QStringLiteral(".lock");
+    const std::string a = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
+    const std::string b = dir.Write("saves/b.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
+    LockHolder holder(lockFile);
+    ASSERT_EQ(holder.Said(), "locked");
+    Open(a);
+    EXPECT_EQ(form->Model()->rowCount(), 1);
+    const QStringList reported = {QString::fromStdString(
+        "The last folder could not be stored: another program holds the settings lock " +
+        CorePath(lockFile) + ".")};
+    EXPECT_EQ(prompts.errors, reported);
+    Open(b);
+    EXPECT_EQ(form->Model()->rowCount(), 2);
+    Trigger("btnRefresh");
+    Activate();
+    EXPECT_EQ(prompts.errors, reported);
+    EXPECT_EQ(StoredPath(), "");
+
+    holder.Release();
+    Open(a);
+    EXPECT_EQ(form->Model()->rowCount(), 1);
+    EXPECT_EQ(StoredPath(), QString::fromStdString(a));
+    EXPECT_EQ(prompts.errors, reported);
 }
 
 #ifndef _WIN32

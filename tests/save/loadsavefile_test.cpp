@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "save/fileage.h"
+#include "save/nametable.h"
 #include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
@@ -298,6 +300,55 @@ TEST_F(LoadAndScanTest, GivesWhatALoadAndAScanGive) {
     ExpectSame("empty", "");
     const std::string nowhere = (dir.Path() / "nowhere.eug").string();
     EXPECT_EQ(Run(nowhere, true), Run(nowhere, false));
+}
+
+// A file is there when the system says so: a save or a name table whose time lies outside the
+// years a DOS date holds (an archive that kept no times, a clock set wrong) loads, read plainly
+// and as it arrives, and the version read is told by its state, whose time is the file's own.
+TEST_F(LoadAndScanTest, ASaveOrNameTableIsThereWhateverItsTime) {
+    namespace fs = std::filesystem;
+    using std::chrono::seconds;
+    const std::pair<const char*, std::int64_t> times[] = {
+        {"1970-01-01 00:00 UTC", 0},
+        {"1979-12-31 12:00 UTC", 315489600},
+        {"2108-01-01 12:00 UTC", 4354862400},
+        {"2200-01-01 00:00 UTC", 7258118400},
+    };
+    const std::string small = testing::SaveWith({{.tag = "AAA"}, {.tag = "BBB"}});
+    const std::string large = LargeSave();
+    for (const auto& [when, since1970] : times) {
+        SCOPED_TRACE(when);
+        const auto fileTime =
+            std::chrono::file_clock::from_sys(std::chrono::sys_time<seconds>(seconds(since1970)));
+        for (const std::string* save : {&small, &large}) {
+            const std::string path = dir.Write("timeless.eug", *save);
+            fs::last_write_time(path, fileTime);
+            EXPECT_EQ(FileAge(path), -1) << "the DOS date cannot hold the time";
+            const Outcome plain = Run(path, false);
+            EXPECT_TRUE(plain.loaded) << plain.error;
+            EXPECT_EQ(Run(path, true), plain);
+            EXPECT_EQ(plain.records.size(), save == &small ? 2u : 12000u);
+            EXPECT_EQ(plain.age, -1);
+
+            LoadBuffers buffers;
+            SaveText text;
+            CountryList countries;
+            FileState state;
+            const ScanContext ctx{names, marks, progress};
+            ASSERT_TRUE(
+                PendingLoad(path, buffers).Scan(text, countries, ctx, nullptr, nullptr, &state));
+            EXPECT_EQ(state.written, since1970 * 1'000'000'000);
+        }
+        const std::string table =
+            dir.Write("config/text.csv", "MIN;Ming;x\r\nAAA;Alpha;x\r\nREB;Rebels;x\r\n");
+        fs::last_write_time(table, fileTime);
+        EXPECT_EQ(fs::path(FindNameTable((dir.Path() / "program" / "").string(),
+                                         (dir.Path() / "timeless.eug").string())),
+                  fs::path(table));
+        CountryNames read;
+        LoadCountryNames(table, read);
+        EXPECT_EQ(std::string_view(read.Lookup("AAA")), "Alpha");
+    }
 }
 
 // A writer that writes a save in steps at set times, and pauses between them, as a game may. Its

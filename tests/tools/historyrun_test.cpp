@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,38 @@ TEST_F(HistoryRunTest, ASaveWithoutAGameDateOrdersAllByFileTimeAndSaysSo) {
                          " has no game date\n");
 }
 
+// Saves and a name table whose times a DOS date cannot hold are there all the same: each save
+// prints its table, and the history orders them by those times and shows each as it is.
+TEST_F(HistoryRunTest, SavesAndNamesOfAnyTimeAreReadAndShowTheirTimes) {
+    using std::chrono::seconds;
+    const auto setTime = [](const std::string& path, std::int64_t since1970) {
+        std::filesystem::last_write_time(
+            path,
+            std::chrono::file_clock::from_sys(std::chrono::sys_time<seconds>(seconds(since1970))));
+    };
+    setTime((dir.Path() / "config" / "text.csv").string(), 0);
+    // 2200, 1970, 2108 and 1979, given in that order.
+    const std::int64_t times[] = {7258118400, 0, 4354862400, 315489600};
+    Args args = {"--history", "--column", "bb", "--tsv"};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        const std::string path = Write("s" + std::to_string(i) + ".eug",
+                                       Save("", {{.tag = "AAA", .badboy = std::to_string(i)}}), 0);
+        setTime(path, times[i]);
+        const Result one = Run({"--tsv", path});
+        EXPECT_EQ(one.status, kExitOk) << one.err;
+        EXPECT_NE(one.out.find("AAA\tAlph\xE9\t"), std::string::npos) << one.out;
+        args.push_back(path);
+    }
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const auto shown = [&](std::size_t i) {
+        return "\ts" + std::to_string(i) + ".eug " + save::LocalTimeText(times[i] * 1'000'000'000) +
+               " (file)";
+    };
+    EXPECT_EQ(r.out, "Tag\tCountry" + shown(1) + shown(3) + shown(2) + shown(0) +
+                         "\nAAA\tAlph\xE9\t1\t3\t2\t0\n");
+}
+
 TEST_F(HistoryRunTest, OneFigureAsAWideTableWithAColumnPerSave) {
     const std::string a = Write("one/autosave.eug",
                                 Save("year = 1650 month = 1 day = 1",
@@ -153,6 +186,67 @@ TEST_F(HistoryRunTest, TheAlignedHistoryIsInTheTerminalsCharacterSet) {
         "-----  ---------  -----  -----\n"
         "a.eug  1650-01-01  game       AAA  Alph\xC3\xA9     3       121    15,3     2,50 %     5  "
         "    4         -1      2      3\n");
+}
+
+// Records each piece the program hands on.
+class PieceSink final : public TableSink {
+public:
+    void Write(std::string_view lines) override { pieces.emplace_back(lines); }
+    std::vector<std::string> pieces;
+};
+
+// A history goes out as it is written, whole lines a piece at a time, in every form and format:
+// the memory of a line or two beside the saves' figures, however many saves and countries, and
+// the same text as written at once.
+TEST_F(HistoryRunTest, EveryFormHandsOnWholeLinesAPieceAtATime) {
+    std::vector<testing::CountryLines> countries;
+    for (int i = 0; i < 300; ++i) {
+        countries.push_back({.tag = "T" + std::to_string(i), .badboy = std::to_string(i)});
+    }
+    // Long names, from the name table, make long lines: some 250 KB for the long form.
+    std::string names = "MIN;Ming;x\r\n";
+    for (int i = 0; i < 300; ++i) {
+        names += "T" + std::to_string(i) + ";" + std::string(200, static_cast<char>('a' + i % 26)) +
+                 ";x\r\n";
+    }
+    names += "REB;Rebels;x\r\n";
+    dir.Write("config/text.csv", names);
+    Args saves;
+    for (int s = 0; s < 3; ++s) {
+        saves.push_back(
+            Write("s" + std::to_string(s) + ".eug",
+                  Save("year = " + std::to_string(1650 + s) + " month = 1 day = 1", countries), 1));
+    }
+    const Args forms[] = {{"--tsv"}, {"--csv"}, {}, {"--utf8"}, {"--column", "bb"}};
+    for (const Args& form : forms) {
+        Args args = {"--history"};
+        args.insert(args.end(), form.begin(), form.end());
+        args.insert(args.end(), saves.begin(), saves.end());
+        SCOPED_TRACE(args.size() > 1 ? args[1] : "aligned");
+        const Environment env{dir.Path().string() + "/", ',', TerminalText::CodePage,
+                              [](std::string_view utf8) { return std::string(utf8); }};
+        PieceSink sink;
+        std::string err;
+        ASSERT_EQ(RunCommandLine(args, env, sink, err), kExitOk) << err;
+        std::string whole;
+        ASSERT_EQ(RunCommandLine(args, env, whole, err), kExitOk) << err;
+        std::size_t longestLine = 0;
+        for (std::size_t at = 0, end; (end = whole.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            longestLine = std::max(longestLine, end + 1 - at);
+        }
+        if (form.size() < 2) {
+            EXPECT_GT(sink.pieces.size(), 2u);
+            EXPECT_GT(whole.size(), 900u * 200u);
+        }
+        std::string joined;
+        for (const std::string& piece : sink.pieces) {
+            EXPECT_LT(piece.size(), kSinkPiece + longestLine);
+            EXPECT_EQ(piece.back(), '\n');
+            joined += piece;
+        }
+        EXPECT_EQ(joined, whole);
+    }
 }
 
 TEST(HistoryOptionsTest, TakesTheSavesAndAFigureColumn) {

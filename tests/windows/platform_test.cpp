@@ -90,6 +90,34 @@ TEST(WindowsFileAge, IsTheLocalLastWriteTimeAsDosDateAndTime) {
     EXPECT_EQ(save::FileAge((dir.Path() / "no-folder" / "a.eug").string()), -1);
 }
 
+// A save and a name table whose last-write times the file age cannot hold are there all the same:
+// the save loads with its own time in its state, and the name table is found and read.
+TEST(WindowsFileAge, AFileOfATimeTheAgeCannotHoldIsThereAllTheSame) {
+    TempDir dir;
+    const std::string file = dir.Write("a.eug", testing::SaveWith({{.tag = "AAA"}}));
+    const std::string table =
+        dir.Write("config\\text.csv", "MIN;Ming;x\r\nAAA;Alpha;x\r\nREB;R;x\r\n");
+    const WORD years[] = {1970, 1979, 2108, 2200};
+    for (const WORD year : years) {
+        SCOPED_TRACE(year);
+        SetLocalWriteTime(file, year, year == 1979 ? 12 : 1, year == 1979 ? 31 : 1, 12, 0, 0);
+        SetLocalWriteTime(table, year, 6, 1, 12, 0, 0);
+        EXPECT_EQ(save::FileAge(file), -1);
+        save::SaveText text;
+        save::LoadBuffers buffers;
+        std::int32_t age = 0;
+        save::FileState state;
+        ASSERT_TRUE(save::LoadSaveFile(file, text, buffers, nullptr, &age, &state));
+        EXPECT_EQ(age, -1);
+        EXPECT_EQ(state, save::LookAtFile(file));
+        EXPECT_EQ(save::LocalTimeText(state.written).substr(0, 4), std::to_string(year));
+        EXPECT_EQ(save::FindNameTable(dir.Path().string() + "\\", ""), table);
+        save::CountryNames names;
+        save::LoadCountryNames(table, names);
+        EXPECT_EQ(std::string_view(names.Lookup("AAA")), "Alpha");
+    }
+}
+
 // The folder of this test program, where the build puts tovix_holdopen.exe.
 std::string OwnFolder() {
     char buffer[MAX_PATH];

@@ -311,7 +311,6 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
     }
 
     HistoryStyle style;
-    std::string table;
     switch (options.format) {
         case Format::Tsv:
         case Format::Csv:
@@ -326,19 +325,21 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
                                  : TextEncoding::Utf8;
             break;
     }
-    if (options.historyColumn) {
-        WriteHistoryColumn(history, *options.historyColumn, style, table);
-    } else {
-        WriteHistory(history, style, table);
-    }
+    // Written as it is made, in pieces of whole lines, each converted on its own: the aligned
+    // table ends its lines as the system's texts do, and goes to a terminal of another character
+    // set converted from UTF-8.
+    TextSink text(out, env);
+    TableSink& lines = options.format == Format::Aligned ? static_cast<TableSink&>(text) : out;
+    std::optional<ConvertingSink> converted;
     if (options.format == Format::Aligned && !options.utf8 &&
         env.terminal == TerminalText::CodePage && env.utf8ToTerminal) {
-        table = env.utf8ToTerminal(table);
+        converted.emplace(lines, env.utf8ToTerminal);
     }
-    if (options.format == Format::Aligned) {
-        TextSink(out, env).Write(table);
+    TableSink& sink = converted ? static_cast<TableSink&>(*converted) : lines;
+    if (options.historyColumn) {
+        WriteHistoryColumn(history, *options.historyColumn, style, sink);
     } else {
-        out.Write(table);
+        WriteHistory(history, style, sink);
     }
     return status;
 }

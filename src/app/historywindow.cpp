@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,7 +62,6 @@ HistoryWindow::HistoryWindow(const table::History& history, const save::TagSet& 
     column->addLayout(bottom);
     SetAdding(false);
     resize(720, 460);
-    Redraw();
 }
 
 void HistoryWindow::AddCommands(QAction* addSaves, QAction* exportHistory) {
@@ -97,12 +97,22 @@ void HistoryWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void HistoryWindow::showEvent(QShowEvent* event) {
+    if (outOfDate_) Redraw();
+    QWidget::showEvent(event);
+}
+
 void HistoryWindow::Redraw(char decimalSymbol) {
     decimalSymbol_ = decimalSymbol;
     Redraw();
 }
 
 void HistoryWindow::Redraw() {
+    // The series of a large history take a while (every country of every save): a hidden
+    // window draws them only when it is shown.
+    outOfDate_ = !isVisible();
+    if (outOfDate_) return;
+    ++seriesComputed_;
     const int column = FigureColumn();
     const QString figure = QString::fromLatin1(table::HeaderText(column));
     const std::vector<table::HistorySave>& saves = history_.Saves();

@@ -28,6 +28,8 @@ public:
     HistoryWindow(const table::History& history, const save::TagSet& marked, QWidget* parent);
 
     // Draws the history again: after a point was added, a mark changed or the decimal symbol.
+    // While the window is hidden, the chart only notes that it is out of date and is drawn
+    // when the window is shown.
     void Redraw(char decimalSymbol);
     // Buttons for the main window's commands on the history.
     void AddCommands(QAction* addSaves, QAction* exportHistory);
@@ -38,12 +40,15 @@ public:
     QComboBox* FigureBox() const { return figureBox_; }
     // The grid column of the figure shown.
     int FigureColumn() const;
+    // How often the chart's series have been computed.
+    int SeriesComputed() const { return seriesComputed_; }
 
 signals:
     void CancelRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Redraw();
@@ -52,6 +57,8 @@ private:
     const save::TagSet& marked_;
     char decimalSymbol_ = '.';
     bool adding_ = false;
+    bool outOfDate_ = true;  // the history, the marks or the symbol changed while hidden
+    int seriesComputed_ = 0;
     QComboBox* figureBox_ = nullptr;
     view::HistoryChart* chart_ = nullptr;
     QLabel* progress_ = nullptr;

@@ -57,10 +57,12 @@ constexpr const ColumnFacts& FactsOf(save::Column column) {
     return kColumns[static_cast<std::size_t>(save::ColumnIndex(column))];
 }
 
-// Whether `column` shows a figure whose change between two tables is shown.
+// Whether `column` shows a figure whose change between two tables is shown. It reads the
+// column table by index, never comparing a pointer into it with null: GCC with
+// -fsanitize=undefined does not take such a comparison as a constant expression.
 constexpr bool IsFigure(int column) {
-    const ColumnFacts* facts = FactsOf(column);
-    return facts != nullptr && facts->figure;
+    return column >= 0 && column < save::kColumnCount &&
+           kColumns[static_cast<std::size_t>(column)].figure;
 }
 
 constexpr int FigureCount() {

@@ -2,8 +2,8 @@
 #include "table/historychart.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace tovix::table {
 
@@ -25,20 +25,28 @@ std::vector<HistorySeries> ChartSeries(const History& history, int column,
     // As the cell shows it: a share as a percentage.
     const double scale = FactsOf(column)->percent ? 100 : 1;
 
-    // Every country of the history, in the order they first appear.
+    // Every country of the history, in the order they first appear. The tags are looked up as
+    // views of the history's own strings, and the name of a series is taken once, from the
+    // latest save that lists it.
     std::vector<HistorySeries> all;
-    std::map<std::string, std::size_t> seriesOf;
+    std::vector<const HistoryCountry*> latestOf;
+    std::unordered_map<std::string_view, std::size_t> seriesOf;
+    seriesOf.reserve(saves.back().countries.size());
     for (std::size_t s = 0; s < saves.size(); ++s) {
-        std::set<std::string> seen;
         for (const HistoryCountry& country : saves[s].countries) {
-            if (!seen.insert(country.tag).second) continue;  // a tag listed twice: the first
             auto [at, added] = seriesOf.try_emplace(country.tag, all.size());
-            if (added) all.push_back({country.tag, {}, {}});
+            if (added) {
+                all.push_back({country.tag, {}, {}});
+                latestOf.push_back(nullptr);
+            }
             HistorySeries& series = all[at->second];
-            series.name = country.name;
+            // A tag listed twice in one save: the first.
+            if (!series.points.empty() && series.points.back().save == s) continue;
+            latestOf[at->second] = &country;
             series.points.push_back({s, scale * country.figures[static_cast<std::size_t>(figure)]});
         }
     }
+    for (std::size_t i = 0; i < all.size(); ++i) all[i].name = latestOf[i]->name;
 
     const std::size_t latest = saves.size() - 1;
     const auto inLatest = [latest](const HistorySeries& s) {

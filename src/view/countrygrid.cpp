@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -140,26 +139,16 @@ void CountryGrid::ShowTable(const save::CountryList& countries, char decimalSymb
     }
 }
 
-std::vector<int> CountryGrid::NthOfTag() const {
-    std::vector<int> nth(static_cast<std::size_t>(model_->TableRowCount()));
-    std::unordered_map<std::string, int> seen;
-    for (int t = 0; t < model_->TableRowCount(); ++t) {
-        nth[static_cast<std::size_t>(t)] = seen[model_->TableRecord(t).Tag]++;
-    }
-    return nth;
-}
-
 std::vector<CountryGrid::CountryCell> CountryGrid::CountryCells(
     const QModelIndexList& indexes) const {
     std::vector<CountryCell> cells;
-    if (indexes.isEmpty()) return cells;
-    const std::vector<int> nth = NthOfTag();
     cells.reserve(static_cast<std::size_t>(indexes.size()));
     for (const QModelIndex& index : indexes) {
         const long long t = model_->SourceRow(index.row());
         if (t < 0 || t >= model_->TableRowCount()) continue;
-        const auto at = static_cast<std::size_t>(t);
-        cells.push_back({model_->TableRecord(static_cast<int>(t)).Tag, nth[at], index.column()});
+        const int tableRow = static_cast<int>(t);
+        cells.push_back(
+            {model_->TableRecord(tableRow).Tag, model_->NthOfTag(tableRow), index.column()});
     }
     return cells;
 }
@@ -167,21 +156,10 @@ std::vector<CountryGrid::CountryCell> CountryGrid::CountryCells(
 void CountryGrid::PickCountryCells(const std::vector<CountryCell>& selected,
                                    const std::vector<CountryCell>& current) {
     if (selected.empty() && current.empty()) return;
-    // Where each country is shown now: its tag and how-many-th, to the row.
-    std::map<std::pair<std::string, int>, int> rowOf;
-    std::vector<int> shownRow(static_cast<std::size_t>(model_->TableRowCount()), -1);
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        const long long t = model_->SourceRow(row);
-        if (t >= 0 && t < model_->TableRowCount()) shownRow[static_cast<std::size_t>(t)] = row;
-    }
-    const std::vector<int> nth = NthOfTag();
-    for (int t = 0; t < model_->TableRowCount(); ++t) {
-        const auto at = static_cast<std::size_t>(t);
-        if (shownRow[at] >= 0) rowOf[{model_->TableRecord(t).Tag, nth[at]}] = shownRow[at];
-    }
+    // Where each country is shown now, looked up by its tag and how-many-th.
     const auto indexOf = [&](const CountryCell& cell) {
-        const auto found = rowOf.find({cell.tag, cell.nth});
-        return found == rowOf.end() ? QModelIndex() : model_->index(found->second, cell.column);
+        const int row = model_->ShownRow(model_->TableRowOf(cell.tag, cell.nth));
+        return row < 0 ? QModelIndex() : model_->index(row, cell.column);
     };
     // The cells of one row next to each other become one range.
     std::set<std::pair<int, int>> cells;  // row, column

@@ -99,8 +99,6 @@ private:
         int column = 0;
         friend bool operator==(const CountryCell&, const CountryCell&) = default;
     };
-    // For each country of the table, the how-many-th record of its tag it is.
-    std::vector<int> NthOfTag() const;
     // The country cells of the shown cells `indexes`, in their order.
     std::vector<CountryCell> CountryCells(const QModelIndexList& indexes) const;
     // Selects `selected` and makes `current` the current cell, where their countries are shown.

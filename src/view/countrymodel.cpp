@@ -2,6 +2,7 @@
 #include "countrymodel.h"
 
 #include <string>
+#include <utility>
 
 #include "table/columns.h"
 #include "view/textcodec.h"
@@ -79,6 +80,8 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
         }
     }
     const QString tagHeaderTip = changes ? GoneTip(*changes) : QString();
+    TagIndex tags = std::move(spareTags_);
+    IndexTags(table, shown, tags);
 
     const int before = static_cast<int>(rows_.size());
     const int after = static_cast<int>(shown.size());
@@ -86,6 +89,7 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
         table_.swap(table);
         previous_.swap(previous);
         rows_.swap(shown);
+        std::swap(tags_, tags);
         decimalSymbol_ = decimalSymbol;
     };
     if (after > before) {
@@ -101,6 +105,7 @@ void CountryModel::Fill(const save::CountryList& countries, char decimalSymbol,
     }
     spareTable_ = std::move(table);
     sparePrevious_ = std::move(previous);
+    spareTags_ = std::move(tags);
     // Every row that a fill writes is repainted, also where its text did not change.
     if (after > 0) emit dataChanged(index(0, 0), index(after - 1, save::kColumnCount - 1));
     if (tagHeaderTip != tagHeaderTip_) {
@@ -123,6 +128,71 @@ QString CountryModel::TableText(int tableRow, int column) const {
         return {};
     }
     return DecodeSystemText(table::CellText(TableRecord(tableRow), column, decimalSymbol_));
+}
+
+namespace {
+
+// FNV-1a: tags are a few bytes, for which it is quicker than std::hash's.
+std::size_t TagHash(std::string_view tag) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : tag) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+std::size_t CountryModel::SlotOf(const TagIndex& index, const std::vector<Row>& table,
+                                 std::string_view tag) {
+    const std::size_t mask = index.first.size() - 1;
+    for (std::size_t slot = TagHash(tag) & mask;; slot = (slot + 1) & mask) {
+        const std::int32_t first = index.first[slot];
+        if (first < 0 || table[static_cast<std::size_t>(first)].rec.Tag == tag) return slot;
+    }
+}
+
+void CountryModel::IndexTags(const std::vector<Row>& table, const std::vector<std::size_t>& rows,
+                             TagIndex& index) {
+    std::size_t size = 16;
+    while (size < 2 * table.size()) size *= 2;
+    index.first.assign(size, -1);
+    index.next.assign(table.size(), -1);
+    index.nth.assign(table.size(), 0);
+    index.shown.assign(table.size(), -1);
+    // The last row of each tag so far, by slot, to link the next one to it.
+    std::vector<std::int32_t> last(size, -1);
+    for (std::size_t t = 0; t < table.size(); ++t) {
+        const std::size_t slot = SlotOf(index, table, table[t].rec.Tag);
+        const auto row = static_cast<std::int32_t>(t);
+        if (index.first[slot] < 0) {
+            index.first[slot] = row;
+        } else {
+            const auto before = static_cast<std::size_t>(last[slot]);
+            index.next[before] = row;
+            index.nth[t] = index.nth[before] + 1;
+        }
+        last[slot] = row;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        index.shown[rows[r]] = static_cast<std::int32_t>(r);
+}
+
+int CountryModel::TableRowOf(std::string_view tag, int nth) const {
+    if (table_.empty() || nth < 0) return -1;
+    std::int32_t row = tags_.first[SlotOf(tags_, table_, tag)];
+    for (; row >= 0 && nth > 0; --nth) row = tags_.next[static_cast<std::size_t>(row)];
+    return row;
+}
+
+int CountryModel::NthOfTag(int tableRow) const {
+    if (tableRow < 0 || tableRow >= TableRowCount()) return 0;
+    return tags_.nth[static_cast<std::size_t>(tableRow)];
+}
+
+int CountryModel::ShownRow(int tableRow) const {
+    if (tableRow < 0 || tableRow >= TableRowCount()) return -1;
+    return tags_.shown[static_cast<std::size_t>(tableRow)];
 }
 
 long long CountryModel::SourceRow(int row) const {

@@ -68,6 +68,14 @@ public:
     char DecimalSymbol() const { return decimalSymbol_; }
     // The position in the country list of the country in `row`, or -1 for no row.
     long long SourceRow(int row) const;
+    // A country named by its tag and how many countries of that tag stand before it in the
+    // table (0 for the first): its table row, or -1 for none. A lookup, whatever the table's
+    // size; the index behind it is written by each fill.
+    int TableRowOf(std::string_view tag, int nth) const;
+    // How many countries of the same tag stand before table row `tableRow` (0 outside).
+    int NthOfTag(int tableRow) const;
+    // The row that shows table row `tableRow`, or -1 where the filter hides it (or outside).
+    int ShownRow(int tableRow) const;
 
     // The font of the grid: Arial, 11 pixels, bold. Rows of countries that are not major powers
     // are drawn in its regular weight.
@@ -94,12 +102,29 @@ private:
     // How `column` of `row` moved since the previous table.
     table::FigureChange ChangeIn(const Row& row, int column) const;
 
+    // The countries of a table by tag, for TableRowOf and NthOfTag: an open-addressing table of
+    // the first row of each tag, each row linked to the next of its tag; and the shown row of
+    // each table row.
+    struct TagIndex {
+        std::vector<std::int32_t> first;  // by slot (twice the rows or more): a row, or -1
+        std::vector<std::int32_t> next;   // per table row: the next of its tag, or -1
+        std::vector<std::int32_t> nth;    // per table row: the countries of its tag before it
+        std::vector<std::int32_t> shown;  // per table row: its shown row, or -1
+    };
+    static void IndexTags(const std::vector<Row>& table, const std::vector<std::size_t>& rows,
+                          TagIndex& index);
+    // The slot of `tag` in `index.first`: its own, or the free one where it would go.
+    static std::size_t SlotOf(const TagIndex& index, const std::vector<Row>& table,
+                              std::string_view tag);
+
     std::vector<Row> table_;                   // every country, in list order
     std::vector<save::TCountryRec> previous_;  // the previous figures of the changed rows
     std::vector<std::size_t> rows_;            // the rows shown: positions in table_
+    TagIndex tags_;                            // of table_ and rows_
     // The memory of the rows before the last fill, which the next fill writes into.
     std::vector<Row> spareTable_;
     std::vector<save::TCountryRec> sparePrevious_;
+    TagIndex spareTags_;
     char decimalSymbol_ = '.';
     QString tagHeaderTip_;  // the countries gone since the previous table
     QFont boldFont_;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -152,6 +153,57 @@ TEST_F(HistoryTest, TheChartShowsTheMarkedCountriesOrElseTheFiveHighest) {
     PressMark(1);
     PressMark(1);
     EXPECT_EQ(Legend().size(), 5);
+}
+
+TEST_F(HistoryTest, TheSeriesAreComputedOnlyWhileTheWindowIsShown) {
+    const auto pressTreasuryHeader = [&] {
+        QHeaderView* header = form->Grid()->horizontalHeader();
+        const int treasury = save::ColumnIndex(save::Column::Treasury);
+        const QPoint at(
+            header->sectionViewportPosition(treasury) + header->sectionSize(treasury) / 2,
+            header->height() / 2);
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                          header->viewport()->mapTo(form.get(), at));
+    };
+    const auto pointsOfFirstLine = [&] { return Chart()->Content().lines.at(0).points.size(); };
+    const std::string save = Write("saves/campaign.eug", Save("1650", kSeven));
+    Open(save);
+    // Hidden: rebuilds record their points, and presses sort and mark, but no series is computed.
+    Write("saves/campaign.eug", Save("1651", kSeven), 5);
+    Trigger("btnRefresh");
+    pressTreasuryHeader();
+    PressMark(1);
+    PressMark(1);
+    EXPECT_EQ(Years(), (std::vector<std::string>{"1650", "1651"}));
+    EXPECT_EQ(Window()->SeriesComputed(), 0);
+
+    // Ctrl+H shows the window with the whole history, computed once.
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Window()->SeriesComputed(), 1);
+    EXPECT_EQ(pointsOfFirstLine(), 2u);
+    // Shown, the chart follows every change at once.
+    PressMark(1);
+    EXPECT_EQ(Window()->SeriesComputed(), 2);
+    EXPECT_EQ(Legend().size(), 1);
+
+    // Closed again: a new point and a mark wait until the window is shown again.
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    ASSERT_FALSE(Window()->isVisible());
+    Write("saves/campaign.eug", Save("1652", kSeven), 10);
+    Trigger("btnRefresh");
+    PressMark(1);
+    pressTreasuryHeader();
+    EXPECT_EQ(Years().size(), 3u);
+    EXPECT_EQ(Window()->SeriesComputed(), 2);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Window()->SeriesComputed(), 3);
+    EXPECT_EQ(Legend().size(), 5) << "unmarked while hidden: the five highest";
+    EXPECT_EQ(pointsOfFirstLine(), 3u);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
 }
 
 TEST_F(HistoryTest, AddSavesReadsTheGoodOnesAndListsTheOthersInOneBox) {

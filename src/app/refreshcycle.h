@@ -80,6 +80,8 @@ public:
     // order): countries the save holds that the table lacks.
     std::size_t SkippedCountries() const { return skippedCountries_; }
     std::int32_t LoadedFileAge() const { return loadedFileAge_; }
+    // The state of the version of the save that the table was read from; nothing before.
+    const std::optional<save::FileState>& LoadedState() const { return loadedState_; }
 
 private:
     class CancellingProgress;

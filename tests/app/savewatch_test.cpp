@@ -44,14 +44,25 @@ void RunEventsFor(int milliseconds) {
 }
 
 // The test's clock, moved on only by the test; the watch looks every few milliseconds, so
-// that it sees each step of the writer before the clock moves on.
+// that it sees each step of the writer before the clock moves on. It reads the clock once at
+// each look, which tells the test that it has looked.
 struct TestClock {
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    int reads = 0;
     SaveWatch::Timing Timing() {
         SaveWatch::Timing timing;
         timing.lookEvery = 2ms;
-        timing.now = [this] { return now; };
+        timing.now = [this] {
+            ++reads;
+            return now;
+        };
         return timing;
+    }
+    // Runs the event loop until the watch has looked at least twice more (the first look may
+    // have begun before the caller's last write); false after 10 s.
+    bool LetItLook() {
+        const int before = reads;
+        return RunEventsUntil([&] { return reads >= before + 2; });
     }
 };
 
@@ -70,7 +81,7 @@ protected:
         QObject::connect(&watch, &SaveWatch::Changed, [this] { ++changes; });
     }
     // The watch has looked at the save as it is now.
-    void LetItLook() { RunEventsFor(30); }
+    void LetItLook() { ASSERT_TRUE(clock.LetItLook()); }
 
     testing::TempDir dir;
     std::string save;
@@ -118,10 +129,12 @@ TEST_F(SaveWatchTest, AWriterThatPausesBetweenBurstsGivesOneChangeOnceLeftAlone)
 
     // Stopped, it says nothing.
     watch.Stop();
+    const int readsWhenStopped = clock.reads;
     dir.Write("saves/game.eug", Version(60));
-    LetItLook();
+    RunEventsFor(50);
     clock.now += 2s;
-    LetItLook();
+    RunEventsFor(50);
+    EXPECT_EQ(clock.reads, readsWhenStopped) << "nothing runs";
     EXPECT_EQ(changes, 2);
 }
 
@@ -161,6 +174,27 @@ TEST_F(SaveWatchTest, FollowsASaveReplacedByANewFileAndAFolderReplacedByANewOne)
     EXPECT_TRUE(RunEventsUntil([&] { return changes == 5; }));
 }
 
+#ifndef _WIN32
+// Without its looks, the system's watch alone follows the save replaced by a new file.
+TEST_F(SaveWatchTest, TheSystemsWatchIsTakenAgainOnTheNewFile) {
+    SaveWatch::Timing timing = clock.Timing();
+    timing.lookEvery = 1h;
+    watch.SetTiming(timing);
+    watch.Watch(save);
+    for (int version = 2; version <= 3; ++version) {
+        const std::string written = dir.Write("saves/game.tmp", Version(version));
+        std::filesystem::rename(std::filesystem::path(written), std::filesystem::path(save));
+        LetItLook();
+        clock.now += 1s;  // the watch waits the rest on a timer of its own
+        EXPECT_TRUE(RunEventsUntil([&] { return changes == version - 1; })) << version;
+    }
+    dir.Write("saves/game.eug", Version(4));
+    LetItLook();
+    clock.now += 1s;
+    EXPECT_TRUE(RunEventsUntil([&] { return changes == 3; }));
+}
+#endif
+
 TEST_F(SaveWatchTest, TheVersionReadCountsAndAFailedReadLeadsToNoOther) {
     watch.Watch(save);
     // The table was read from an older version than the save now on disk (a write after the
@@ -197,7 +231,7 @@ protected:
     // The writer saves the next version; the watch sees it, and the save is then left alone.
     void WriteAndLeave(const std::string& text) {
         dir.Write("saves/game.eug", text);
-        RunEventsFor(30);
+        ASSERT_TRUE(clock.LetItLook());
         clock.now += SaveWatch::kLeftAloneFor;
     }
     QString Treasury() const { return form->Model()->Text(0, 4); }
@@ -215,10 +249,10 @@ TEST_F(WatchedWindowTest, AChangedSaveRefreshesWhileTheProgramIsInactiveWithoutA
     // The game saves in three bursts half a second apart: one rebuild.
     for (int burst = 2; burst <= 4; ++burst) {
         dir.Write("saves/game.eug", Version(burst));
-        RunEventsFor(30);
+        ASSERT_TRUE(clock.LetItLook());
         clock.now += 500ms;
     }
-    RunEventsFor(30);
+    ASSERT_TRUE(clock.LetItLook());
     EXPECT_EQ(Rebuilds(), 1u);
     clock.now += 500ms;
     EXPECT_TRUE(RunEventsUntil([&] { return Rebuilds() == 2; }));
@@ -273,7 +307,7 @@ TEST_F(WatchedWindowTest, AChangeSeenWhileABoxIsOpenRefreshesOnceAfterIt) {
         prompts.onShow = nullptr;
         for (int version : {8, 9}) {
             WriteAndLeave(Version(version));
-            RunEventsFor(30);
+            ASSERT_TRUE(clock.LetItLook());
         }
         EXPECT_EQ(Rebuilds(), 1u) << "no refresh inside the box";
     };
@@ -290,13 +324,13 @@ TEST_F(WatchedWindowTest, AutoRefreshOffStopsTheWatchAndOnTakesItUpAgain) {
     SetActive(true);
     Open(save);
     Trigger("btnAutorefresh");  // off
-    WriteAndLeave(Version(11));
+    dir.Write("saves/game.eug", Version(11));
     RunEventsFor(50);
     clock.now += 1h;
     RunEventsFor(50);
     EXPECT_EQ(Rebuilds(), 1u);
     Trigger("btnAutorefresh");  // on: the save changed meanwhile
-    RunEventsFor(30);
+    ASSERT_TRUE(clock.LetItLook());
     clock.now += SaveWatch::kLeftAloneFor;
     EXPECT_TRUE(RunEventsUntil([&] { return Rebuilds() == 2; }));
     EXPECT_EQ(Treasury(), QStringLiteral("11"));

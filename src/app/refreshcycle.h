@@ -82,6 +82,8 @@ public:
     // Where the text of the last completed scan ended (save::TextEndWarnings).
     const save::TextEnd& LoadedTextEnd() const { return textEnd_; }
     std::int32_t LoadedFileAge() const { return loadedFileAge_; }
+    // The state of the version of the save that the table was read from; nothing before.
+    const std::optional<save::FileState>& LoadedState() const { return loadedState_; }
 
 private:
     class CancellingProgress;

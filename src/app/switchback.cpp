@@ -58,7 +58,9 @@ SwitchBack::OwnWindow::OwnWindow(SwitchBack& owner) : owner_(owner) {
 }
 
 SwitchBack::OwnWindow::~OwnWindow() {
-    --owner_.ownWindows_;
+    if (--owner_.ownWindows_ == 0) {
+        QMetaObject::invokeMethod(&owner_, &SwitchBack::OwnWindowsClosed, Qt::QueuedConnection);
+    }
 }
 
 void SwitchBack::FromQt(Qt::ApplicationState state) {

@@ -36,7 +36,15 @@ public:
         SwitchBack& owner_;
     };
 
+    // Whether the program is the active one, as far as the player is concerned.
+    bool Active() const { return active_; }
+    // Whether one of the program's own windows is up.
+    bool OwnWindowUp() const { return ownWindows_ > 0; }
+
 signals:
+    // The last of the program's own windows that were up has gone; emitted from the event
+    // queue.
+    void OwnWindowsClosed();
     // The program became active again after the player had left it; emitted from the event
     // queue, once the activation has been handled.
     void SwitchedBack();

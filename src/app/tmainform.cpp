@@ -49,7 +49,8 @@ TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regI
                      QWidget* parent)
     : QMainWindow(parent),
       ownWindowPrompts_(prompts, switchBack_),
-      prompts_(ownWindowPrompts_),
+      heldPrompts_(ownWindowPrompts_),
+      prompts_(heldPrompts_),
       state_(caseFold_),
       regIni_(std::move(regIni)),
       cycle_(state_, regIni_, *this, CorePath(appDir)) {
@@ -241,6 +242,12 @@ void TmainForm::FormCreate() {
     // The player switching back from another program refreshes the table; the handler runs from
     // the event queue once the activation has been handled.
     connect(&switchBack_, &SwitchBack::SwitchedBack, this, &TmainForm::FormActivate);
+    // The save changing on disk refreshes too, while auto-refresh is on.
+    connect(&saveWatch_, &SaveWatch::Changed, this, &TmainForm::SaveChanged);
+    connect(&switchBack_, &SwitchBack::OwnWindowsClosed, this, [this] {
+        if (watchRefreshPending_) SaveChanged();
+    });
+    connect(autoRefreshAction_, &QAction::toggled, this, &TmainForm::FollowSave);
     decimalSymbol_ = decimalSymbolSource_();
     ShowErrors([this] { cycle_.LoadNamesBesideProgram(); });
 }
@@ -248,6 +255,7 @@ void TmainForm::FormCreate() {
 void TmainForm::FormClose() {
     closed_ = true;
     disconnect(&switchBack_, &SwitchBack::SwitchedBack, this, nullptr);
+    saveWatch_.Stop();
 }
 
 void TmainForm::SetDecimalSymbolSource(std::function<char()> source) {
@@ -336,6 +344,7 @@ void TmainForm::RunCommand(Command&& command) {
     ShowPendingStatus();
     ShowSettingsErrors();
     commandRunning_ = false;
+    FollowSave();
     if (closePending_) {
         closePending_ = false;
         close();
@@ -380,6 +389,7 @@ void TmainForm::ShowReadFailed() {
 }
 
 void TmainForm::ShowSettingsErrors() {
+    if (heldPrompts_.Holds()) return;  // they wait for the next command
     for (const std::string& message : regIni_.TakeNewErrors()) {
         prompts_.ShowError(Local(ErrorBoxText(message)));
     }
@@ -430,9 +440,44 @@ void TmainForm::btnRefreshClick() {
 }
 
 void TmainForm::FormActivate() {
+    // The boxes held while the player was away: the read that follows tells anew, and shows its
+    // own box if it fails again; without that read they are shown as they are.
+    if (!commandRunning_ && !closed_ && autoRefreshAction_->isChecked() &&
+        !cycle_.SaveFileName().empty()) {
+        heldPrompts_.DropHeld();
+    }
     RunCommand(
         [this] { ShowRead([this] { return cycle_.Activated(autoRefreshAction_->isChecked()); }); });
+    if (!commandRunning_) heldPrompts_.ShowHeld();
     OpenPending();
+}
+
+void TmainForm::SaveChanged() {
+    if (closed_ || !saveWatch_.Watching()) {
+        watchRefreshPending_ = false;
+        return;
+    }
+    if (commandRunning_ || switchBack_.OwnWindowUp()) {
+        watchRefreshPending_ = true;  // FollowSave or OwnWindowsClosed come back here
+        return;
+    }
+    watchRefreshPending_ = false;
+    heldPrompts_.DropHeld();  // this read tells anew
+    heldPrompts_.HoldWhile([this] { return !switchBack_.Active(); });
+    RunCommand([this] { ShowRead([this] { return cycle_.Refresh(); }); });
+    heldPrompts_.HoldWhile(nullptr);
+}
+
+void TmainForm::FollowSave() {
+    const std::string& path = cycle_.SaveFileName();
+    if (closed_ || path.empty() || !autoRefreshAction_->isChecked()) {
+        saveWatch_.Stop();
+        watchRefreshPending_ = false;
+        return;
+    }
+    if (saveWatch_.Path() != path) saveWatch_.Watch(path);
+    saveWatch_.Known(cycle_.LoadedState());
+    if (watchRefreshPending_) QTimer::singleShot(0, this, &TmainForm::SaveChanged);
 }
 
 void TmainForm::btnAboutClick() {

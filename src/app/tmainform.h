@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "app/heldprompts.h"
 #include "app/prompts.h"
 #include "app/qtservices.h"
 #include "app/refreshcycle.h"
 #include "app/reportedstore.h"
+#include "app/savewatch.h"
 #include "app/statuspanel.h"
 #include "app/switchback.h"
 #include "app/tablestate.h"
@@ -82,6 +84,10 @@ public:
     // How long OpenAtStart waits for the first activation after the window first shows.
     void SetActivationWait(int milliseconds) { activationWaitMs_ = milliseconds; }
 
+    // What the watch on the save measures time with (tests make it their own); from the next
+    // save it follows.
+    void SetWatchTiming(SaveWatch::Timing timing) { saveWatch_.SetTiming(std::move(timing)); }
+
     // The window's outer size, frame included, when it is first shown.
     static constexpr QSize kOuterSize{597, 393};
 
@@ -114,6 +120,14 @@ private:
     // The save waiting for the first activation, if any, opened now.
     void OpenPending();
     void FormActivate();
+    // The save changed on disk while auto-refresh is on (SaveWatch): the refresh, or one after
+    // the running command or the open dialog or box. While the player is in another program it
+    // shows no box: the status panel says that the read failed, and the box waits for the next
+    // switch back, whose own read tells anew.
+    void SaveChanged();
+    // After each command: the watch follows the save of the cycle, knowing the version the table
+    // shows, while auto-refresh is on; a change seen meanwhile is refreshed now.
+    void FollowSave();
     void btnAboutClick();
     // Export table: the table as shown, to a CSV or TSV file the user chooses.
     void btnExportClick();
@@ -175,6 +189,7 @@ private:
     // every prompt is one of them.
     SwitchBack switchBack_;
     OwnWindowPrompts ownWindowPrompts_;
+    HeldPrompts heldPrompts_;  // a refresh of the save watch holds its boxes while inactive
     Prompts& prompts_;
     QToolBar* toolBar_ = nullptr;
     view::CountryGrid* grid_ = nullptr;
@@ -198,6 +213,8 @@ private:
     TableState state_;
     ReportedStore regIni_;  // its errors shown once per run (ShowSettingsErrors)
     RefreshCycle cycle_;
+    SaveWatch saveWatch_;
+    bool watchRefreshPending_ = false;  // the save changed while a refresh could not start
     order::GridPresses presses_;
     order::CountryFilter filter_{caseFold_};
     table::ChangeSort changeSort_;

@@ -25,31 +25,43 @@ std::int64_t Nanoseconds(const FILETIME& t) {
     return (steps - kStepsFrom1601To1970) * 100;
 }
 
-FileState StateOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& written) {
-    FileState state;
-    state.size = static_cast<std::uint64_t>(sizeHigh) << 32 | sizeLow;
-    state.written = Nanoseconds(written);
-    state.changed = state.written;
+}  // namespace
+
+// The file is opened for its attributes only, sharing everything, for as long as the look
+// takes: such a handle stands in the way of no other program's open, write, delete or rename.
+std::optional<FileState> LookAtFile(const std::string& path) {
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileState> state = LookAtOpenFile(handle);
+    CloseHandle(handle);
     return state;
 }
 
-}  // namespace
-
-// The size and the last-write time. An open handle would give the file's identity as well, but
-// opening it can get in the way of the game writing it, and while Tovix reads a file no other
-// program can write it.
-std::optional<FileState> LookAtFile(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data))
-        return std::nullopt;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-    return StateOf(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
-}
-
+// The identity is the volume's serial number and the file's index on it; the change time is
+// NTFS's, the last change of the contents or the entry.
 std::optional<FileState> LookAtOpenFile(void* handle) {
     BY_HANDLE_FILE_INFORMATION data;
-    if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &data)) return std::nullopt;
-    return StateOf(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+    FILE_BASIC_INFO times;
+    if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !GetFileInformationByHandleEx(static_cast<HANDLE>(handle), FileBasicInfo, &times,
+                                      sizeof times)) {
+        return std::nullopt;
+    }
+    FileState state;
+    state.device = data.dwVolumeSerialNumber;
+    state.file = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
+    state.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    state.written = Nanoseconds(data.ftLastWriteTime);
+    FILETIME changed;
+    changed.dwLowDateTime = static_cast<DWORD>(times.ChangeTime.QuadPart & 0xFFFFFFFF);
+    changed.dwHighDateTime =
+        static_cast<DWORD>(static_cast<std::uint64_t>(times.ChangeTime.QuadPart) >> 32);
+    // A file system that keeps no change time gives 0: the last write stands for it.
+    state.changed = times.ChangeTime.QuadPart == 0 ? state.written : Nanoseconds(changed);
+    return state;
 }
 
 #else

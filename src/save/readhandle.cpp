@@ -19,10 +19,12 @@ namespace tovix::save {
 #ifdef _WIN32
 
 ReadHandle::ReadHandle(const std::string& path) : path_(path) {
-    // Others may read the file while we read it, but not write it.
+    // Others may read, write, delete and rename the file while we read it: the game must never
+    // fail to save because Tovix reads its save. A write meanwhile shows in the file's state.
     const std::wstring wide = WidePath(path);
-    handle_ = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    handle_ = CreateFileW(
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
     if (GetFileType(static_cast<HANDLE>(handle_)) != FILE_TYPE_DISK) {
         CloseHandle(static_cast<HANDLE>(handle_));
@@ -45,11 +47,6 @@ std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
     const auto most = static_cast<DWORD>(std::min<std::size_t>(capacity, DWORD{1} << 30));
     if (!ReadFile(static_cast<HANDLE>(handle_), into, most, &got, nullptr)) ThrowCannotRead(path_);
     return static_cast<std::size_t>(got);
-}
-
-// No other writer can have changed the file while it was open: they are shut out.
-bool ReadHandle::Unchanged() {
-    return true;
 }
 
 #else
@@ -80,15 +77,19 @@ std::size_t ReadHandle::Read(char* into, std::size_t capacity) {
     }
 }
 
-// Nothing shuts other writers out here, so a save that the game writes while it is read could
-// give a text made of both versions. The file's identity, size and times are compared before and
-// after the read instead.
+#endif
+
+// Nothing shuts other writers out, so a save that the game writes while it is read could give a
+// text made of both versions. The file's identity, size and times are compared before and after
+// the read instead, and the path must still name the file read.
 bool ReadHandle::Unchanged() {
+#ifdef _WIN32
+    const std::optional<FileState> after = LookAtOpenFile(handle_);
+#else
     const std::optional<FileState> after = LookAtOpenFile(fd_);
+#endif
     if (!after) ThrowCannotOpen(path_);
     return *after == state_ && LookAtFile(path_) == after;
 }
-
-#endif
 
 }  // namespace tovix::save

@@ -9,8 +9,9 @@
 namespace tovix::save {
 
 // An open file, read from the start in chunks, and whether it stayed one version meanwhile. It is
-// opened for reading only and, where the platform allows it (Windows), with other writers shut
-// out while it is open; elsewhere its state before and after the read tells.
+// opened for reading only, and never shuts other programs out: on Windows they may read, write,
+// delete and rename it while it is open (as far as the system lets a file that is open be
+// renamed over). Its state before and after the read tells whether it changed meanwhile.
 class ReadHandle {
 public:
     // Opens `path`; raises "Cannot open file %s" when it cannot be opened or is no regular file.
@@ -26,9 +27,9 @@ public:
     // Reads the next bytes, up to `capacity`; 0 at the end of the file. Raises "Cannot read file
     // %s".
     std::size_t Read(char* into, std::size_t capacity);
-    // Whether what was read is one version of the file, still the one the path names. Whether
-    // its writer is done with it is LeftAlone's to say, once the file is closed again: while it
-    // is open here, no other program can write it on Windows.
+    // Whether what was read is one version of the file, still the one the path names: its
+    // identity, size and times are as they were when it was opened. Whether its writer is done
+    // with it is LeftAlone's to say, once the file is closed again.
     bool Unchanged();
 
 private:

@@ -1,21 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows-only code paths: the file age from the last-write time, the read that shuts out
-// other writers, the ANSI code page, the registry, the program's own folder, and paths that the
+// The Windows-only code paths: the file age from the last-write time, the read that lets the game
+// write its save, the ANSI code page, the registry, the program's own folder, and paths that the
 // ANSI code page cannot hold.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
+#include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/regini.h"
+#include "app/savewatch.h"
 #include "save/fileage.h"
 #include "save/filestate.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/readhandle.h"
 #include "save/savetext.h"
 #include "support/files.h"
 #include "support/savebuilder.h"
@@ -165,7 +172,7 @@ private:
     bool started_ = false;
 };
 
-TEST(WindowsExclusiveRead, AnotherProgramWritingTheSaveMakesTheLoadFailUntilItLetsGo) {
+TEST(WindowsSharedRead, AnotherProgramHoldingTheSaveOpenForWritingDoesNotStopTheLoad) {
     TempDir dir;
     const std::string file = dir.Write("game.eug", "header = {\r\n}\r\n");
     save::SaveText text;
@@ -173,15 +180,100 @@ TEST(WindowsExclusiveRead, AnotherProgramWritingTheSaveMakesTheLoadFailUntilItLe
 
     Writer writer(file, (dir.Path() / "holding").string());
     ASSERT_TRUE(writer.Holding()) << "the writer did not start";
-    EXPECT_THROW_MSG(save::LoadSaveFile(file, text, buffers), "Cannot open file " + file);
-    EXPECT_EQ(text.Remaining(), "") << "a failed read keeps the previous text";
-
-    writer.Release();
     EXPECT_TRUE(save::LoadSaveFile(file, text, buffers));
     EXPECT_EQ(text.Remaining(), "header = {\r\n}\r\n");
 }
 
-TEST(WindowsExclusiveRead, OtherReadersAreWelcome) {
+// While Tovix holds the save open to read it, the game opens it for writing as the C library's
+// fopen(name, "wb") does and writes it (the read tells that the file changed under it), or
+// deletes it.
+TEST(WindowsSharedRead, TheGameMayWriteOrDeleteTheSaveWhileItIsReadAndTheReadTellsIt) {
+    TempDir dir;
+    const std::string file = dir.Write("game.eug", "header = {\r\n}\r\n");
+    {
+        save::ReadHandle read(file);
+        HANDLE game = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(game, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(game, "header = {\r\n", 12, &written, nullptr));
+        CloseHandle(game);
+        EXPECT_FALSE(read.Unchanged());
+    }
+    {
+        save::ReadHandle read(file);
+        EXPECT_TRUE(read.Unchanged());
+        EXPECT_TRUE(DeleteFileA(file.c_str())) << "error " << GetLastError();
+    }
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    // Once the read has let go, a file of the same name can be written again.
+    FILE* again = std::fopen(file.c_str(), "wb");
+    EXPECT_NE(again, nullptr);
+    if (again) std::fclose(again);
+}
+
+// The game saves in a loop, as fopen(name, "wb") and fwrite do, while Tovix loads the save in a
+// loop: no save of the game fails, and every load gives one version whole or none.
+TEST(WindowsSharedRead, AGameSavingInALoopIsNeverShutOutAndNeverReadAsAMix) {
+    TempDir dir;
+    // Two versions of the same length, each line telling which one it is.
+    const auto version = [](char which) {
+        std::string text = "header = {\r\n}\r\n";
+        const std::string line = std::string("x = ") + std::string(60, which) + "\r\n";
+        while (text.size() < (std::size_t{8} << 20)) text += line;
+        return text;
+    };
+    const std::string a = version('a');
+    const std::string b = version('b');
+    const std::string file = dir.Write("game.eug", a);
+
+    std::atomic<bool> done{false};
+    int writeFailures = 0;
+    int writes = 0;
+    std::thread game([&] {
+        for (int i = 0; i < 60; ++i) {
+            const std::string& text = i % 2 == 0 ? b : a;
+            FILE* out = std::fopen(file.c_str(), "wb");
+            if (!out) {
+                ++writeFailures;
+                continue;
+            }
+            if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) ++writeFailures;
+            if (std::fclose(out) != 0) ++writeFailures;
+            ++writes;
+            Sleep(20);
+        }
+        done = true;
+    });
+    int loads = 0, whole = 0, mixes = 0, refused = 0;
+    save::SaveText text;
+    save::LoadBuffers buffers;
+    while (!done) {
+        ++loads;
+        try {
+            if (!save::LoadSaveFile(file, text, buffers)) continue;  // caught empty: no save
+        } catch (const std::exception&) {
+            ++refused;  // still being written after every try: the next refresh reads it
+            continue;
+        }
+        const std::string got(text.Remaining());
+        if (got == a || got == b) {
+            ++whole;
+        } else {
+            ++mixes;
+        }
+    }
+    game.join();
+    std::printf("game: %d saves, %d failed; Tovix: %d loads, %d whole, %d gave up, %d mixed\n",
+                writes, writeFailures, loads, whole, refused, mixes);
+    EXPECT_EQ(writeFailures, 0);
+    EXPECT_EQ(mixes, 0);
+    // The game done, the last save loads whole.
+    ASSERT_TRUE(save::LoadSaveFile(file, text, buffers));
+    EXPECT_TRUE(text.Remaining() == a);
+}
+
+TEST(WindowsSharedRead, OtherReadersAreWelcome) {
     TempDir dir;
     const std::string file = dir.Write("game.eug", "header = {\r\n");
     HANDLE reader = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -192,6 +284,44 @@ TEST(WindowsExclusiveRead, OtherReadersAreWelcome) {
     EXPECT_TRUE(save::LoadSaveFile(file, text, buffers));
     CloseHandle(reader);
     EXPECT_EQ(text.Remaining(), "header = {\r\n");
+}
+
+// The watch on the save holds nothing open between its looks: the player may rename and delete
+// the save's folder and the folders above it while Tovix follows the save.
+TEST(WindowsSaveWatch, HoldsNothingThatStopsRenamingOrDeletingTheSavesFolders) {
+    int argc = 1;
+    char name[] = "windows_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    TempDir dir;
+    const std::string save = dir.Write("games/saves/game.eug", "header = {\r\n}\r\n");
+    app::SaveWatch watch;
+    app::SaveWatch::Timing timing;
+    timing.lookEvery = std::chrono::milliseconds(1);
+    watch.SetTiming(timing);
+    watch.Watch(save);
+    const auto letItLook = [] {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Sleep(2);
+        }
+    };
+    letItLook();
+    const std::string games = (dir.Path() / "games").string();
+    const std::string saves = (dir.Path() / "games" / "saves").string();
+    EXPECT_TRUE(MoveFileA(saves.c_str(), (saves + "-old").c_str())) << "error " << GetLastError();
+    letItLook();
+    EXPECT_TRUE(MoveFileA((saves + "-old").c_str(), saves.c_str())) << "error " << GetLastError();
+    letItLook();
+    EXPECT_TRUE(MoveFileA(games.c_str(), (games + "-old").c_str())) << "error " << GetLastError();
+    letItLook();
+    EXPECT_TRUE(MoveFileA((games + "-old").c_str(), games.c_str())) << "error " << GetLastError();
+    letItLook();
+    EXPECT_TRUE(DeleteFileA(save.c_str())) << "error " << GetLastError();
+    EXPECT_TRUE(RemoveDirectoryA(saves.c_str())) << "error " << GetLastError();
+    letItLook();
+    EXPECT_TRUE(RemoveDirectoryA(games.c_str())) << "error " << GetLastError();
+    watch.Stop();
 }
 
 TEST(WindowsCodePage, NamesDecodeAndEncodeThroughTheAnsiCodePage) {

@@ -11,6 +11,7 @@
 
 #include "support/tempdir.h"
 #include "support/savebuilder.h"
+#include "version.h"
 
 #ifndef _WIN32
 #include <grp.h>
@@ -597,18 +598,43 @@ TEST_F(SinceTest, OnlyThePathsInAMessageAreConvertedForTheTerminal) {
 #endif
 }
 
-TEST(RunCommandLineTest, ABadCommandLineShowsTheUsageOnStderr) {
-    const Result r = RunTool({"--frobnicate", kSmall});
-    EXPECT_EQ(r.status, kExitUsage);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tovix-table: unknown option --frobnicate\n\n" + UsageText());
+TEST(RunCommandLineTest, ABadCommandLineSaysWhatIsWrongAndWhereTheHelpIs) {
+    const std::string tryHelp = "Try 'tovix-table --help' for more information.\n";
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--frobnicate", kSmall}, "tovix-table: unknown option --frobnicate\n"},
+        {{"--tsv"}, "tovix-table: no save file given\n"},
+    };
+    for (const auto& [args, error] : cases) {
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.status, kExitUsage) << args.front();
+        EXPECT_EQ(r.out, "") << args.front();
+        EXPECT_EQ(r.err, error + tryHelp);
+    }
 }
 
-TEST(RunCommandLineTest, HelpPrintsTheUsageAndReadsNothing) {
-    const Result r = RunTool({"--help", kFixtures + "no-such-save.eug"});
-    EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.out, UsageText());
-    EXPECT_EQ(r.err, "");
+TEST(RunCommandLineTest, HelpAndVersionPrintAndReadNothing) {
+    const std::string missing = kFixtures + "no-such-save.eug";
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--help", missing}, UsageText()},
+        {{missing, "-h"}, UsageText()},
+        {{"--version", missing}, std::string("tovix-table (Tovix) ") + tovix::kVersion + "\n"},
+        {{"--version", "--help"}, UsageText()},
+        {{"--mark", "--version", "--", "--help"}, ""},  // a tag and a save: no such file
+    };
+    for (const auto& [args, out] : cases) {
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.out, out) << args.front();
+        if (out.empty()) continue;
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(r.err, "");
+    }
+    // Windows' programs take "/?" for help; elsewhere it is a path like any other.
+    const Result slash = RunTool({"/?"});
+#ifdef _WIN32
+    EXPECT_EQ(slash.out, UsageText());
+#else
+    EXPECT_EQ(slash.status, kExitNotASave);
+#endif
 }
 
 }  // namespace

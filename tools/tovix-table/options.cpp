@@ -7,6 +7,7 @@
 #include "table/tableformat.h"
 #include "table/celltext.h"
 #include "table/history.h"
+#include "version.h"
 
 namespace tovix::table {
 
@@ -60,13 +61,14 @@ bool TakesValue(std::string_view name) {
            name == "--since" || name == "--column";
 }
 
-// Whether the command line asks for help: "--help" or "-h" as an option of its own, not as the
-// value of another one, and before any "--".
-bool AsksForHelp(const std::vector<std::string>& args) {
+// Whether the command line holds an option of its own that `is` takes, not as the value of
+// another option, and before any "--".
+template <typename Is>
+bool AsksFor(const std::vector<std::string>& args, Is is) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") return false;
-        if (arg == "--help" || arg == "-h") return true;
+        if (is(arg)) return true;
         if (TakesValue(arg)) ++i;  // its value is the next argument, whatever it reads
     }
     return false;
@@ -100,11 +102,23 @@ void TakeHistory(Options& options, std::vector<std::string>& positional) {
 
 }  // namespace
 
+bool IsHelpSwitch(std::string_view arg) {
+#ifdef _WIN32
+    if (arg == "/?") return true;
+#endif
+    return arg == "--help" || arg == "-h";
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
-    if (AsksForHelp(args)) {
+    if (AsksFor(args, IsHelpSwitch)) {
         Options help;
         help.help = true;
         return help;
+    }
+    if (AsksFor(args, [](std::string_view arg) { return arg == "--version"; })) {
+        Options version;
+        version.version = true;
+        return version;
     }
 
     Options options;
@@ -226,6 +240,7 @@ std::string UsageText() {
            "  --utf8         write tags and names as UTF-8 (converted from the save's\n"
            "                 code page, Windows-1252), also with --tsv and --csv\n"
            "  -h, --help     show this text\n"
+           "  --version      show the program's version\n"
            "\n"
            "With --history, --sort, --mark and --since are refused. A save that is the\n"
            "same file or the same bytes as one before it is read once. When saves cannot\n"
@@ -246,6 +261,14 @@ std::string UsageText() {
            "memory or another failure of the system, 74 the table could not be\n"
            "written. With --since the same holds for OLD, and each message starts\n"
            "with the name of the file it is about.\n";
+}
+
+std::string VersionText() {
+    return std::string("tovix-table (Tovix) ") + kVersion + "\n";
+}
+
+std::string UsageErrorText(const std::string& error) {
+    return "tovix-table: " + error + "\nTry 'tovix-table --help' for more information.\n";
 }
 
 }  // namespace tovix::table

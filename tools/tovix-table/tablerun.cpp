@@ -341,14 +341,11 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
     try {
         options = ParseOptions(args);
     } catch (const UsageError& e) {
-        err += "tovix-table: ";
-        err += e.what();
-        err += "\n\n";
-        err += UsageText();
+        err += UsageErrorText(e.what());
         return kExitUsage;
     }
-    if (options.help) {
-        TextSink(out, env).Write(UsageText());
+    if (options.help || options.version) {
+        TextSink(out, env).Write(options.help ? UsageText() : VersionText());
         return kExitOk;
     }
     if (options.history) return RunHistory(options, env, out, err);

@@ -75,6 +75,13 @@ TEST(ParseOptionsTest, RejectsWhatCannotBeFollowed) {
         {"s.eug", "--names"},
         {"--decimal", ",,", "s.eug"},
         {"--decimal", "", "s.eug"},
+        // A digit, a sign or a blank would make the figures unreadable.
+        {"--decimal", "5", "s.eug"},
+        {"--decimal", "0", "s.eug"},
+        {"--decimal", "-", "s.eug"},
+        {"--decimal=+", "s.eug"},
+        {"--decimal", " ", "s.eug"},
+        {"--decimal", "\t", "s.eug"},
         {"--sort", "12", "s.eug"},
         {"--sort", "-1", "s.eug"},
         {"--sort", "Treas", "s.eug"},

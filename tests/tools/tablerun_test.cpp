@@ -106,10 +106,31 @@ TEST(RunTableTest, MarksComeFirstAndSortPressesApplyInTheOrderGiven) {
     }
 }
 
+// A tag that no country carries (a typo) marks nothing: each such tag is named once.
+TEST(RunTableTest, ATagThatNoCountryCarriesIsNamed) {
+    const auto warning = [](const std::string& tag) {
+        return "tovix-table: --mark " + tag + ": no country of the save has this tag\n";
+    };
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--mark", "aaa", "--mark", "DDD"}, ""},
+        {{"--mark", "ZZZ"}, warning("ZZZ")},
+        {{"--mark", "MNI", "--mark", "ccc", "--mark", "mni", "--mark", "AA"},
+         warning("MNI") + warning("AA")},
+    };
+    for (const auto& [options, err] : cases) {
+        Args args = options;
+        args.insert(args.end(), {"--tsv", kSmall});
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.out.substr(0, kHeader.size()), kHeader);
+    }
+}
+
 TEST(RunTableTest, ANameTableThatFailsKeepsTheNamesReadBeforeTheError) {
     const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", kSmall});
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "Range check error.\n");
+    EXPECT_EQ(r.err, kFixtures + "names_without_reb.csv: Range check error.\n");
     EXPECT_NE(r.out.find("\tAAA\tAlpha\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\tBBB\t\t"), std::string::npos) << r.out;
 }
@@ -124,7 +145,8 @@ TEST(RunTableTest, ASaveThatCannotBeOpenedReportsAfterTheNameTable) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", fifo});
     EXPECT_EQ(r.status, kExitCannotRead);
-    EXPECT_EQ(r.err, "Range check error.\nCannot open file " + fifo + ".\n");
+    EXPECT_EQ(r.err, kFixtures + "names_without_reb.csv: Range check error.\nCannot open file " +
+                         fifo + ".\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -148,7 +170,7 @@ TEST(RunTableTest, FilesWithoutReadPermission) {
             found += "locked save: " + std::to_string(r.status) + " [" + r.err + "]\n";
         }
         const Result n = RunTool({"--tsv", "--names", names, save});
-        if (n.status != kExitOk || n.err != "Cannot open file " + names + ".\n" ||
+        if (n.status != kExitOk || n.err != names + ": Cannot open file " + names + ".\n" ||
             n.out.find("\tSWE\t\t3\t") == std::string::npos) {
             found += "locked names: " + std::to_string(n.status) + " [" + n.err + "]\n" + n.out;
         }
@@ -173,11 +195,22 @@ TEST(RunTableTest, FilesWithoutReadPermission) {
 }
 #endif
 
-TEST(RunTableTest, AMissingNameTableLeavesTheNamesEmptyWithoutAMessage) {
-    const Result r = RunTool({"--tsv", "--names", kFixtures + "no-such-table.csv", kSmall});
-    EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("\tAAA\t\t5\t"), std::string::npos) << r.out;
+// A name table asked for that cannot serve is named with what is wrong; the table is printed,
+// its names empty. An empty FILE asks for none.
+TEST(RunTableTest, ANameTableGivenThatCannotServeIsNamed) {
+    const std::string missing = kFixtures + "no-such-table.csv";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {missing, missing + ": no such file\n"},
+        {kFixtures + "config", kFixtures + "config: a directory, not a name table\n"},
+        {kSmall, kSmall + ": Range check error.\n"},
+        {"", ""},
+    };
+    for (const auto& [names, err] : cases) {
+        const Result r = RunTool({"--tsv", "--names", names, kSmall});
+        EXPECT_EQ(r.status, kExitOk) << names;
+        EXPECT_EQ(r.err, err);
+        EXPECT_NE(r.out.find("\tAAA\t\t5\t"), std::string::npos) << r.out;
+    }
 }
 
 TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveIsRead) {
@@ -195,6 +228,7 @@ TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveI
         Result r;
         r.status = RunCommandLine(args, env, r.out, r.err);
         EXPECT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_EQ(r.err, "") << "the search says nothing, also when it finds no table";
         const auto at = r.out.find("\tAAA\t");
         if (at == std::string::npos) return std::string("(no AAA)");
         const auto start = at + 5;
@@ -539,6 +573,43 @@ TEST_F(SinceTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSaves) {
         treasuryAndChange.push_back(fields[4] + " " + fields[15]);
     }
     EXPECT_EQ(treasuryAndChange, (std::vector<std::string>{"40 -60", "60 +10"})) << r.out;
+}
+
+// Saves given the wrong way round are named with their dates; the table is printed as asked.
+TEST_F(SinceTest, AnEarlierSaveOfALaterDateIsNamed) {
+    const auto dated = [&](const std::string& name, const std::string& date) {
+        std::string text = tovix::testing::SaveWith({{.tag = "FRA"}, {.tag = "TUR"}});
+        if (!date.empty()) text.insert(12, "\tdate = { " + date + " }\r\n");
+        return dir.Write(name, text);
+    };
+    const std::string early = dated("early.eug", "year = 1650 month = march day = 2");
+    const std::string late = dated("late.eug", "year = 1650 month = march day = 3");
+    const std::string undated = dated("undated.eug", "");
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{early, late}, ""},
+        {{late, early},
+         "tovix-table: " + late + " (1650-03-03) is later than " + early +
+             " (1650-03-02); the changes run backwards in time\n"},
+        {{early, early}, ""},
+        {{late, undated}, ""},
+        {{undated, early}, ""},
+        // With a tag that neither carries, both are said.
+        {{late, early, "--mark", "XXX"},
+         "tovix-table: " + late + " (1650-03-03) is later than " + early +
+             " (1650-03-02); the changes run backwards in time\n"
+             "tovix-table: --mark XXX: no country of the save has this tag\n"},
+    };
+    for (const auto& [saves, err] : cases) {
+        Args args = {"--tsv", "--names", "", "--since", saves[0], saves[1]};
+        args.insert(args.end(), saves.begin() + 2, saves.end());
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.status, kExitOk) << saves[0] << " " << saves[1];
+        EXPECT_EQ(r.err, err);
+        EXPECT_NE(r.out.find("\tFRA\t"), std::string::npos) << r.out;
+    }
+    // A tag that only the earlier save carries marks a country that is gone: no warning.
+    const Result r = RunTool({"--tsv", "--mark", "MOS", "--since", old, now});
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {

@@ -166,8 +166,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.sortColumns.push_back(*col);
         } else if (arg.name == "--decimal") {
             const std::string text = value();
-            if (text.size() != 1) {
-                throw UsageError("--decimal takes a single character, not '" + text + "'");
+            // A digit, a sign or a blank would make the figures unreadable.
+            if (text.size() != 1 || std::string_view("0123456789+- \t\n\r\v\f").find(text[0]) !=
+                                        std::string_view::npos) {
+                throw UsageError(
+                    "--decimal takes a single character that is no digit, sign or blank, not '" +
+                    text + "'");
             }
             options.decimal = text[0];
         } else if (arg.name == "--since") {
@@ -212,7 +216,7 @@ std::string UsageText() {
            "  --names FILE   country-name table to read (default: config/text.csv in the\n"
            "                 program's folder or the one above it, else in the save's\n"
            "                 folder or the nearest folder above it that has one; without\n"
-           "                 a table the names stay empty)\n"
+           "                 a table the names stay empty; an empty FILE reads none)\n"
            "  --mark TAG     mark the country TAG; marked countries come first (repeatable;\n"
            "                 letters compare without regard to case, a tag typed in UTF-8\n"
            "                 as the save's Windows-1252)\n"
@@ -220,8 +224,9 @@ std::string UsageText() {
            "                 Tag, Country, BB, Treasury, Income, Inflation, Land, Naval,\n"
            "                 Stability, Trade, Infra; pressing a column again reverses it\n"
            "                 (repeatable, applied in the order given)\n"
-           "  --decimal C    decimal symbol of Income and Inflation (default: \".\" with\n"
-           "                 --tsv and --csv, the user's regional setting otherwise)\n"
+           "  --decimal C    decimal symbol of Income and Inflation, no digit, sign or\n"
+           "                 blank (default: \".\" with --tsv and --csv, the user's\n"
+           "                 regional setting otherwise)\n"
            "  --since OLD    compare with OLD, an earlier save of the same game: after the\n"
            "                 table's columns, Status (new or gone) and the change of each\n"
            "                 figure (BB change to Infra change, such as +100 or +1.25 %;\n"
@@ -253,14 +258,18 @@ std::string UsageText() {
            "set), and control characters are shown as \\xHH. With --tsv and --csv texts\n"
            "are the save's bytes, unconverted, unless --utf8 is given.\n"
            "\n"
-           "Exit status: 0 table printed (a warning on stderr when the save skips\n"
-           "countries, or the name table cannot be read), 1 error in the save's\n"
-           "content (message on stderr), 2 missing file, a directory or not a save,\n"
-           "64 bad command line, 66 the save is there but cannot be opened or read\n"
-           "(no permission, a FIFO, an I/O error, still being written), 71 out of\n"
-           "memory or another failure of the system, 74 the table could not be\n"
-           "written. With --since the same holds for OLD, and each message starts\n"
-           "with the name of the file it is about.\n";
+           "A figure that the save writes as no number (nan, 1.2.3, -) counts as\n"
+           "minus one (-1).\n"
+           "\n"
+           "Exit status: 0 table printed, also with a warning on stderr: the save\n"
+           "skips countries, the name table given is missing or cannot be read,\n"
+           "OLD is dated after SAVE, or no country has a tag of --mark; 1 error in\n"
+           "the save's content (message on stderr), 2 missing file, a directory or\n"
+           "not a save, 64 bad command line, 66 the save is there but cannot be\n"
+           "opened or read (no permission, a FIFO, an I/O error, still being\n"
+           "written), 71 out of memory or another failure of the system, 74 the\n"
+           "table could not be written. With --since the same holds for OLD, and\n"
+           "each message starts with the name of the file it is about.\n";
 }
 
 std::string VersionText() {

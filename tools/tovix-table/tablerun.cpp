@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +16,11 @@
 #include "order/sortorder.h"
 #include "save/cp1252.h"
 #include "save/error.h"
+#include "save/fileage.h"
+#include "save/gamedate.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/nativepath.h"
 #include "save/scanner.h"
 #include "table/history.h"
 #include "table/historyformat.h"
@@ -90,7 +95,8 @@ namespace {
 // Reads the save of `load` into `countries`, in the order the save lists them. Messages go to
 // `err`, each after `prefix`; returns the exit status (kExitOk when the table was read).
 int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const std::string& prefix,
-              const Environment& env, save::CountryList& countries, std::string& err) {
+              const Environment& env, save::CountryList& countries,
+              std::optional<save::GameDate>& date, std::string& err) {
     try {
         save::SaveText text;
         const std::optional<save::ScanResult> scan = load.Scan(text, countries, context);
@@ -105,6 +111,7 @@ int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const s
             err += save::SkippedCountriesWarning(scan->skippedCountries);
             err += '\n';
         }
+        date = scan->date;
     } catch (const std::exception& e) {
         err += prefix;
         err += TerminalErrorText(e, env);
@@ -112,6 +119,63 @@ int ReadTable(save::PendingLoad& load, const save::ScanContext& context, const s
         return ExitStatusOf(e);
     }
     return kExitOk;
+}
+
+// Reads the name table into `names`: `given` (--names), or else the one found for the first of
+// `saves` that has one. A table given that is missing, a directory or cannot be read is named in
+// a warning; the search stays silent when it finds none. A table that fails is named too.
+void LoadNames(const std::optional<std::string>& given, const std::vector<std::string>& saves,
+               const Environment& env, save::CountryNames& names, std::string& err) {
+    // An empty FILE asks for no table.
+    if (given && given->empty()) return;
+    std::string path = given.value_or(std::string());
+    for (std::size_t i = 0; !given && path.empty() && i < saves.size(); ++i) {
+        path = save::FindNameTable(env.appDir, saves[i]);
+    }
+    if (path.empty()) return;
+    const std::string named = TerminalPath(path, env) + ": ";
+    if (save::FileAge(path) == -1) {
+        // The old rule reads no table there; it said nothing, which a table asked for deserves.
+        std::error_code error;
+        const auto type = std::filesystem::status(save::FileSystemPath(path), error).type();
+        if (type == std::filesystem::file_type::directory) {
+            err += named + "a directory, not a name table\n";
+        } else if (type == std::filesystem::file_type::not_found) {
+            err += named + "no such file\n";
+        } else if (error) {
+            err += named + error.message() + "\n";
+        } else {
+            err += named + "its time lies outside the years 1980 to 2107, so it is not read\n";
+        }
+        return;
+    }
+    try {
+        save::LoadCountryNames(path, names);
+    } catch (const std::exception& e) {
+        err += named + TerminalErrorText(e, env) + '\n';
+    }
+}
+
+// Warns of each tag given with --mark that no country of `countries` (nor of `earlier`, with
+// --since) carries: a typo marks nothing.
+void WarnOfUnusedMarks(const std::vector<std::string>& given, const order::MarkedTags& marked,
+                       const save::CountryList& countries, const save::CountryList* earlier,
+                       const Environment& env, std::string& err) {
+    std::vector<bool> carried(marked.Count(), false);
+    const auto look = [&](const save::CountryList& list) {
+        for (const save::TCountryRec& rec : list.Records()) {
+            const long long index = marked.IndexOf(rec.Tag);
+            if (index >= 0) carried[static_cast<std::size_t>(index)] = true;
+        }
+    };
+    look(countries);
+    if (earlier) look(*earlier);
+    for (const std::string& tag : given) {
+        const long long index = marked.IndexOf(TagFromCommandLine(tag, env));
+        if (index < 0 || carried[static_cast<std::size_t>(index)]) continue;
+        carried[static_cast<std::size_t>(index)] = true;  // one warning for a tag given twice
+        err += "tovix-table: --mark " + tag + ": no country of the save has this tag\n";
+    }
 }
 
 }  // namespace
@@ -133,15 +197,7 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
     save::LoadBuffers buffers;
     save::PendingLoad load(options.savePath, buffers);
     save::CountryNames names(fold);
-    try {
-        const std::string namesPath = options.namesPath
-                                          ? *options.namesPath
-                                          : save::FindNameTable(env.appDir, options.savePath);
-        if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
-    } catch (const std::exception& e) {
-        err += TerminalErrorText(e, env);
-        err += '\n';
-    }
+    LoadNames(options.namesPath, {options.savePath}, env, names, err);
 
     order::MarkedTags marked(fold);
     for (const std::string& tag : options.marks) marked.Add(TagFromCommandLine(tag, env));
@@ -156,7 +212,9 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         return options.sincePath ? TerminalPath(path, env) + ": " : std::string();
     };
     save::CountryList countries;
-    if (const int status = ReadTable(load, context, prefix(options.savePath), env, countries, err);
+    std::optional<save::GameDate> date;
+    if (const int status =
+            ReadTable(load, context, prefix(options.savePath), env, countries, date, err);
         status != kExitOk) {
         return status;
     }
@@ -167,13 +225,23 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         save::CountryList earlier;
         save::LoadBuffers earlierBuffers;
         save::PendingLoad earlierLoad(*options.sincePath, earlierBuffers);
-        if (const int status =
-                ReadTable(earlierLoad, context, prefix(*options.sincePath), env, earlier, err);
+        std::optional<save::GameDate> earlierDate;
+        if (const int status = ReadTable(earlierLoad, context, prefix(*options.sincePath), env,
+                                         earlier, earlierDate, err);
             status != kExitOk) {
             return status;
         }
+        if (date && earlierDate && *earlierDate > *date) {
+            err += "tovix-table: " + TerminalPath(*options.sincePath, env) + " (" +
+                   save::GameDateText(*earlierDate) + ") is later than " +
+                   TerminalPath(options.savePath, env) + " (" + save::GameDateText(*date) +
+                   "); the changes run backwards in time\n";
+        }
+        WarnOfUnusedMarks(options.marks, marked, countries, &earlier, env, err);
         changes.Compare(std::move(earlier), countries);
         changes.SortDisappeared(order);
+    } else {
+        WarnOfUnusedMarks(options.marks, marked, countries, nullptr, env, err);
     }
     order::SortCountries(countries, order);
 
@@ -261,17 +329,7 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
     const std::vector<std::string>& paths = options.historyPaths;
     const save::CaseFold& fold = save::Cp1252CaseFold::Instance();
     save::CountryNames names(fold);
-    try {
-        // The first save's name table, or the next save's where that one finds none.
-        std::string namesPath = options.namesPath.value_or(std::string());
-        for (std::size_t i = 0; !options.namesPath && namesPath.empty() && i < paths.size(); ++i) {
-            namesPath = save::FindNameTable(env.appDir, paths[i]);
-        }
-        if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
-    } catch (const std::exception& e) {
-        err += TerminalErrorText(e, env);
-        err += '\n';
-    }
+    LoadNames(options.namesPath, paths, env, names, err);
 
     save::NullProgress progress;
     const History history = History::Read(paths, names, progress);

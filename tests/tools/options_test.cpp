@@ -60,6 +60,13 @@ TEST(ParseOptionsTest, Utf8IsAFlagForEveryFormat) {
     EXPECT_THROW(ParseOptions({"--utf8=yes", "s.eug"}), UsageError);
 }
 
+TEST(ParseOptionsTest, JsonGoesWithTheTableTheChangesAndTheHistory) {
+    EXPECT_EQ(ParseOptions({"--json", "--mark", "MIN", "--sort", "BB", "s.eug"}).format,
+              Format::Json);
+    EXPECT_EQ(ParseOptions({"--json", "--utf8", "--since", "o.eug", "s.eug"}).format, Format::Json);
+    EXPECT_EQ(ParseOptions({"--history", "--json", "a.eug", "b.eug"}).format, Format::Json);
+}
+
 TEST(ParseOptionsTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(ParseOptions({"--tsv", "--", "--help"}).savePath, "--help");
     EXPECT_EQ(ParseOptions({"-"}).savePath, "-");
@@ -86,6 +93,12 @@ TEST(ParseOptionsTest, RejectsWhatCannotBeFollowed) {
         {"--sort", "-1", "s.eug"},
         {"--sort", "Treas", "s.eug"},
         {"--tsv=yes", "s.eug"},
+        // JSON is a format of its own, and holds the figures unrounded, every one.
+        {"--json", "--csv", "s.eug"},
+        {"--tsv", "--json", "s.eug"},
+        {"--json", "--decimal", ",", "s.eug"},
+        {"--json", "--history", "--column", "BB", "a.eug"},
+        {"--json=1", "s.eug"},
     };
     for (const Args& args : cases) {
         std::string line;

@@ -146,7 +146,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         auto setFormat = [&](Format format) {
             if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
             if (formatGiven && options.format != format) {
-                throw UsageError("--tsv and --csv exclude each other");
+                throw UsageError("--tsv, --csv and --json exclude each other");
             }
             formatGiven = true;
             options.format = format;
@@ -187,6 +187,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             setFormat(Format::Tsv);
         } else if (arg.name == "--csv") {
             setFormat(Format::Csv);
+        } else if (arg.name == "--json") {
+            setFormat(Format::Json);
         } else if (arg.name == "--utf8") {
             if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
             options.utf8 = true;
@@ -195,6 +197,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
     }
 
+    if (options.format == Format::Json) {
+        // JSON holds every figure as a number, with all its digits.
+        if (options.decimal) throw UsageError("--decimal cannot be used with --json");
+        if (options.historyColumn) throw UsageError("--column cannot be used with --json");
+    }
     if (options.history || options.historyColumn) {
         TakeHistory(options, positional);
         return options;
@@ -242,6 +249,9 @@ std::string UsageText() {
            "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
            "                 written as \\\\, \\t, \\n and \\r\n"
            "  --csv          comma-separated output (RFC 4180)\n"
+           "  --json         JSON for data tools, texts in UTF-8 and every figure as the\n"
+           "                 number read from the save, unrounded; also with --since\n"
+           "                 and --history (not --column); see the manual page\n"
            "  --utf8         write tags and names as UTF-8 (converted from the save's\n"
            "                 code page, Windows-1252), also with --tsv and --csv\n"
            "  -h, --help     show this text\n"

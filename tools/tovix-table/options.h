@@ -9,7 +9,7 @@
 
 namespace tovix::table {
 
-enum class Format { Aligned, Tsv, Csv };
+enum class Format { Aligned, Tsv, Csv, Json };
 
 struct Options {
     bool help = false;

@@ -24,6 +24,8 @@
 #include "save/scanner.h"
 #include "table/history.h"
 #include "table/historyformat.h"
+#include "table/historyjson.h"
+#include "table/jsonformat.h"
 #include "table/tableformat.h"
 
 namespace tovix::table {
@@ -219,13 +221,13 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         return status;
     }
     table::TableChanges changes;
+    std::optional<save::GameDate> earlierDate;
     if (options.sincePath) {
         // Compared as the viewer compares two tables of one save: countries of one tag by their
         // places in the saves; the gone ones then in the table's order.
         save::CountryList earlier;
         save::LoadBuffers earlierBuffers;
         save::PendingLoad earlierLoad(*options.sincePath, earlierBuffers);
-        std::optional<save::GameDate> earlierDate;
         if (const int status = ReadTable(earlierLoad, context, prefix(*options.sincePath), env,
                                          earlier, earlierDate, err);
             status != kExitOk) {
@@ -244,6 +246,17 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         WarnOfUnusedMarks(options.marks, marked, countries, nullptr, env, err);
     }
     order::SortCountries(countries, order);
+
+    if (options.format == Format::Json) {
+        // UTF-8 already, for every terminal.
+        const JsonSave now{options.savePath, date};
+        if (options.sincePath) {
+            WriteJson(countries, changes, now, {*options.sincePath, earlierDate}, out);
+        } else {
+            WriteJson(countries, now, out);
+        }
+        return kExitOk;
+    }
 
     // Every text of the separated formats is of the save's code page (the decimal symbol
     // included), so each piece converts on its own; so does each piece of whole lines of UTF-8.
@@ -275,6 +288,8 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
                 WriteCsv(countries, separatedDecimal, sink);
             }
             break;
+        case Format::Json:
+            break;  // written above
         case Format::Aligned: {
             const bool saveBytes = !options.utf8 && env.terminal == TerminalText::SaveBytes;
             const char decimal = options.decimal.value_or(env.localeDecimalSymbol);
@@ -360,6 +375,10 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
         status = FailureStatus(history.Failures().front());
     }
 
+    if (options.format == Format::Json) {
+        WriteHistoryJson(history, out);
+        return status;
+    }
     HistoryStyle style;
     std::string table;
     switch (options.format) {
@@ -369,6 +388,7 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
             style.decimalSymbol = options.decimal.value_or('.');
             style.encoding = Utf8Out(options, env) ? TextEncoding::Utf8 : TextEncoding::SaveBytes;
             break;
+        case Format::Json:  // written above
         case Format::Aligned:
             style.decimalSymbol = options.decimal.value_or(env.localeDecimalSymbol);
             style.encoding = !options.utf8 && env.terminal == TerminalText::SaveBytes

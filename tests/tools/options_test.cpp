@@ -67,6 +67,24 @@ TEST(ParseOptionsTest, JsonGoesWithTheTableTheChangesAndTheHistory) {
     EXPECT_EQ(ParseOptions({"--history", "--json", "a.eug", "b.eug"}).format, Format::Json);
 }
 
+// The file arguments, and only they, are what the expansion makes of them (Windows' wildcards).
+TEST(ParseOptionsTest, FileArgumentsAreExpandedOptionValuesNot) {
+    const auto expand = [](const std::string& arg) -> std::vector<std::string> {
+        if (arg == "c-*.eug") return {"c-1.eug", "c-2.eug"};
+        if (arg.find('*') != std::string::npos) return {"(" + arg + ")"};
+        return {arg};
+    };
+    const Options history =
+        ParseOptions({"--history", "--names", "n*.csv", "c-*.eug", "--", "x*.eug"}, expand);
+    EXPECT_EQ(history.historyPaths, (Args{"c-1.eug", "c-2.eug", "(x*.eug)"}));
+    EXPECT_EQ(history.namesPath, "n*.csv");
+    const Options table = ParseOptions({"--since", "o*.eug", "--mark", "A*", "s*.eug"}, expand);
+    EXPECT_EQ(table.savePath, "(s*.eug)");
+    EXPECT_EQ(table.sincePath, "o*.eug");
+    EXPECT_EQ(table.marks, Args{"A*"});
+    EXPECT_THROW(ParseOptions({"c-*.eug"}, expand), UsageError);  // two saves
+}
+
 TEST(ParseOptionsTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(ParseOptions({"--tsv", "--", "--help"}).savePath, "--help");
     EXPECT_EQ(ParseOptions({"-"}).savePath, "-");

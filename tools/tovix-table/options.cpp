@@ -109,7 +109,8 @@ bool IsHelpSwitch(std::string_view arg) {
     return arg == "--help" || arg == "-h";
 }
 
-Options ParseOptions(const std::vector<std::string>& args) {
+Options ParseOptions(const std::vector<std::string>& args,
+                     std::vector<std::string> (*expand)(const std::string&)) {
     if (AsksFor(args, IsHelpSwitch)) {
         Options help;
         help.help = true;
@@ -128,7 +129,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& raw = args[i];
         if (optionsEnded || raw.size() < 2 || raw[0] != '-') {
-            positional.push_back(raw);
+            if (expand) {
+                for (std::string& name : expand(raw)) positional.push_back(std::move(name));
+            } else {
+                positional.push_back(raw);
+            }
             continue;
         }
         if (raw == "--") {

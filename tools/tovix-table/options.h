@@ -44,7 +44,10 @@ bool IsHelpSwitch(std::string_view arg);
 // Raises UsageError for an unknown option, a missing or bad value, both --tsv and --csv, or
 // other than exactly one SAVE; with --history for no SAVE, --sort, --mark or --since, and
 // --column without --history or of a column that is no figure.
-Options ParseOptions(const std::vector<std::string>& args);
+// Each file argument (not an option's value) is taken as the names that `expand` gives for it,
+// where given.
+Options ParseOptions(const std::vector<std::string>& args,
+                     std::vector<std::string> (*expand)(const std::string&) = nullptr);
 
 // The grid column named by `text`: its number 0 to 11, or its header text compared without
 // regard to case ("Marked" for column 0, whose header is empty).

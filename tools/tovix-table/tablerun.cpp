@@ -417,7 +417,7 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
                    std::string& err) {
     Options options;
     try {
-        options = ParseOptions(args);
+        options = ParseOptions(args, env.expandFileArgument);
     } catch (const UsageError& e) {
         err += UsageErrorText(e.what());
         return kExitUsage;

@@ -119,14 +119,23 @@ std::string Figures(const save::TCountryRec& rec) {
     return object + "}";
 }
 
+// Built by appending: GCC 12 at -O3 takes a literal before a temporary string for an overlapping
+// copy (-Wrestrict).
 std::string Head(const JsonSave& save) {
-    return "\"save\":" + JsonPath(save.path) + ",\"date\":" + JsonDate(save.date);
+    std::string head = "\"save\":";
+    head += JsonPath(save.path);
+    head += ",\"date\":";
+    head += JsonDate(save.date);
+    return head;
 }
 
 }  // namespace
 
 std::string JsonCountry(const save::TCountryRec& rec) {
-    return "{" + Members(rec, true) + "}";
+    std::string object = "{";
+    object += Members(rec, true);
+    object += '}';
+    return object;
 }
 
 void WriteJson(const save::CountryList& countries, const JsonSave& save, TableSink& out) {

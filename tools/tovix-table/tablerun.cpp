@@ -234,10 +234,10 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
             return status;
         }
         if (date && earlierDate && *earlierDate > *date) {
-            err += "tovix-table: " + TerminalPath(*options.sincePath, env) + " (" +
-                   save::GameDateText(*earlierDate) + ") is later than " +
-                   TerminalPath(options.savePath, env) + " (" + save::GameDateText(*date) +
-                   "); the changes run backwards in time\n";
+            err += "tovix-table: ";
+            err += TerminalPath(*options.sincePath, env) + " (" + save::GameDateText(*earlierDate) +
+                   ") is later than " + TerminalPath(options.savePath, env) + " (" +
+                   save::GameDateText(*date) + "); the changes run backwards in time\n";
         }
         WarnOfUnusedMarks(options.marks, marked, countries, &earlier, env, err);
         changes.Compare(std::move(earlier), countries);

@@ -2,6 +2,7 @@
 #include "commandline.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "save/nativepath.h"
@@ -9,13 +10,20 @@
 
 namespace tovix::app {
 
+bool IsHelpSwitch(std::string_view arg) {
+#ifdef _WIN32
+    if (arg == "/?") return true;
+#endif
+    return arg == "--help" || arg == "-h";
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     bool options = true;
     for (const std::string& arg : args) {
         if (options && arg == "--") {
             options = false;
-        } else if (options && (arg == "--help" || arg == "-h")) {
+        } else if (options && IsHelpSwitch(arg)) {
             return {CommandLine::Action::Help, {}, {}};
         } else if (options && arg == "--version") {
             return {CommandLine::Action::Version, {}, {}};
@@ -43,6 +51,10 @@ std::string UsageText() {
            "  --version    the version\n"
            "\n"
            "tovix-table prints the same table in a terminal.\n";
+}
+
+std::string UsageErrorText(const std::string& error) {
+    return "tovix: " + error + "\nTry 'tovix --help' for more information.\n";
 }
 
 std::string VersionText() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovix::app {
@@ -16,6 +17,9 @@ struct CommandLine {
     std::string error;  // for Error: what was wrong, for the standard error
 };
 
+// Whether `arg` asks for help: "--help", "-h", and on Windows also "/?", as its programs take it.
+bool IsHelpSwitch(std::string_view arg);
+
 // `args` are the arguments after the program's name, as bytes. "--" ends the options, so that a
 // file whose name starts with "-" can be given.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
@@ -23,6 +27,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The text of --help, and of --version.
 std::string UsageText();
 std::string VersionText();
+// The message of a usage error: the error, then where the help is.
+std::string UsageErrorText(const std::string& error);
+
+// The exit status of a command line that cannot be followed (BSD's EX_USAGE).
+inline constexpr int kExitUsage = 64;
 
 // `file` as a full path with the system's own separators: a relative one taken from the current
 // folder, every other byte kept.

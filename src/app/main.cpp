@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     // --help and --version answer before there is any window, so they need no display.
     for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (tovix::app::IsHelpSwitch(arg)) {
             tovix::app::PrintForUser(tovix::app::UsageText());
             return 0;
         }
@@ -33,9 +33,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);  // takes Qt's own options (-platform, -style) out of argv
     const CommandLine line = tovix::app::ParseCommandLine(tovix::app::ProgramArguments(argc, argv));
     if (line.action == CommandLine::Action::Error) {
-        std::fprintf(stderr, "tovix: %s\nTry 'tovix --help' for more information.\n",
-                     line.error.c_str());
-        return 2;
+        const std::string text = tovix::app::UsageErrorText(line.error);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return tovix::app::kExitUsage;
     }
     QApplication::setApplicationName(QStringLiteral("Tovix"));
     // The desktop entry the window belongs to, so that docks and Wayland show its icon and name.

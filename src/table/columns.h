@@ -30,22 +30,25 @@ struct ColumnFacts {
     Align align;      // in the grid
     bool figure;      // a figure whose change between two tables is shown
     bool riseIsGood;  // a figure: whether a rise is good news for the country
+    // Its key in JSON: lower case, with the unit where the value is not what the cell shows
+    // (inflation is the save's fraction, 0.025 for "2.50 %").
+    std::string_view key;
 };
 
 inline constexpr std::array<ColumnFacts, save::kColumnCount> kColumns = {{
-    // header      format           dec    %   grid align    figure rise good
-    {"", CellFormat::Mark, 0, false, Align::Left, false, false},
-    {"Tag", CellFormat::Text, 0, false, Align::Center, false, false},
-    {"Country", CellFormat::Text, 0, false, Align::Left, false, false},
-    {"BB", CellFormat::Integer, 0, false, Align::Center, true, false},
-    {"Treasury", CellFormat::Fixed, 0, false, Align::Center, true, true},
-    {"Income", CellFormat::Fixed, 1, false, Align::Center, true, true},
-    {"Inflation", CellFormat::Fixed, 2, true, Align::Center, true, false},
-    {"Land", CellFormat::Integer, 0, false, Align::Center, true, true},
-    {"Naval", CellFormat::Integer, 0, false, Align::Center, true, true},
-    {"Stability", CellFormat::Integer, 0, false, Align::Center, true, true},
-    {"Trade", CellFormat::Integer, 0, false, Align::Center, true, true},
-    {"Infra", CellFormat::Integer, 0, false, Align::Center, true, true},
+    // header      format           dec    %   grid align    figure rise good  JSON key
+    {"", CellFormat::Mark, 0, false, Align::Left, false, false, "marked"},
+    {"Tag", CellFormat::Text, 0, false, Align::Center, false, false, "tag"},
+    {"Country", CellFormat::Text, 0, false, Align::Left, false, false, "country"},
+    {"BB", CellFormat::Integer, 0, false, Align::Center, true, false, "bb"},
+    {"Treasury", CellFormat::Fixed, 0, false, Align::Center, true, true, "treasury"},
+    {"Income", CellFormat::Fixed, 1, false, Align::Center, true, true, "income"},
+    {"Inflation", CellFormat::Fixed, 2, true, Align::Center, true, false, "inflation_fraction"},
+    {"Land", CellFormat::Integer, 0, false, Align::Center, true, true, "land"},
+    {"Naval", CellFormat::Integer, 0, false, Align::Center, true, true, "naval"},
+    {"Stability", CellFormat::Integer, 0, false, Align::Center, true, true, "stability"},
+    {"Trade", CellFormat::Integer, 0, false, Align::Center, true, true, "trade"},
+    {"Infra", CellFormat::Integer, 0, false, Align::Center, true, true, "infra"},
 }};
 
 // The facts of grid column `column`; nothing outside 0 to 11.
@@ -75,5 +78,16 @@ static_assert(FactsOf(save::Column::Mark).format == CellFormat::Mark);
 static_assert(FactsOf(save::Column::Tag).format == CellFormat::Text &&
               FactsOf(save::Column::Country).format == CellFormat::Text);
 static_assert(save::kFixedColumns == 2, "the mark and the tag stay in view");
+static_assert(
+    [] {
+        for (const ColumnFacts& c : kColumns) {
+            if (c.key.empty()) return false;
+            for (char ch : c.key) {
+                if ((ch < 'a' || ch > 'z') && ch != '_') return false;
+            }
+        }
+        return true;
+    }(),
+    "a JSON key is lower case");
 
 }  // namespace tovix::table

@@ -30,6 +30,11 @@ TEST(CommandLineTest, TakesOneSaveOrAskForHelpOrTheVersion) {
         {{"--bogus"}, Action::Error, ""},
         {{"a.eug", "b.eug"}, Action::Error, ""},
         {{""}, Action::Error, ""},
+#ifdef _WIN32
+        {{"/?"}, Action::Help, ""},  // as Windows' programs take it
+#else
+        {{"/?"}, Action::Run, "/?"},
+#endif
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.args);
@@ -38,6 +43,11 @@ TEST(CommandLineTest, TakesOneSaveOrAskForHelpOrTheVersion) {
         EXPECT_EQ(line.file, c.file) << args;
         EXPECT_EQ(line.error.empty(), c.action != Action::Error) << args;
     }
+}
+
+TEST(CommandLineTest, AUsageErrorIsTwoLines) {
+    EXPECT_EQ(UsageErrorText("unknown option --bogus"),
+              "tovix: unknown option --bogus\nTry 'tovix --help' for more information.\n");
 }
 
 TEST(CommandLineTest, ARelativeFileIsTakenFromTheCurrentFolderByteForByte) {

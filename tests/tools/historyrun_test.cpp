@@ -11,6 +11,7 @@
 #include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "tovix-table/options.h"
+#include "tovix-table/platform.h"
 #include "tovix-table/tablerun.h"
 
 namespace tovix::table {
@@ -248,6 +249,42 @@ TEST_F(HistoryRunTest, EveryFormHandsOnWholeLinesAPieceAtATime) {
         EXPECT_EQ(joined, whole);
     }
 }
+
+#ifdef _WIN32
+// tovix-table.exe expands the wildcards of its file arguments, as Windows programs do: a pattern
+// for the saves of a campaign in the order of their names; one that matches nothing stays as
+// typed and is named as a save that cannot be read.
+TEST(HistoryWildcardTest, APatternStandsForTheSavesItMatches) {
+    testing::TempDir dir;
+    dir.Write("campaign-2.eug", Save("year = 1651 month = 1 day = 1", {{.tag = "BBB"}}));
+    dir.Write("campaign-1.eug", Save("year = 1650 month = 1 day = 1", {{.tag = "AAA"}}));
+    dir.Write("other.eug", Save("year = 1652 month = 1 day = 1", {{.tag = "CCC"}}));
+    const std::string folder = dir.Path().string() + "\\";
+    EXPECT_EQ(ExpandWildcards(folder + "campaign-?.eug"),
+              (Args{folder + "campaign-1.eug", folder + "campaign-2.eug"}));
+    EXPECT_EQ(ExpandWildcards(folder + "none-*.eug"), Args{folder + "none-*.eug"});
+    EXPECT_EQ(ExpandWildcards(folder + "other.eug"), Args{folder + "other.eug"});
+
+    Environment env;
+    env.expandFileArgument = ExpandWildcards;
+    std::string out, err;
+    EXPECT_EQ(RunCommandLine({"--history", "--tsv", "--names", "", folder + "campaign-*.eug"}, env,
+                             out, err),
+              kExitOk)
+        << err;
+    EXPECT_NE(out.find("\tAAA\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tBBB\t"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\tCCC\t"), std::string::npos) << out;
+    out.clear();
+    err.clear();
+    EXPECT_EQ(
+        RunCommandLine({"--history", "--tsv", "--names", "", folder + "none-*.eug"}, env, out, err),
+        kExitNotASave);
+    EXPECT_NE(err.find("1 of 1 saves could not be read:\n" + folder + "none-*.eug: "),
+              std::string::npos)
+        << err;
+}
+#endif
 
 TEST(HistoryOptionsTest, TakesTheSavesAndAFigureColumn) {
     const Options o = ParseOptions({"--history", "a.eug", "--column=treasury", "b.eug", "a.eug"});

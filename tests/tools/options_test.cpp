@@ -60,6 +60,31 @@ TEST(ParseOptionsTest, Utf8IsAFlagForEveryFormat) {
     EXPECT_THROW(ParseOptions({"--utf8=yes", "s.eug"}), UsageError);
 }
 
+TEST(ParseOptionsTest, JsonGoesWithTheTableTheChangesAndTheHistory) {
+    EXPECT_EQ(ParseOptions({"--json", "--mark", "MIN", "--sort", "BB", "s.eug"}).format,
+              Format::Json);
+    EXPECT_EQ(ParseOptions({"--json", "--utf8", "--since", "o.eug", "s.eug"}).format, Format::Json);
+    EXPECT_EQ(ParseOptions({"--history", "--json", "a.eug", "b.eug"}).format, Format::Json);
+}
+
+// The file arguments, and only they, are what the expansion makes of them (Windows' wildcards).
+TEST(ParseOptionsTest, FileArgumentsAreExpandedOptionValuesNot) {
+    const auto expand = [](const std::string& arg) -> std::vector<std::string> {
+        if (arg == "c-*.eug") return {"c-1.eug", "c-2.eug"};
+        if (arg.find('*') != std::string::npos) return {"(" + arg + ")"};
+        return {arg};
+    };
+    const Options history =
+        ParseOptions({"--history", "--names", "n*.csv", "c-*.eug", "--", "x*.eug"}, expand);
+    EXPECT_EQ(history.historyPaths, (Args{"c-1.eug", "c-2.eug", "(x*.eug)"}));
+    EXPECT_EQ(history.namesPath, "n*.csv");
+    const Options table = ParseOptions({"--since", "o*.eug", "--mark", "A*", "s*.eug"}, expand);
+    EXPECT_EQ(table.savePath, "(s*.eug)");
+    EXPECT_EQ(table.sincePath, "o*.eug");
+    EXPECT_EQ(table.marks, Args{"A*"});
+    EXPECT_THROW(ParseOptions({"c-*.eug"}, expand), UsageError);  // two saves
+}
+
 TEST(ParseOptionsTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(ParseOptions({"--tsv", "--", "--help"}).savePath, "--help");
     EXPECT_EQ(ParseOptions({"-"}).savePath, "-");
@@ -75,10 +100,23 @@ TEST(ParseOptionsTest, RejectsWhatCannotBeFollowed) {
         {"s.eug", "--names"},
         {"--decimal", ",,", "s.eug"},
         {"--decimal", "", "s.eug"},
+        // A digit, a sign or a blank would make the figures unreadable.
+        {"--decimal", "5", "s.eug"},
+        {"--decimal", "0", "s.eug"},
+        {"--decimal", "-", "s.eug"},
+        {"--decimal=+", "s.eug"},
+        {"--decimal", " ", "s.eug"},
+        {"--decimal", "\t", "s.eug"},
         {"--sort", "12", "s.eug"},
         {"--sort", "-1", "s.eug"},
         {"--sort", "Treas", "s.eug"},
         {"--tsv=yes", "s.eug"},
+        // JSON is a format of its own, and holds the figures unrounded, every one.
+        {"--json", "--csv", "s.eug"},
+        {"--tsv", "--json", "s.eug"},
+        {"--json", "--decimal", ",", "s.eug"},
+        {"--json", "--history", "--column", "BB", "a.eug"},
+        {"--json=1", "s.eug"},
     };
     for (const Args& args : cases) {
         std::string line;

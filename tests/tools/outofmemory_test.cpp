@@ -91,7 +91,7 @@ protected:
 TEST_F(OutOfMemoryTest, ANameTableTooLargeForMemoryIsLikeItsOtherErrors) {
     const Result r = RunWithLimit(largeNames, save);
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "Out of memory.\n");
+    EXPECT_EQ(r.err, largeNames + ": Out of memory.\n");
     EXPECT_NE(r.out.find("\tSWE\t\t3\t1\t"), std::string::npos) << r.out;
     EXPECT_EQ(RunWithLimit(smallNames, save).out,
               r.out.substr(0, r.out.find("\tSWE")) +

@@ -94,7 +94,7 @@ TEST(ReadErrorTest, ANameTableThatFailsToReadGivesTheTableWithoutNames) {
     const std::string save = dir.Write("save.eug", SaveOf(1));
     const Result r = RunFailing(names, {"--tsv", "--names", names, save});
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "Cannot read file " + names + ".\n");
+    EXPECT_EQ(r.err, names + ": Cannot read file " + names + ".\n");
     EXPECT_NE(r.out.find("\tSWE\t\t3\t"), std::string::npos) << r.out;
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/tempdir.h"
 #include "support/savebuilder.h"
+#include "version.h"
 
 #ifndef _WIN32
 #include <grp.h>
@@ -106,10 +107,31 @@ TEST(RunTableTest, MarksComeFirstAndSortPressesApplyInTheOrderGiven) {
     }
 }
 
+// A tag that no country carries (a typo) marks nothing: each such tag is named once.
+TEST(RunTableTest, ATagThatNoCountryCarriesIsNamed) {
+    const auto warning = [](const std::string& tag) {
+        return "tovix-table: --mark " + tag + ": no country of the save has this tag\n";
+    };
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--mark", "aaa", "--mark", "DDD"}, ""},
+        {{"--mark", "ZZZ"}, warning("ZZZ")},
+        {{"--mark", "MNI", "--mark", "ccc", "--mark", "mni", "--mark", "AA"},
+         warning("MNI") + warning("AA")},
+    };
+    for (const auto& [options, err] : cases) {
+        Args args = options;
+        args.insert(args.end(), {"--tsv", kSmall});
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.out.substr(0, kHeader.size()), kHeader);
+    }
+}
+
 TEST(RunTableTest, ANameTableThatFailsKeepsTheNamesReadBeforeTheError) {
     const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", kSmall});
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "Range check error.\n");
+    EXPECT_EQ(r.err, kFixtures + "names_without_reb.csv: Range check error.\n");
     EXPECT_NE(r.out.find("\tAAA\tAlpha\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\tBBB\t\t"), std::string::npos) << r.out;
 }
@@ -124,7 +146,8 @@ TEST(RunTableTest, ASaveThatCannotBeOpenedReportsAfterTheNameTable) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Result r = RunTool({"--tsv", "--names", kFixtures + "names_without_reb.csv", fifo});
     EXPECT_EQ(r.status, kExitCannotRead);
-    EXPECT_EQ(r.err, "Range check error.\nCannot open file " + fifo + ".\n");
+    EXPECT_EQ(r.err, kFixtures + "names_without_reb.csv: Range check error.\nCannot open file " +
+                         fifo + ".\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -148,7 +171,7 @@ TEST(RunTableTest, FilesWithoutReadPermission) {
             found += "locked save: " + std::to_string(r.status) + " [" + r.err + "]\n";
         }
         const Result n = RunTool({"--tsv", "--names", names, save});
-        if (n.status != kExitOk || n.err != "Cannot open file " + names + ".\n" ||
+        if (n.status != kExitOk || n.err != names + ": Cannot open file " + names + ".\n" ||
             n.out.find("\tSWE\t\t3\t") == std::string::npos) {
             found += "locked names: " + std::to_string(n.status) + " [" + n.err + "]\n" + n.out;
         }
@@ -173,11 +196,22 @@ TEST(RunTableTest, FilesWithoutReadPermission) {
 }
 #endif
 
-TEST(RunTableTest, AMissingNameTableLeavesTheNamesEmptyWithoutAMessage) {
-    const Result r = RunTool({"--tsv", "--names", kFixtures + "no-such-table.csv", kSmall});
-    EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("\tAAA\t\t5\t"), std::string::npos) << r.out;
+// A name table asked for that cannot serve is named with what is wrong; the table is printed,
+// its names empty. An empty FILE asks for none.
+TEST(RunTableTest, ANameTableGivenThatCannotServeIsNamed) {
+    const std::string missing = kFixtures + "no-such-table.csv";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {missing, missing + ": no such file\n"},
+        {kFixtures + "config", kFixtures + "config: a directory, not a name table\n"},
+        {kSmall, kSmall + ": Range check error.\n"},
+        {"", ""},
+    };
+    for (const auto& [names, err] : cases) {
+        const Result r = RunTool({"--tsv", "--names", names, kSmall});
+        EXPECT_EQ(r.status, kExitOk) << names;
+        EXPECT_EQ(r.err, err);
+        EXPECT_NE(r.out.find("\tAAA\t\t5\t"), std::string::npos) << r.out;
+    }
 }
 
 TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveIsRead) {
@@ -195,6 +229,7 @@ TEST(RunTableTest, WithoutNamesTheTableBesideTheProgramOrTheNearestAboveTheSaveI
         Result r;
         r.status = RunCommandLine(args, env, r.out, r.err);
         EXPECT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_EQ(r.err, "") << "the search says nothing, also when it finds no table";
         const auto at = r.out.find("\tAAA\t");
         if (at == std::string::npos) return std::string("(no AAA)");
         const auto start = at + 5;
@@ -599,6 +634,43 @@ TEST_F(SinceTest, TwoCountriesOfOneTagAreMatchedByTheirPlacesInTheSaves) {
     EXPECT_EQ(treasuryAndChange, (std::vector<std::string>{"40 -60", "60 +10"})) << r.out;
 }
 
+// Saves given the wrong way round are named with their dates; the table is printed as asked.
+TEST_F(SinceTest, AnEarlierSaveOfALaterDateIsNamed) {
+    const auto dated = [&](const std::string& name, const std::string& date) {
+        std::string text = tovix::testing::SaveWith({{.tag = "FRA"}, {.tag = "TUR"}});
+        if (!date.empty()) text.insert(12, "\tdate = { " + date + " }\r\n");
+        return dir.Write(name, text);
+    };
+    const std::string early = dated("early.eug", "year = 1650 month = march day = 2");
+    const std::string late = dated("late.eug", "year = 1650 month = march day = 3");
+    const std::string undated = dated("undated.eug", "");
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{early, late}, ""},
+        {{late, early},
+         "tovix-table: " + late + " (1650-03-03) is later than " + early +
+             " (1650-03-02); the changes run backwards in time\n"},
+        {{early, early}, ""},
+        {{late, undated}, ""},
+        {{undated, early}, ""},
+        // With a tag that neither carries, both are said.
+        {{late, early, "--mark", "XXX"},
+         "tovix-table: " + late + " (1650-03-03) is later than " + early +
+             " (1650-03-02); the changes run backwards in time\n"
+             "tovix-table: --mark XXX: no country of the save has this tag\n"},
+    };
+    for (const auto& [saves, err] : cases) {
+        Args args = {"--tsv", "--names", "", "--since", saves[0], saves[1]};
+        args.insert(args.end(), saves.begin() + 2, saves.end());
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.status, kExitOk) << saves[0] << " " << saves[1];
+        EXPECT_EQ(r.err, err);
+        EXPECT_NE(r.out.find("\tFRA\t"), std::string::npos) << r.out;
+    }
+    // A tag that only the earlier save carries marks a country that is gone: no warning.
+    const Result r = RunTool({"--tsv", "--mark", "MOS", "--since", old, now});
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {
     struct Case {
         std::string since;
@@ -656,18 +728,43 @@ TEST_F(SinceTest, OnlyThePathsInAMessageAreConvertedForTheTerminal) {
 #endif
 }
 
-TEST(RunCommandLineTest, ABadCommandLineShowsTheUsageOnStderr) {
-    const Result r = RunTool({"--frobnicate", kSmall});
-    EXPECT_EQ(r.status, kExitUsage);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tovix-table: unknown option --frobnicate\n\n" + UsageText());
+TEST(RunCommandLineTest, ABadCommandLineSaysWhatIsWrongAndWhereTheHelpIs) {
+    const std::string tryHelp = "Try 'tovix-table --help' for more information.\n";
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--frobnicate", kSmall}, "tovix-table: unknown option --frobnicate\n"},
+        {{"--tsv"}, "tovix-table: no save file given\n"},
+    };
+    for (const auto& [args, error] : cases) {
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.status, kExitUsage) << args.front();
+        EXPECT_EQ(r.out, "") << args.front();
+        EXPECT_EQ(r.err, error + tryHelp);
+    }
 }
 
-TEST(RunCommandLineTest, HelpPrintsTheUsageAndReadsNothing) {
-    const Result r = RunTool({"--help", kFixtures + "no-such-save.eug"});
-    EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.out, UsageText());
-    EXPECT_EQ(r.err, "");
+TEST(RunCommandLineTest, HelpAndVersionPrintAndReadNothing) {
+    const std::string missing = kFixtures + "no-such-save.eug";
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--help", missing}, UsageText()},
+        {{missing, "-h"}, UsageText()},
+        {{"--version", missing}, std::string("tovix-table (Tovix) ") + tovix::kVersion + "\n"},
+        {{"--version", "--help"}, UsageText()},
+        {{"--mark", "--version", "--", "--help"}, ""},  // a tag and a save: no such file
+    };
+    for (const auto& [args, out] : cases) {
+        const Result r = RunTool(args);
+        EXPECT_EQ(r.out, out) << args.front();
+        if (out.empty()) continue;
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(r.err, "");
+    }
+    // Windows' programs take "/?" for help; elsewhere it is a path like any other.
+    const Result slash = RunTool({"/?"});
+#ifdef _WIN32
+    EXPECT_EQ(slash.out, UsageText());
+#else
+    EXPECT_EQ(slash.status, kExitNotASave);
+#endif
 }
 
 }  // namespace

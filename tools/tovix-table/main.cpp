@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         env.appDir = ExecutableDir(args.empty() ? nullptr : args.front().c_str());
         env.localeDecimalSymbol = UserDecimalSymbol();
         SetTerminalText(env);
+        env.expandFileArgument = ExpandWildcards;
         if (!args.empty()) args.erase(args.begin());
         status = RunCommandLine(args, env, out, err);
     } catch (const OutputError& e) {

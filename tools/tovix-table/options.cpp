@@ -7,6 +7,7 @@
 #include "table/tableformat.h"
 #include "table/celltext.h"
 #include "table/history.h"
+#include "version.h"
 
 namespace tovix::table {
 
@@ -60,13 +61,14 @@ bool TakesValue(std::string_view name) {
            name == "--since" || name == "--column";
 }
 
-// Whether the command line asks for help: "--help" or "-h" as an option of its own, not as the
-// value of another one, and before any "--".
-bool AsksForHelp(const std::vector<std::string>& args) {
+// Whether the command line holds an option of its own that `is` takes, not as the value of
+// another option, and before any "--".
+template <typename Is>
+bool AsksFor(const std::vector<std::string>& args, Is is) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") return false;
-        if (arg == "--help" || arg == "-h") return true;
+        if (is(arg)) return true;
         if (TakesValue(arg)) ++i;  // its value is the next argument, whatever it reads
     }
     return false;
@@ -100,11 +102,24 @@ void TakeHistory(Options& options, std::vector<std::string>& positional) {
 
 }  // namespace
 
-Options ParseOptions(const std::vector<std::string>& args) {
-    if (AsksForHelp(args)) {
+bool IsHelpSwitch(std::string_view arg) {
+#ifdef _WIN32
+    if (arg == "/?") return true;
+#endif
+    return arg == "--help" || arg == "-h";
+}
+
+Options ParseOptions(const std::vector<std::string>& args,
+                     std::vector<std::string> (*expand)(const std::string&)) {
+    if (AsksFor(args, IsHelpSwitch)) {
         Options help;
         help.help = true;
         return help;
+    }
+    if (AsksFor(args, [](std::string_view arg) { return arg == "--version"; })) {
+        Options version;
+        version.version = true;
+        return version;
     }
 
     Options options;
@@ -114,7 +129,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& raw = args[i];
         if (optionsEnded || raw.size() < 2 || raw[0] != '-') {
-            positional.push_back(raw);
+            if (expand) {
+                for (std::string& name : expand(raw)) positional.push_back(std::move(name));
+            } else {
+                positional.push_back(raw);
+            }
             continue;
         }
         if (raw == "--") {
@@ -132,7 +151,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         auto setFormat = [&](Format format) {
             if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
             if (formatGiven && options.format != format) {
-                throw UsageError("--tsv and --csv exclude each other");
+                throw UsageError("--tsv, --csv and --json exclude each other");
             }
             formatGiven = true;
             options.format = format;
@@ -152,8 +171,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
             options.sortColumns.push_back(*col);
         } else if (arg.name == "--decimal") {
             const std::string text = value();
-            if (text.size() != 1) {
-                throw UsageError("--decimal takes a single character, not '" + text + "'");
+            // A digit, a sign or a blank would make the figures unreadable.
+            if (text.size() != 1 || std::string_view("0123456789+- \t\n\r\v\f").find(text[0]) !=
+                                        std::string_view::npos) {
+                throw UsageError(
+                    "--decimal takes a single character that is no digit, sign or blank, not '" +
+                    text + "'");
             }
             options.decimal = text[0];
         } else if (arg.name == "--since") {
@@ -169,6 +192,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             setFormat(Format::Tsv);
         } else if (arg.name == "--csv") {
             setFormat(Format::Csv);
+        } else if (arg.name == "--json") {
+            setFormat(Format::Json);
         } else if (arg.name == "--utf8") {
             if (arg.inlineValue) throw UsageError("option " + raw + " takes no value");
             options.utf8 = true;
@@ -177,6 +202,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
     }
 
+    if (options.format == Format::Json) {
+        // JSON holds every figure as a number, with all its digits.
+        if (options.decimal) throw UsageError("--decimal cannot be used with --json");
+        if (options.historyColumn) throw UsageError("--column cannot be used with --json");
+    }
     if (options.history || options.historyColumn) {
         TakeHistory(options, positional);
         return options;
@@ -198,7 +228,7 @@ std::string UsageText() {
            "  --names FILE   country-name table to read (default: config/text.csv in the\n"
            "                 program's folder or the one above it, else in the save's\n"
            "                 folder or the nearest folder above it that has one; without\n"
-           "                 a table the names stay empty)\n"
+           "                 a table the names stay empty; an empty FILE reads none)\n"
            "  --mark TAG     mark the country TAG; marked countries come first (repeatable;\n"
            "                 letters compare without regard to case, a tag typed in UTF-8\n"
            "                 as the save's Windows-1252)\n"
@@ -206,8 +236,9 @@ std::string UsageText() {
            "                 Tag, Country, BB, Treasury, Income, Inflation, Land, Naval,\n"
            "                 Stability, Trade, Infra; pressing a column again reverses it\n"
            "                 (repeatable, applied in the order given)\n"
-           "  --decimal C    decimal symbol of Income and Inflation (default: \".\" with\n"
-           "                 --tsv and --csv, the user's regional setting otherwise)\n"
+           "  --decimal C    decimal symbol of Income and Inflation, no digit, sign or\n"
+           "                 blank (default: \".\" with --tsv and --csv, the user's\n"
+           "                 regional setting otherwise)\n"
            "  --since OLD    compare with OLD, an earlier save of the same game: after the\n"
            "                 table's columns, Status (new or gone) and the change of each\n"
            "                 figure (BB change to Infra change, such as +100 or +1.25 %;\n"
@@ -223,9 +254,13 @@ std::string UsageText() {
            "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
            "                 written as \\\\, \\t, \\n and \\r\n"
            "  --csv          comma-separated output (RFC 4180)\n"
+           "  --json         JSON for data tools, texts in UTF-8 and every figure as the\n"
+           "                 number read from the save, unrounded; also with --since\n"
+           "                 and --history (not --column); see the manual page\n"
            "  --utf8         write tags and names as UTF-8 (converted from the save's\n"
            "                 code page, Windows-1252), also with --tsv and --csv\n"
            "  -h, --help     show this text\n"
+           "  --version      show the program's version\n"
            "\n"
            "With --history, --sort, --mark and --since are refused. A save that is the\n"
            "same file or the same bytes as one before it is read once. When saves cannot\n"
@@ -238,14 +273,26 @@ std::string UsageText() {
            "set), and control characters are shown as \\xHH. With --tsv and --csv texts\n"
            "are the save's bytes, unconverted, unless --utf8 is given.\n"
            "\n"
-           "Exit status: 0 table printed (a warning on stderr when the save skips\n"
-           "countries, or the name table cannot be read), 1 error in the save's\n"
-           "content (message on stderr), 2 missing file, a directory or not a save,\n"
-           "64 bad command line, 66 the save is there but cannot be opened or read\n"
-           "(no permission, a FIFO, an I/O error, still being written), 71 out of\n"
-           "memory or another failure of the system, 74 the table could not be\n"
-           "written. With --since the same holds for OLD, and each message starts\n"
-           "with the name of the file it is about.\n";
+           "A figure that the save writes as no number (nan, 1.2.3, -) counts as\n"
+           "minus one (-1).\n"
+           "\n"
+           "Exit status: 0 table printed, also with a warning on stderr: the save\n"
+           "skips countries, the name table given is missing or cannot be read,\n"
+           "OLD is dated after SAVE, or no country has a tag of --mark; 1 error in\n"
+           "the save's content (message on stderr), 2 missing file, a directory or\n"
+           "not a save, 64 bad command line, 66 the save is there but cannot be\n"
+           "opened or read (no permission, a FIFO, an I/O error, still being\n"
+           "written), 71 out of memory or another failure of the system, 74 the\n"
+           "table could not be written. With --since the same holds for OLD, and\n"
+           "each message starts with the name of the file it is about.\n";
+}
+
+std::string VersionText() {
+    return std::string("tovix-table (Tovix) ") + kVersion + "\n";
+}
+
+std::string UsageErrorText(const std::string& error) {
+    return "tovix-table: " + error + "\nTry 'tovix-table --help' for more information.\n";
 }
 
 }  // namespace tovix::table

@@ -9,10 +9,11 @@
 
 namespace tovix::table {
 
-enum class Format { Aligned, Tsv, Csv };
+enum class Format { Aligned, Tsv, Csv, Json };
 
 struct Options {
     bool help = false;
+    bool version = false;
     std::optional<std::string> namesPath;  // unset: found by save::FindNameTable
     std::vector<std::string> marks;        // in the order given
     std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
@@ -34,12 +35,19 @@ public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Whether `arg` asks for help: "--help", "-h", and on Windows also "/?", as its programs take it.
+bool IsHelpSwitch(std::string_view arg);
+
 // Reads the arguments after the program name. "--help" or "-h" anywhere wins over everything
-// else, except as the value of an option ("--mark -h" marks the tag "-h") or after "--".
+// else, except as the value of an option ("--mark -h" marks the tag "-h") or after "--"; then
+// "--version", likewise.
 // Raises UsageError for an unknown option, a missing or bad value, both --tsv and --csv, or
 // other than exactly one SAVE; with --history for no SAVE, --sort, --mark or --since, and
 // --column without --history or of a column that is no figure.
-Options ParseOptions(const std::vector<std::string>& args);
+// Each file argument (not an option's value) is taken as the names that `expand` gives for it,
+// where given.
+Options ParseOptions(const std::vector<std::string>& args,
+                     std::vector<std::string> (*expand)(const std::string&) = nullptr);
 
 // The grid column named by `text`: its number 0 to 11, or its header text compared without
 // regard to case ("Marked" for column 0, whose header is empty).
@@ -47,5 +55,11 @@ std::optional<int> ColumnFromText(std::string_view text);
 
 // The text --help prints.
 std::string UsageText();
+
+// The text --version prints: "tovix-table (Tovix) VERSION".
+std::string VersionText();
+
+// The message of a usage error: the error, then where the help is.
+std::string UsageErrorText(const std::string& error);
 
 }  // namespace tovix::table

@@ -131,6 +131,30 @@ char UserDecimalSymbol() {
 #endif
 }
 
+std::vector<std::string> ExpandWildcards(const std::string& arg) {
+#ifdef _WIN32
+    const auto cut = arg.find_last_of("\\/:");
+    const std::size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+    if (arg.find_first_of("*?", nameStart) == std::string::npos) return {arg};
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(save::WidePath(arg).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return {arg};
+    std::vector<std::string> names;
+    do {
+        const std::wstring_view name(found.cFileName);
+        if (name == L"." || name == L"..") continue;
+        names.push_back(arg.substr(0, nameStart) + save::Utf8Path(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    if (names.empty()) return {arg};
+    std::sort(names.begin(), names.end());
+    return names;
+#else
+    return {arg};
+#endif
+}
+
 #ifdef _WIN32
 
 namespace {

@@ -19,6 +19,12 @@ std::string ExecutableDir(const char* argv0);
 // command line as UTF-8, elsewhere argv's bytes as they are.
 std::vector<std::string> CommandArguments(int argc, char** argv);
 
+// A file argument as Windows programs take it: a name whose last part holds "*" or "?" stands
+// for the files and folders that match it, in the order of their names ("." and ".." never);
+// one that matches nothing stays as it is, so that the run names it. Elsewhere the shell has
+// expanded the patterns, and every argument stays as it is.
+std::vector<std::string> ExpandWildcards(const std::string& arg);
+
 // Makes stdout write bytes as they are, so that no LF becomes CR LF on Windows.
 void SetBinaryStdout();
 

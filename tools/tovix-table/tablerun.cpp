@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,11 +16,16 @@
 #include "order/sortorder.h"
 #include "save/cp1252.h"
 #include "save/error.h"
+#include "save/filestate.h"
+#include "save/gamedate.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/nativepath.h"
 #include "save/scanner.h"
 #include "table/history.h"
 #include "table/historyformat.h"
+#include "table/historyjson.h"
+#include "table/jsonformat.h"
 #include "table/tableformat.h"
 
 namespace tovix::table {
@@ -91,7 +98,7 @@ namespace {
 // `err`, each after `prefix`; returns the exit status (kExitOk when the table was read).
 int ReadTable(save::PendingLoad& load, const std::string& path, const save::ScanContext& context,
               const std::string& prefix, const Environment& env, save::CountryList& countries,
-              std::string& err) {
+              std::optional<save::GameDate>& date, std::string& err) {
     try {
         save::SaveText text;
         const std::optional<save::ScanResult> scan = load.Scan(text, countries, context);
@@ -109,6 +116,7 @@ int ReadTable(save::PendingLoad& load, const std::string& path, const save::Scan
         for (const std::string& warning : save::TextEndWarnings(scan->end)) {
             err += TerminalPath(path, env) + ": " + warning + '\n';
         }
+        date = scan->date;
     } catch (const std::exception& e) {
         err += prefix;
         err += TerminalErrorText(e, env);
@@ -116,6 +124,61 @@ int ReadTable(save::PendingLoad& load, const std::string& path, const save::Scan
         return ExitStatusOf(e);
     }
     return kExitOk;
+}
+
+// Reads the name table into `names`: `given` (--names), or else the one found for the first of
+// `saves` that has one. A table given that is missing, a directory or cannot be read is named in
+// a warning; the search stays silent when it finds none. A table that fails is named too.
+void LoadNames(const std::optional<std::string>& given, const std::vector<std::string>& saves,
+               const Environment& env, save::CountryNames& names, std::string& err) {
+    // An empty FILE asks for no table.
+    if (given && given->empty()) return;
+    std::string path = given.value_or(std::string());
+    for (std::size_t i = 0; !given && path.empty() && i < saves.size(); ++i) {
+        path = save::FindNameTable(env.appDir, saves[i]);
+    }
+    if (path.empty()) return;
+    const std::string named = TerminalPath(path, env) + ": ";
+    if (!save::LookAtFile(path)) {
+        // No table there; the old rule said nothing, which a table asked for deserves.
+        std::error_code error;
+        const auto type = std::filesystem::status(save::FileSystemPath(path), error).type();
+        if (type == std::filesystem::file_type::directory) {
+            err += named + "a directory, not a name table\n";
+        } else if (type == std::filesystem::file_type::not_found) {
+            err += named + "no such file\n";
+        } else {
+            err += named + (error ? error.message() : std::string("not a file")) + "\n";
+        }
+        return;
+    }
+    try {
+        save::LoadCountryNames(path, names);
+    } catch (const std::exception& e) {
+        err += named + TerminalErrorText(e, env) + '\n';
+    }
+}
+
+// Warns of each tag given with --mark that no country of `countries` (nor of `earlier`, with
+// --since) carries: a typo marks nothing.
+void WarnOfUnusedMarks(const std::vector<std::string>& given, const order::MarkedTags& marked,
+                       const save::CountryList& countries, const save::CountryList* earlier,
+                       const Environment& env, std::string& err) {
+    std::vector<bool> carried(marked.Count(), false);
+    const auto look = [&](const save::CountryList& list) {
+        for (const save::TCountryRec& rec : list.Records()) {
+            const long long index = marked.IndexOf(rec.Tag);
+            if (index >= 0) carried[static_cast<std::size_t>(index)] = true;
+        }
+    };
+    look(countries);
+    if (earlier) look(*earlier);
+    for (const std::string& tag : given) {
+        const long long index = marked.IndexOf(TagFromCommandLine(tag, env));
+        if (index < 0 || carried[static_cast<std::size_t>(index)]) continue;
+        carried[static_cast<std::size_t>(index)] = true;  // one warning for a tag given twice
+        err += "tovix-table: --mark " + tag + ": no country of the save has this tag\n";
+    }
 }
 
 }  // namespace
@@ -137,15 +200,7 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
     save::LoadBuffers buffers;
     save::PendingLoad load(options.savePath, buffers);
     save::CountryNames names(fold);
-    try {
-        const std::string namesPath = options.namesPath
-                                          ? *options.namesPath
-                                          : save::FindNameTable(env.appDir, options.savePath);
-        if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
-    } catch (const std::exception& e) {
-        err += TerminalErrorText(e, env);
-        err += '\n';
-    }
+    LoadNames(options.namesPath, {options.savePath}, env, names, err);
 
     order::MarkedTags marked(fold);
     for (const std::string& tag : options.marks) marked.Add(TagFromCommandLine(tag, env));
@@ -160,27 +215,50 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
         return options.sincePath ? TerminalPath(path, env) + ": " : std::string();
     };
     save::CountryList countries;
+    std::optional<save::GameDate> date;
     if (const int status = ReadTable(load, options.savePath, context, prefix(options.savePath), env,
-                                     countries, err);
+                                     countries, date, err);
         status != kExitOk) {
         return status;
     }
     table::TableChanges changes;
+    std::optional<save::GameDate> earlierDate;
     if (options.sincePath) {
         // Compared as the viewer compares two tables of one save: countries of one tag by their
         // places in the saves; the gone ones then in the table's order.
         save::CountryList earlier;
         save::LoadBuffers earlierBuffers;
         save::PendingLoad earlierLoad(*options.sincePath, earlierBuffers);
-        if (const int status = ReadTable(earlierLoad, *options.sincePath, context,
-                                         prefix(*options.sincePath), env, earlier, err);
+        if (const int status =
+                ReadTable(earlierLoad, *options.sincePath, context, prefix(*options.sincePath), env,
+                          earlier, earlierDate, err);
             status != kExitOk) {
             return status;
         }
+        if (date && earlierDate && *earlierDate > *date) {
+            err += "tovix-table: ";
+            err += TerminalPath(*options.sincePath, env) + " (" + save::GameDateText(*earlierDate) +
+                   ") is later than " + TerminalPath(options.savePath, env) + " (" +
+                   save::GameDateText(*date) + "); the changes run backwards in time\n";
+        }
+        WarnOfUnusedMarks(options.marks, marked, countries, &earlier, env, err);
         changes.Compare(std::move(earlier), countries);
         changes.SortDisappeared(order);
+    } else {
+        WarnOfUnusedMarks(options.marks, marked, countries, nullptr, env, err);
     }
     order::SortCountries(countries, order);
+
+    if (options.format == Format::Json) {
+        // UTF-8 already, for every terminal.
+        const JsonSave now{options.savePath, date};
+        if (options.sincePath) {
+            WriteJson(countries, changes, now, {*options.sincePath, earlierDate}, out);
+        } else {
+            WriteJson(countries, now, out);
+        }
+        return kExitOk;
+    }
 
     // Every text of the separated formats is of the save's code page (the decimal symbol
     // included), so each piece converts on its own; so does each piece of whole lines of UTF-8.
@@ -212,6 +290,8 @@ int RunTable(const Options& options, const Environment& env, TableSink& out, std
                 WriteCsv(countries, separatedDecimal, sink);
             }
             break;
+        case Format::Json:
+            break;  // written above
         case Format::Aligned: {
             const bool saveBytes = !options.utf8 && env.terminal == TerminalText::SaveBytes;
             const char decimal = options.decimal.value_or(env.localeDecimalSymbol);
@@ -266,17 +346,7 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
     const std::vector<std::string>& paths = options.historyPaths;
     const save::CaseFold& fold = save::Cp1252CaseFold::Instance();
     save::CountryNames names(fold);
-    try {
-        // The first save's name table, or the next save's where that one finds none.
-        std::string namesPath = options.namesPath.value_or(std::string());
-        for (std::size_t i = 0; !options.namesPath && namesPath.empty() && i < paths.size(); ++i) {
-            namesPath = save::FindNameTable(env.appDir, paths[i]);
-        }
-        if (!namesPath.empty()) save::LoadCountryNames(namesPath, names);
-    } catch (const std::exception& e) {
-        err += TerminalErrorText(e, env);
-        err += '\n';
-    }
+    LoadNames(options.namesPath, paths, env, names, err);
 
     save::NullProgress progress;
     const History history = History::Read(paths, names, progress);
@@ -310,6 +380,10 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
         status = FailureStatus(history.Failures().front());
     }
 
+    if (options.format == Format::Json) {
+        WriteHistoryJson(history, out);
+        return status;
+    }
     HistoryStyle style;
     switch (options.format) {
         case Format::Tsv:
@@ -318,6 +392,7 @@ int RunHistory(const Options& options, const Environment& env, TableSink& out, s
             style.decimalSymbol = options.decimal.value_or('.');
             style.encoding = Utf8Out(options, env) ? TextEncoding::Utf8 : TextEncoding::SaveBytes;
             break;
+        case Format::Json:  // written above
         case Format::Aligned:
             style.decimalSymbol = options.decimal.value_or(env.localeDecimalSymbol);
             style.encoding = !options.utf8 && env.terminal == TerminalText::SaveBytes
@@ -348,16 +423,13 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
                    std::string& err) {
     Options options;
     try {
-        options = ParseOptions(args);
+        options = ParseOptions(args, env.expandFileArgument);
     } catch (const UsageError& e) {
-        err += "tovix-table: ";
-        err += e.what();
-        err += "\n\n";
-        err += UsageText();
+        err += UsageErrorText(e.what());
         return kExitUsage;
     }
-    if (options.help) {
-        TextSink(out, env).Write(UsageText());
+    if (options.help || options.version) {
+        TextSink(out, env).Write(options.help ? UsageText() : VersionText());
         return kExitOk;
     }
     if (options.history) return RunHistory(options, env, out, err);

@@ -48,6 +48,8 @@ struct Environment {
     // The line end of the texts for people, the aligned table and the help: the system's ("\r\n"
     // on Windows). CSV lines always end in CR LF and TSV lines in LF.
     std::string_view textLineEnd = "\n";
+    // What a file argument stands for (Windows' wildcards); none: itself.
+    std::vector<std::string> (*expandFileArgument)(const std::string& arg) = nullptr;
 };
 
 // `path` as the terminal shows it.

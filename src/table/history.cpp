@@ -2,6 +2,8 @@
 #include "table/history.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <type_traits>
@@ -38,6 +40,30 @@ save::TCountryRec HistoryCountry::Record() const {
 
 namespace {
 
+// The hash that tells copies of a save apart: 64 bits, and the same on every system, so that
+// which saves count as one does not depend on the C++ library (std::hash differs between them,
+// and has 32 bits on wasm32). Eight bytes a step, each mixed in with a multiplication.
+std::uint64_t TextHash(std::string_view text) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = static_cast<std::uint64_t>(text.size()) * kOdd;
+    const auto mix = [&](std::uint64_t word) {
+        hash = (hash ^ word) * kOdd;
+        hash ^= hash >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        mix(word);
+    }
+    std::uint64_t last = 0;
+    for (std::size_t k = 0; i + k < text.size(); ++k) {
+        last |= std::uint64_t{static_cast<unsigned char>(text[i + k])} << (8 * k);
+    }
+    mix(last);
+    return hash;
+}
+
 HistoryCountry CountryOf(const save::TCountryRec& rec) {
     HistoryCountry country;
     // Through the cell texts, which give tag and name byte for byte.
@@ -64,7 +90,7 @@ HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
         save.countries.push_back(CountryOf(rec));
     }
     save.textSize = text.size();
-    save.textHash = std::hash<std::string_view>{}(text);
+    save.textHash = TextHash(text);
     return save;
 }
 

@@ -5,7 +5,9 @@
 # (BUILD_WEB). Installs Debian's emscripten when it is missing and the script runs as root.
 #
 #   sh tools/web.sh --build-only    build, nothing more
-#   sh tools/web.sh --test          build, then compare with the native tovix-table (tools/web-test.sh)
+#   sh tools/web.sh --test          build, then run tovix-table.js and the binding under node against
+#                                   the native tovix-table (tools/web_test.py; CI's web stage);
+#                                   the native one from build/ (NATIVE_BUILD), built when missing
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -41,5 +43,12 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table
 echo "Built: $build/tools/tovix-table/tovix-table.js"
 
 if [ "$mode" = --test ]; then
-  exec sh tools/web-test.sh
+  native=${NATIVE_BUILD:-build}
+  if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIX_BUILD_GUI=OFF \
+      -DTOVIX_BUILD_TESTS=OFF -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF >/dev/null
+  fi
+  cmake --build "$native" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table
+  exec python3 tools/web_test.py --native "$native/tools/tovix-table/tovix-table" \
+    --web "$build/tools/tovix-table/tovix-table.js"
 fi

@@ -39,8 +39,8 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOVIX_BUILD_GUI=OFF \
   -DTOVIX_BUILD_TESTS=OFF -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF -DTOVIX_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table
-echo "Built: $build/tools/tovix-table/tovix-table.js"
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table tovix-web
+echo "Built: $build/tools/tovix-table/tovix-table.js, $build/src/web/tovix-web.js"
 
 if [ "$mode" = --test ]; then
   native=${NATIVE_BUILD:-build}
@@ -50,5 +50,5 @@ if [ "$mode" = --test ]; then
   fi
   cmake --build "$native" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table
   exec python3 tools/web_test.py --native "$native/tools/tovix-table/tovix-table" \
-    --web "$build/tools/tovix-table/tovix-table.js"
+    --web "$build/tools/tovix-table/tovix-table.js" --binding "$build/src/web/tovix-web.js"
 fi

@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Runs tovix-table.js (the command line compiled to WebAssembly) under node and the native
 tovix-table on a table of cases and fails unless both give the same stdout, stderr and exit
-status, byte for byte. tools/web.sh --test runs it after the build (CI's web stage).
+status, byte for byte; then drives the binding (tovix-web.js, tools/web_binding_test.cjs) as a
+page would, under node with code generation from strings forbidden, and compares its answers
+with the native tovix-table's outputs. tools/web.sh --test runs it after the build (CI's web
+stage).
 
 Left out: the cases that need a save's file time set on purpose (a save written moments ago,
 which a read waits for; a time in the future): emscripten's file system under node keeps whole
@@ -10,6 +13,7 @@ seconds where the native program sees nanoseconds, so those cannot be made alike
 dated by file times is in, with times set to whole seconds.
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -120,10 +124,110 @@ def first_difference(a: bytes, b: bytes) -> str:
     return f"at byte {i}: native {a[i:i + 60]!r}, web {b[i:i + 60]!r}"
 
 
+def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool, str]]:
+    """(name, passed, detail) for every answer of the binding."""
+    p = subprocess.run(["node", "--no-experimental-fetch", "--disallow-code-generation-from-strings",
+                        os.path.join(ROOT, "tools", "web_binding_test.cjs"), module, work],
+                       capture_output=True, timeout=TIME_LIMIT)
+    if p.returncode != 0:
+        return [("the binding's run", False, p.stderr.decode(errors="replace")[-2000:])]
+    got = json.loads(p.stdout)
+
+    def out(*options: str) -> str:
+        return run([native, *options], work)[0].decode("utf-8")
+
+    def err(*options: str) -> str:
+        return run([native, *options], work)[1].decode("utf-8").rstrip("\n")
+
+    names = ["--names", "config/text.csv"]
+    presses = ["--sort", "4", "--sort", "4", "--sort", "3"]
+    marks = presses + ["--mark", "min", "--mark", "ALH"]
+    checks = []
+
+    def same(name: str, actual, expected) -> None:
+        detail = "" if actual == expected else f"binding {str(actual)[:300]!r}, native {str(expected)[:300]!r}"
+        checks.append((name, actual == expected, detail))
+
+    def fields(text: str) -> list[list[str]]:
+        return [line.split("\t") for line in text.splitlines()]
+
+    sample_tsv = out("--tsv", "--utf8", *names, "sample.eug")
+    for key in ("load sample.eug", "load sample-later.eug again", "load lf.eug", "load nul.eug",
+                "load many.eug"):
+        same(key, got[key], {"status": 0, "message": "", "warning": ""})
+    same("headers", got["headers"][1:], fields(sample_tsv)[0][1:12])
+    same("export tsv", got["tsv"], sample_tsv)
+    same("export csv", got["csv"], out("--csv", "--utf8", *names, "sample.eug"))
+    same("spreadsheet csv: byte-order mark, ';' and ','",
+         (got["spreadsheet"][:1], got["spreadsheet"].splitlines()[1].count(";") >= 12,
+          "," in got["spreadsheet"].splitlines()[1]), ("\ufeff", True, True))
+    same("header presses", got["presses"], out("--tsv", "--utf8", *names, *presses, "sample.eug"))
+    marked_tsv = out("--tsv", "--utf8", *names, *marks, "sample.eug")
+    same("marks", got["marks"], marked_tsv)
+    same("marked rows", got["markedRows"], 2)
+    same("majors", got["majors"], [f[12] for f in fields(marked_tsv)[1:]])
+    same("cell texts, decimal comma", got["cellsComma"],
+         ["\t".join(f[1:12]) for f in
+          fields(out("--tsv", "--utf8", "--decimal", ",", *names, *marks, "sample.eug"))[1:]])
+    marked_names = [f[2] for f in fields(marked_tsv)[1:3]]
+    same("filter bo", ("Böburg" in got["filter bo"], got["filter bo"][:2]), (True, marked_names))
+    same("filter bö", "Bormark" in got["filter bö"], True)
+    same("filter of a character no save holds", got["filter \u4e00"], marked_names)
+    same("export of the filtered rows", got["filteredExport"],
+         "".join(out("--csv", "--utf8", *names, *marks, "sample.eug").splitlines(True)[:3]))
+
+    since = fields(out("--tsv", "--utf8", *names, "--since", "sample.eug", "sample-later.eug"))[1:]
+    expected_changes, expected_gone = [], []
+    for f in since:
+        if f[13] == "gone":
+            expected_gone.append(f[1])
+        else:
+            expected_changes.append([f[1], f[13], *f[14:23]])
+    actual_changes, good_news = [], True
+    for line in got["changes"]:
+        deltas = []
+        for column, change in zip(range(3, 12), line[2:]):
+            text = change["text"]
+            delta = text[text.rindex("(") + 1:-1] if text else ""
+            deltas.append(delta)
+            if change["trend"] != "same":
+                rising = change["trend"] == "rise"
+                good_news &= change["good"] == (rising != (column in (3, 6)))
+                good_news &= delta.startswith("+" if rising else "-")
+        actual_changes.append([line[0], line[1], *deltas])
+    same("changes between two saves", actual_changes, expected_changes)
+    same("good and bad news", good_news, True)
+    same("gone countries", [g["tag"] for g in got["gone"]], expected_gone)
+    history = out("--history", "--tsv", "--utf8", "sample.eug", "sample-later.eug")
+    same("history", got["history"], history)
+    same("history of one figure", got["historyTreasury"],
+         out("--history", "--csv", "--utf8", "--column", "4", "sample.eug", "sample-later.eug"))
+    same("history order", got["historyOrder"], "game")
+    latest = [f for f in fields(history)[1:] if f[0] == "sample-later.eug"]
+    top = sorted(latest, key=lambda f: -float(f[6]))[:5]
+    same("chart's countries", [c["tag"] for c in got["chart"]], [f[3] for f in top])
+    same("chart's points", all(len(c["points"]) == 2 and
+                               abs(c["points"][1]["value"] - float(f[6])) <= 0.5 and
+                               c["points"][0]["time"] < c["points"][1]["time"]
+                               for c, f in zip(got["chart"], top)), True)
+    same("the same save again adds no point", got["historyCountAfterSameAgain"], 2)
+    same("not a save", got["load notasave.eug"],
+         {"status": 2, "message": err("notasave.eug"), "warning": ""})
+    same("an error in the save", got["load badfigure.eug"],
+         {"status": run([native, "badfigure.eug"], work)[2], "message": err("badfigure.eug"),
+          "warning": ""})
+    same("the table stays after failures", got["keptAfterFailures"], sample_tsv)
+    same("LF line ends", got["lf"], out("--tsv", "--utf8", *names, "lf.eug"))
+    same("NUL byte", got["nul"], out("--tsv", "--utf8", *names, "nul.eug"))
+    same("20,000 countries", got["many"], out("--tsv", "--utf8", "--names", "many.csv", "many.eug"))
+    return checks
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--native", required=True, help="the native tovix-table")
     parser.add_argument("--web", required=True, help="tovix-table.js")
+    parser.add_argument("--binding", required=True, help="tovix-web.js")
     args = parser.parse_args()
     native = os.path.abspath(args.native)
     web = ["node", "--no-experimental-fetch", os.path.abspath(args.web)]
@@ -147,8 +251,15 @@ def main() -> int:
             for p in problems:
                 print("       " + p)
             failures += bool(problems)
-    print(f"{len(CASES) - failures} of {len(CASES)} cases alike")
-    return 1 if failures else 0
+        print(f"{len(CASES) - failures} of {len(CASES)} cases alike")
+        checks = binding_checks(native, os.path.abspath(args.binding), work)
+        for name, passed, detail in checks:
+            print(f"{'ok' if passed else 'FAILED':6} binding: {name}")
+            if detail:
+                print("       " + detail)
+        wrong = sum(not passed for _, passed, _ in checks)
+        print(f"{len(checks) - wrong} of {len(checks)} answers of the binding alike")
+    return 1 if failures or wrong else 0
 
 
 if __name__ == "__main__":

@@ -176,6 +176,12 @@ bool HasArrivedHeader(SaveText& text) {
 
 }  // namespace
 
+bool LoadSaveBytes(std::string_view bytes, SaveText& saveText, LoadBuffers& buffers) {
+    const std::size_t nul = bytes.find('\0');
+    buffers.raw.Assign(bytes.substr(0, nul));
+    return AcceptText({}, buffers.raw, saveText, nullptr);
+}
+
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad) {
     if (saveFileName.empty()) return false;

@@ -541,3 +541,33 @@ TEST_F(LoadAndScanTest, ASaveWrittenWhileItIsLoadedGivesOneWholeVersion) {
 
 }  // namespace
 }  // namespace tovix::save
+
+namespace tovix::save {
+namespace {
+
+// A save's bytes in memory load as the same bytes in a file do.
+TEST(LoadSaveBytes, GivesWhatLoadingTheFileGives) {
+    tovix::testing::TempDir dir;
+    const std::string_view cases[] = {
+        "header = {\r\n\tdate = 1\r\n}\r\n",
+        "header = {\n}\ncountry = {\n}",
+        "  header = {  \r}\r",
+        std::string_view("header = {\r\n}\r\n\0country = {\r\n", 28),
+        "not a save\r\n",
+        "",
+        std::string_view("\0header = {\r\n", 13),
+    };
+    for (const std::string_view bytes : cases) {
+        SaveText fromFile;
+        SaveText fromBytes;
+        fromBytes.Assign("before");
+        LoadBuffers buffers;
+        const bool fileLoaded = LoadSaveFile(dir.Write("s.eug", bytes), fromFile, buffers);
+        const bool bytesLoaded = LoadSaveBytes(bytes, fromBytes, buffers);
+        EXPECT_EQ(bytesLoaded, fileLoaded) << bytes;
+        EXPECT_EQ(fromBytes.Whole(), fileLoaded ? fromFile.Whole() : "before") << bytes;
+    }
+}
+
+}  // namespace
+}  // namespace tovix::save

@@ -56,6 +56,15 @@ val Bytes(const std::string& bytes) {
                                             reinterpret_cast<const unsigned char*>(bytes.data())));
 }
 
+// The bytes of a Uint8Array, copied in one step (embind's conversion to std::string copies
+// them one at a time, which costs a large save seconds).
+std::string BytesOf(const val& array) {
+    std::string bytes(array["length"].as<std::size_t>(), '\0');
+    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char*>(bytes.data())))
+        .call<void>("set", array);
+    return bytes;
+}
+
 std::string MessageOf(const std::exception& error) {
     const MessageParts parts = ErrorBoxParts(error);
     return parts.before + parts.path + parts.after;
@@ -72,10 +81,10 @@ class Table {
 public:
     // The country names of a game's config/text.csv, for the reads that follow. Gives the
     // message of a table that cannot be read ("" when it was read); the names then stay empty.
-    std::string SetNames(const std::string& bytes) {
+    std::string SetNames(const val& bytes) {
         try {
             save::CountryNames names(fold_);
-            save::ParseCountryNames(bytes, names);
+            save::ParseCountryNames(BytesOf(bytes), names);
             names_ = std::move(names);
             return {};
         } catch (const std::exception& e) {
@@ -89,11 +98,11 @@ public:
     // a point of the history; otherwise a new save, whose history starts afresh. `name` and
     // `fileTime` (seconds since 1970) are the history's save name and file time. On a failure
     // the previous table stays.
-    val Load(const std::string& bytes, const std::string& name, double fileTime, bool sameSave) {
+    val Load(const val& bytes, const std::string& name, double fileTime, bool sameSave) {
         try {
             save::SaveText text;
             save::LoadBuffers buffers;
-            if (!save::LoadSaveBytes(bytes, text, buffers)) {
+            if (!save::LoadSaveBytes(BytesOf(bytes), text, buffers)) {
                 return Outcome(2, std::string(kInvalidFileMessage), {});
             }
             save::NullProgress progress;

@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the binding's load (a save's bytes in memory to its table, scan and sort included) in
 // one node process: node web_load.cjs MODULE.js SAVE NAMES RUNS; prints {rows, times (ms)}.
-// With SAVE "synthetic:MB" it loads a save of that many MiB made in memory (a header, then one
-// country block repeated) once and prints the outcome: the probe of the module's largest save.
+// With SAVE "synthetic:MB" it loads a save of about that many MiB made in memory once and prints
+// the outcome: the probe of the module's largest save.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
 const [modulePath, save, names, runs] = process.argv.slice(2);
 
+// A save of `megabytes` MiB: the sample save, then its text again and again (every copy's
+// countries are countries of the table).
 function synthetic(megabytes) {
-  const head = Buffer.from('header = {\r\n\tdate = { year = 1650 month = may day = 1 }\r\n}\r\n');
-  const block = Buffer.from('country = {\r\n\ttag = ABC\r\n\tbadboy = 3\r\n\ttreasury = 100.000\r\n}\r\n');
+  const sample = fs.readFileSync(path.join(__dirname, '..', 'examples', 'sample.eug'));
   const bytes = new Uint8Array(megabytes * 1024 * 1024);
-  bytes.set(head, 0);
-  for (let at = head.length; at + block.length <= bytes.length; at += block.length) bytes.set(block, at);
-  return bytes;
+  let at = 0;
+  for (; at + sample.length <= bytes.length; at += sample.length) bytes.set(sample, at);
+  return bytes.subarray(0, at);
 }
 
 require(path.resolve(modulePath))({ wasmBinary: fs.readFileSync(modulePath.replace(/\.js$/, '.wasm')) })

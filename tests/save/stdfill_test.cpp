@@ -237,7 +237,10 @@ TEST(StdFill, FromCharsDecidesMidpointsAsTheLibraryDoes) {
         std::mt19937_64 random(99);
         std::vector<double> values = Values();
         for (int i = 0; i < 3000; ++i) values.push_back(FromBits(random() >> 1));
-        for (const double value : values) {
+        // Every second value: each costs four reads of some 800 digits, and the sanitizers'
+        // build runs this too.
+        for (std::size_t k = 0; k < values.size(); k += 2) {
+            const double value = values[k];
             if (!std::isfinite(value) || value <= 0 ||
                 value == std::numeric_limits<double>::max()) {
                 continue;

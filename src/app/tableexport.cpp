@@ -82,22 +82,7 @@ std::optional<QString> WriteExport(const QString& target, const QString& savePat
     if (save::SameFile(FileSystemPath(target), FileSystemPath(savePath))) {
         ThrowExportOverSave(CorePath(target));
     }
-    std::string table;
-    std::string text;
-    switch (format) {
-        case ExportFormat::Csv:
-            table::WriteCsv(rows, '.', table);
-            break;
-        case ExportFormat::Tsv:
-            table::WriteTsv(rows, '.', table);
-            break;
-        case ExportFormat::SpreadsheetCsv:
-            table::WriteSpreadsheetCsv(rows, symbols, table);
-            text = "\xEF\xBB\xBF";
-            break;
-    }
-    text += save::Cp1252ToUtf8(table);
-    return WriteReplacing(target, text);
+    return WriteReplacing(target, table::ExportText(rows, format, symbols));
 }
 
 std::optional<QString> WriteHistoryExport(const QString& target, const table::History& history,

@@ -23,7 +23,7 @@ SaveFileRequest HistoryExportRequest(const QString& savePath);
 
 // The formats of an export: those of tovix-table --csv and --tsv with --utf8, and a CSV for
 // spreadsheet programs.
-enum class ExportFormat { Csv, Tsv, SpreadsheetCsv };
+using table::ExportFormat;
 
 // The format the player's answer names: ".tsv" is TSV; ".csv" is the CSV of the chosen filter
 // (the spreadsheets' or the plain one); a name without one of the two takes the chosen filter's.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "markedtags.h"
 
+#include <cstddef>
+
 namespace tovix::order {
 
 long long MarkedTags::IndexOf(std::string_view tag) const {
@@ -21,8 +23,9 @@ void MarkedTags::Add(std::string_view tag) {
 void MarkedTags::Remove(std::string_view tag) {
     const long long i = IndexOf(tag);
     if (i < 0) return;
-    tags_.erase(tags_.begin() + i);
-    folded_.erase(folded_.begin() + i);
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    tags_.erase(tags_.begin() + at);
+    folded_.erase(folded_.begin() + at);
 }
 
 }  // namespace tovix::order

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "save/stdfill.h"
+
 namespace tovix::order {
 
 namespace {
@@ -154,7 +156,7 @@ private:
     // zeros the same.
     static std::uint64_t Code(double value) {
         if (value == 0) value = 0;
-        const auto bits = std::bit_cast<std::uint64_t>(value);
+        const auto bits = save::BitCast<std::uint64_t>(value);
         return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
     }
 

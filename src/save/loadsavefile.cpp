@@ -184,6 +184,24 @@ bool HasArrivedHeader(SaveText& text) {
 
 }  // namespace
 
+bool LoadSaveBytes(std::string_view bytes, SaveText& saveText, LoadBuffers& buffers,
+                   TextEnd* endAtLoad) {
+    const std::size_t nul = bytes.find('\0');
+    TextEnd end;
+    if (nul != std::string_view::npos) {
+        end.nulAt = nul;
+        end.bytesAfterNul = bytes.find_first_not_of('\0', nul) != std::string_view::npos;
+    }
+    buffers.raw.Assign(bytes.substr(0, nul));
+    TextCheck check;
+    check.Feed(buffers.raw.View());
+    end.insideBlock = check.EndsInsideBlock();
+    if (!IsSave(buffers.raw.View())) return false;
+    AcceptSave({}, buffers.raw, check.CrLf(), saveText, nullptr);
+    if (endAtLoad) *endAtLoad = end;
+    return true;
+}
+
 bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffers& buffers,
                   SettingsStore* store, std::int32_t* ageAtLoad, FileState* stateAtLoad,
                   TextEnd* endAtLoad) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "filestate.h"
 #include "savetext.h"
@@ -48,6 +49,14 @@ std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText&
                                       LoadBuffers& buffers, CountryList& countries,
                                       const ScanContext& ctx, SettingsStore* store = nullptr,
                                       std::int32_t* ageAtLoad = nullptr);
+
+// The load of a save whose bytes are in memory already (a page's file, a download): the same
+// text and the same tests as LoadSaveFile gives a file of these bytes (the text ends at the first
+// NUL, the header test, the line ends made CR LF). Returns false, changing nothing, when they are
+// no save. Nothing is stored. `endAtLoad`, when given, receives where the text ended (TextEnd),
+// as LoadSaveFile's.
+bool LoadSaveBytes(std::string_view bytes, SaveText& saveText, LoadBuffers& buffers,
+                   TextEnd* endAtLoad = nullptr);
 
 class StreamedRead;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error.h"
+#include "stdfill.h"
 
 namespace tovix::save {
 
@@ -110,7 +111,8 @@ double ParseReal(std::string_view text) {
         // Both factors are exact doubles, and one multiplication or division rounds the exact
         // value once, to nearest: the same double as the general path below gives.
         const auto mantissa = static_cast<double>(digits);
-        value = scale < 0 ? mantissa / kPowersOfTen[-scale] : mantissa * kPowersOfTen[scale];
+        value = scale < 0 ? mantissa / kPowersOfTen[static_cast<std::size_t>(-scale)]
+                          : mantissa * kPowersOfTen[static_cast<std::size_t>(scale)];
     } else if (firstNonZero != std::string_view::npos) {
         // from_chars is exact and independent of the C locale. It rejects a mantissa without
         // digits before the point, so a leading point gets a zero in front; other numbers are
@@ -122,8 +124,7 @@ double ParseReal(std::string_view text) {
             withZero.append(1, '0').append(number);
             number = withZero;
         }
-        const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                            std::chars_format::general);
+        const auto result = FromChars(number.data(), number.data() + number.size(), value);
         if (result.ec == std::errc::result_out_of_range) {
             // Out of range either way: decide by the decimal order of the first significant digit.
             const long long pointIndex = static_cast<long long>(numberStart + intDigits);

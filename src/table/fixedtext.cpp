@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "save/stdfill.h"
+
 namespace tovix::table {
 
 namespace {
@@ -32,7 +34,7 @@ struct DecimalDigits {
 DecimalDigits SignificantDigits(double magnitude) {
     // d.ddddddddddddddddde+XXX
     std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude,
+    const auto result = save::ToChars(text.data(), text.data() + text.size(), magnitude,
                                       std::chars_format::scientific, kSignificantDigits - 1);
     const std::string_view written(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
     const std::size_t e = written.find('e');
@@ -265,7 +267,7 @@ std::string FixedFromInteger(bool negative, std::uint64_t scaled, int decimals,
 
 std::string FixedText(double value, int decimals, char decimalSymbol, bool times100) {
     decimals = std::max(decimals, 0);
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = save::BitCast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

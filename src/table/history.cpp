@@ -2,6 +2,7 @@
 #include "table/history.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "save/loadsavefile.h"
 #include "save/savetext.h"
 #include "save/scanner.h"
+#include "save/texthash.h"
 #include "table/celltext.h"
 #include "table/tablechanges.h"
 
@@ -65,7 +67,9 @@ HistorySave SaveOfTable(std::string path, const save::CountryList& countries,
         save.countries.push_back(CountryOf(rec));
     }
     save.textSize = text.size();
-    save.textHash = std::hash<std::string_view>{}(text);
+    // A fixed hash, the same with every C++ library and on wasm32, so that which saves count
+    // as one does not depend on the build.
+    save.textHash = save::TextHash::Of(text);
     return save;
 }
 

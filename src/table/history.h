@@ -52,7 +52,7 @@ struct HistorySave {
     std::vector<HistoryCountry> countries;  // in the order the save lists them
     // Its text's size and hash: a save of the same size and hash is the same save.
     std::size_t textSize = 0;
-    std::size_t textHash = 0;
+    std::uint64_t textHash = 0;
 };
 
 // The save at `path` as a history keeps it, from the table a scan of `text` made: `countries`

@@ -2,14 +2,15 @@
 #include "table/shortest.h"
 
 #include <array>
-#include <charconv>
+
+#include "save/stdfill.h"
 
 namespace tovix::table {
 
 std::string ShortestDecimal(double value) {
     // The longest shortest form: a sign, 17 digits, a point and "e-308" (24), with room to spare.
     std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    const auto result = save::ToChars(text.data(), text.data() + text.size(), value);
     return std::string(text.data(), result.ptr);
 }
 

@@ -426,4 +426,24 @@ void WriteAligned(const save::CountryList& countries, const TableChanges& change
     WriteAligned(countries, changes, decimalSymbol, encoding, sink);
 }
 
+std::string ExportText(const save::CountryList& rows, ExportFormat format,
+                       const SpreadsheetSymbols& symbols) {
+    std::string table;
+    std::string text;
+    switch (format) {
+        case ExportFormat::Csv:
+            WriteCsv(rows, '.', table);
+            break;
+        case ExportFormat::Tsv:
+            WriteTsv(rows, '.', table);
+            break;
+        case ExportFormat::SpreadsheetCsv:
+            WriteSpreadsheetCsv(rows, symbols, table);
+            text = "\xEF\xBB\xBF";
+            break;
+    }
+    text += save::Cp1252ToUtf8(table);
+    return text;
+}
+
 }  // namespace tovix::table

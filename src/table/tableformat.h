@@ -92,6 +92,13 @@ void WriteSpreadsheetCsv(const save::CountryList& countries, const SpreadsheetSy
                          std::string& out);
 
 // How the texts of a table are written: as the save's own bytes (Windows-1252), or as UTF-8.
+// The table as the viewer exports it to a file (and a page offers it for download): TSV or CSV as
+// WriteTsv and WriteCsv write it with "." as the decimal symbol, or the spreadsheet CSV of
+// `symbols` after a byte-order mark; the texts in UTF-8.
+enum class ExportFormat { Csv, Tsv, SpreadsheetCsv };
+std::string ExportText(const save::CountryList& rows, ExportFormat format,
+                       const SpreadsheetSymbols& symbols);
+
 enum class TextEncoding { SaveBytes, Utf8 };
 
 // A field for the aligned table in `encoding`. Backslash, TAB, LF and CR are escaped as in TSV,

@@ -656,3 +656,39 @@ TEST_F(LoadAndScanTest, ASaveWrittenWhileItIsLoadedGivesOneWholeVersion) {
 
 }  // namespace
 }  // namespace tovix::save
+
+namespace tovix::save {
+namespace {
+
+// A save's bytes in memory load as the same bytes in a file do.
+TEST(LoadSaveBytes, GivesWhatLoadingTheFileGives) {
+    tovix::testing::TempDir dir;
+    const std::string_view cases[] = {
+        "header = {\r\n\tdate = 1\r\n}\r\n",
+        "header = {\n}\ncountry = {\n}",
+        "header = {\n}\ncountry = {\n\tname = \"{\"",
+        "  header = {  \r}\r",
+        std::string_view("header = {\r\n}\r\n\0country = {\r\n", 28),
+        std::string_view("header = {\r\n}\r\n\0\0\0", 17),
+        "not a save\r\n",
+        "",
+        std::string_view("\0header = {\r\n", 13),
+    };
+    for (const std::string_view bytes : cases) {
+        SaveText fromFile;
+        SaveText fromBytes;
+        fromBytes.Assign("before");
+        LoadBuffers buffers;
+        TextEnd fileEnd;
+        TextEnd bytesEnd;
+        const bool fileLoaded = LoadSaveFile(dir.Write("s.eug", bytes), fromFile, buffers, nullptr,
+                                             nullptr, nullptr, &fileEnd);
+        const bool bytesLoaded = LoadSaveBytes(bytes, fromBytes, buffers, &bytesEnd);
+        EXPECT_EQ(bytesLoaded, fileLoaded) << bytes;
+        EXPECT_EQ(fromBytes.Whole(), fileLoaded ? fromFile.Whole() : "before") << bytes;
+        EXPECT_EQ(bytesEnd, fileEnd) << bytes;
+    }
+}
+
+}  // namespace
+}  // namespace tovix::save

@@ -63,7 +63,7 @@ public:
     int Close();
 
 private:
-    void* console_ = nullptr;  // the console's handle when stdout is one (Windows)
+    [[maybe_unused]] void* console_ = nullptr;  // the console's handle when stdout is one (Windows)
 };
 
 }  // namespace tovix::table

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The binding of Tovix's core (tovixweb.cpp): `createTovix()` gives the module, whose Table
+// keeps one save's table between calls. Texts are UTF-8 strings; bytes are Uint8Arrays.
+
+/** tovix-table's exit statuses: 0 read, 1 an error in the save's content, 2 not a save, 71 out
+ * of memory or another failure. On a failure the previous table stays. */
+export interface Outcome {
+  status: 0 | 1 | 2 | 71;
+  message: string; // "Invalid File Type or File do not Exist!", "'x' is not a valid integer value."
+  /** "2 country blocks skipped: the save is not in the expected order", the save's name and ": "
+   * before a text cut short or ended by a NUL byte (a line each), or "" */
+  warning: string;
+}
+
+export interface Change {
+  trend: 'same' | 'rise' | 'fall';
+  good: boolean; // a rise or fall that is good news for the country
+  text: string; // "was 1826, now 1926 (+100)"; "" when the figure did not move
+}
+
+export interface ChartSeries {
+  tag: string;
+  name: string;
+  /** time: game days since 0001-01-01 (historyOrder() "game") or file seconds since 1970 */
+  points: { time: number; value: number }[];
+}
+
+export interface Table {
+  /** A game's config/text.csv; "" when read, else its message (the names stay empty). Used by
+   * the reads that follow. */
+  setNames(csv: Uint8Array): string;
+  /** A save's bytes. sameSave: the open save read again (changes become known, the history
+   * gains a point); otherwise a new save with a new history. */
+  load(bytes: Uint8Array, name: string, fileTimeSeconds: number, sameSave: boolean): Outcome;
+  rowCount(): number;
+  /** Grid column 0 (the mark) to 11 (Infra). */
+  cell(row: number, column: number): string;
+  marked(row: number): boolean;
+  major(row: number): boolean;
+  setDecimal(symbol: string): void;
+  pressHeader(column: number): void;
+  pressMark(row: number): void;
+  mark(tag: string): void;
+  /** Tag or name contains the text, whatever the case and the accents; marked rows always show. */
+  setFilter(text: string): void;
+  shows(row: number): boolean;
+  change(row: number, column: number): Change;
+  isNew(row: number): boolean;
+  gone(): { tag: string; name: string }[];
+  /** The rows shown, as the viewer exports them (a file's bytes, the module's copy): "csv" and
+   * "tsv" as tovix-table --utf8 writes them; "spreadsheet" with a byte-order mark, separator and
+   * decimal symbol; "json" as tovix-table --json writes it, the save named as it was loaded. */
+  export(format: 'csv' | 'tsv' | 'spreadsheet' | 'json', separator: string, decimal: string): Uint8Array;
+  historyCount(): number;
+  historyOrder(): 'game' | 'file';
+  /** As tovix-table --history --utf8; column 3 to 11 for one figure, -1 for all. */
+  historyExport(format: 'csv' | 'tsv', column: number): Uint8Array;
+  chart(column: number): ChartSeries[];
+  /** The module's memory is not collected: delete() a Table that is no longer needed. */
+  delete(): void;
+}
+
+export interface TovixModule {
+  Table: { new (): Table; header(column: number): string };
+}
+
+export interface ModuleOptions {
+  /** The .wasm's bytes, where the module should not fetch it itself. */
+  wasmBinary?: ArrayBuffer | Uint8Array;
+}
+
+export default function createTovix(options?: ModuleOptions): Promise<TovixModule>;

@@ -359,21 +359,29 @@ void TmainForm::btnOpenClick() {
 }
 
 void TmainForm::OpenSave(const std::string& path) {
-    ShowRead([&] { return cycle_.Open(path); });
+    ShowRead(path, [&] { return cycle_.Open(path); });
 }
 
 template <typename Read>
-void TmainForm::ShowRead(Read&& read) {
+void TmainForm::ShowRead(const std::string& path, Read&& read) {
     try {
-        Show(read());
+        Show(read(), path);
     } catch (...) {
-        ShowReadFailed();
+        ShowReadFailed(path);
         throw;  // to the error box
     }
 }
 
-void TmainForm::ShowReadFailed() {
-    const QString name = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
+void TmainForm::RefreshWith(bool activated) {
+    // The save read is the one watched before the read; a refresh does not change it.
+    const std::string path = cycle_.SaveFileName();
+    ShowRead(path, [this, activated] {
+        return activated ? cycle_.Activated(autoRefreshAction_->isChecked()) : cycle_.Refresh();
+    });
+}
+
+void TmainForm::ShowReadFailed(const std::string& path) {
+    const QString name = QFileInfo(QtPath(path)).fileName();
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     fileStatus_.failure = tr("%1 could not be read at %2").arg(name, now);
     ShowFileStatus();
@@ -426,12 +434,11 @@ void TmainForm::dropEvent(QDropEvent* event) {
 }
 
 void TmainForm::btnRefreshClick() {
-    RunCommand([this] { ShowRead([this] { return cycle_.Refresh(); }); });
+    RunCommand([this] { RefreshWith(false); });
 }
 
 void TmainForm::FormActivate() {
-    RunCommand(
-        [this] { ShowRead([this] { return cycle_.Activated(autoRefreshAction_->isChecked()); }); });
+    RunCommand([this] { RefreshWith(true); });
     OpenPending();
 }
 
@@ -614,7 +621,7 @@ void TmainForm::ExportHistory() {
     if (note) prompts_.ShowMessage(*note);
 }
 
-void TmainForm::Show(RefreshCycle::Outcome outcome) {
+void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
     using Outcome = RefreshCycle::Outcome;
     ShowPendingStatus();
     const QString fileName = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
@@ -625,7 +632,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             break;
         case Outcome::InvalidFile:
             prompts_.ShowMessage(Local(kInvalidFileMessage));
-            ShowReadFailed();
+            ShowReadFailed(path);
             break;
         case Outcome::Unchanged:
             if (!fileStatus_.name.isEmpty()) {

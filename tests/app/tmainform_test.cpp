@@ -787,22 +787,6 @@ protected:
     bool TableShown() {
         return QTest::qWaitFor([this] { return !form->Grid()->isHidden(); }, 10000);
     }
-    // A file dragged in from a file manager and let go over `window`. `atDrop` is what the
-    // drag's data reads as when it is let go: under X, another program's data can read as empty
-    // by then.
-    static void Drop(TmainForm& window, const QByteArray& uriList,
-                     const std::optional<QByteArray>& atDrop = std::nullopt) {
-        QMimeData mime;
-        mime.setData(QStringLiteral("text/uri-list"), uriList);
-        const QPointF at(window.width() / 2.0, window.height() / 2.0);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&window, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        if (atDrop) mime.setData(QStringLiteral("text/uri-list"), *atDrop);
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&window, &drop);
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(OpenAtStartTest, TheSaveOpensWithTheFirstActivationWhichIsNoRefreshOfIt) {

@@ -384,6 +384,9 @@ void TmainForm::ShowReadFailed(const std::string& path) {
     const QString name = QFileInfo(QtPath(path)).fileName();
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     fileStatus_.failure = tr("%1 could not be read at %2").arg(name, now);
+    fileStatus_.failureCompact = tr("%1 not read at %2").arg(name, now);
+    fileStatus_.failureShort = tr("%1 not read").arg(name);
+    fileStatus_.Happened(FileStatus::Event::Failure);
     ShowFileStatus();
 }
 
@@ -472,9 +475,10 @@ void TmainForm::ExportTable() {
     }
     const std::optional<QString> note =
         WriteExport(answer->path, savePath, shown, FormatOf(*answer), spreadsheetSymbolsSource_());
-    fileStatus_.exported = tr("exported to %1 at %2")
-                               .arg(QFileInfo(answer->path).fileName(),
-                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    fileStatus_.exported = tr("exported to %1 at %2").arg(QFileInfo(answer->path).fileName(), now);
+    fileStatus_.exportedShort = tr("exported at %1").arg(now);
+    fileStatus_.Happened(FileStatus::Event::Exported);
     ShowFileStatus();
     if (note) prompts_.ShowMessage(*note);
 }
@@ -614,9 +618,11 @@ void TmainForm::ExportHistory() {
     if (!answer) return;
     const std::optional<QString> note =
         WriteHistoryExport(answer->path, cycle_.History(), FormatOf(*answer) == ExportFormat::Tsv);
-    fileStatus_.exported = tr("history exported to %1 at %2")
-                               .arg(QFileInfo(answer->path).fileName(),
-                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    fileStatus_.exported =
+        tr("history exported to %1 at %2").arg(QFileInfo(answer->path).fileName(), now);
+    fileStatus_.exportedShort = tr("history exported at %1").arg(now);
+    fileStatus_.Happened(FileStatus::Event::Exported);
     ShowFileStatus();
     if (note) prompts_.ShowMessage(*note);
 }
@@ -638,6 +644,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
             if (!fileStatus_.name.isEmpty()) {
                 fileStatus_.failure.clear();
                 fileStatus_.unchanged = tr("unchanged at %1").arg(now);
+                fileStatus_.Happened(FileStatus::Event::Unchanged);
                 ShowFileStatus();
             }
             break;
@@ -653,10 +660,13 @@ void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
             fileStatus_.read = tr("read %1").arg(now);
             fileStatus_.unchanged.clear();
             fileStatus_.exported.clear();
-            // A save not in the expected order lost countries on the way: that comes first.
+            fileStatus_.Happened(FileStatus::Event::Read);
+            // A save not in the expected order lost countries on the way: that comes first,
+            // shortened to its count where room is short.
             const std::size_t skipped = cycle_.SkippedCountries();
             fileStatus_.skipped =
                 skipped > 0 ? Local(save::SkippedCountriesWarning(skipped)) : QString();
+            fileStatus_.skippedShort = fileStatus_.skipped.section(QStringLiteral(": "), 0, 0);
             ShowFileStatus();
             break;
         }
@@ -714,6 +724,7 @@ void TmainForm::AddChangeSortEntries(QMenu* menu, int column) {
 void TmainForm::SortByChange(int column, bool risesFirst) {
     if (closed_ || cycle_.Rebuilding()) return;
     changeSort_.Choose(column, risesFirst);
+    fileStatus_.Happened(FileStatus::Event::Sort);
     presses_.Reset();
     SortShown(state_.Countries, state_.SortOrder);
     FillGrid();
@@ -740,6 +751,7 @@ void TmainForm::FilterChanged(const QString& text) {
     } else {
         filter_.SetUnmatchable();
     }
+    fileStatus_.Happened(FileStatus::Event::Filter);
     if (!grid_->isHidden()) FillGrid();
 }
 

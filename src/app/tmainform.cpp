@@ -26,6 +26,7 @@
 #include "app/statuspanel.h"
 #include "app/tableexport.h"
 #include "app/toolicons.h"
+#include "app/widthfit.h"
 #include "app/taboutform.h"
 #include "save/error.h"
 #include "save/scanner.h"
@@ -213,9 +214,26 @@ void TmainForm::BuildWindow() {
     connect(grid_, &view::CountryGrid::CellPressed, this, &TmainForm::GridMouseDown);
     connect(grid_, &view::CountryGrid::CellMenuAboutToShow, this, &TmainForm::AddChangeSortEntries);
     grid_->hide();
+    // Until the first table: how to start, in one line.
+    emptyHint_ = new QLabel(tr("Open a save with %1, or drop one here")
+                                .arg(openAction_->shortcut().toString(QKeySequence::NativeText)),
+                            central);
+    emptyHint_->setObjectName(QStringLiteral("EmptyHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setEnabled(false);  // drawn in the disabled text colour: a hint, not a control
     column->addWidget(filterBar_);
+    column->addWidget(emptyHint_, 1);
     column->addWidget(grid_, 1);
+    // The keyboard reaches the tool bar's buttons and the grid with Tab; Tab leaves the grid
+    // instead of moving between its cells.
+    for (QAction* action : toolBar_->actions()) {
+        if (QWidget* button = toolBar_->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
+    grid_->setTabKeyNavigation(false);
     setCentralWidget(central);
+
+    widthFit_ = new WidthFit(*this);
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
@@ -349,6 +367,8 @@ void TmainForm::btnOpenClick() {
         request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
                            QStringLiteral("All Files (*.*)")};
         request.directory = DialogFolder(cycle_.OpenDirectory());
+        // Before any save loaded: the user's documents, not the folder the program started in.
+        if (request.directory.isEmpty()) request.directory = FirstOpenFolder();
         request.defaultSuffix = QStringLiteral("eug");
         ShowSettingsErrors();  // a stored path that cannot be read, before the dialog
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
@@ -803,6 +823,7 @@ void TmainForm::ProcessEvents() {
 }
 
 void TmainForm::FillGrid() {
+    const bool firstFill = grid_->isHidden();
     // The chevron shows the column that leads the order: a sort by change descends when the
     // largest rise comes first.
     const int sortKey = changeSort_.LeadingKey(state_.SortOrder);
@@ -811,6 +832,11 @@ void TmainForm::FillGrid() {
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
     extras.sortedByChange = changeSort_.Active();
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
+    if (firstFill) {
+        emptyHint_->hide();
+        // The keyboard works the table at once, unless the player is typing a filter.
+        if (focusWidget() != filterEdit_) grid_->setFocus(Qt::OtherFocusReason);
+    }
     for (QAction* action : {exportAction_, historyAction_, addSavesAction_, exportHistoryAction_}) {
         action->setEnabled(true);
     }
@@ -831,11 +857,22 @@ void TmainForm::FillGrid() {
 
 void TmainForm::SizeColumns() {
     if (layout()) layout()->activate();
-    const int gridWidth = view::FitColumns(*grid_);
+    int gridWidth = view::FitColumns(*grid_);
+    if (!widthFit_->Normal()) {
+        // Maximised: the grid's width at the window's normal size, which takes the fit.
+        view::ColumnWidths widths{};
+        for (int c = 0; c < save::kColumnCount; ++c) {
+            widths[static_cast<std::size_t>(c)] =
+                grid_->columnWidth(c) - view::CountryGrid::kGridLine;
+        }
+        const int around = width() - grid_->viewport()->width();
+        const QRect normal = normalGeometry();
+        gridWidth = view::GridWidth(
+            widths, (normal.isValid() ? normal.width() : kOuterSize.width()) - around);
+    }
     // The window's outer width, frame included, is the grid's width plus 40; its left edge
     // stays where it is.
-    const int frame = frameGeometry().width() - geometry().width();
-    resize(gridWidth + 40 - frame, height());
+    widthFit_->Apply(gridWidth + 40);
 }
 
 }  // namespace tovix::app

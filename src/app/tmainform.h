@@ -34,6 +34,7 @@ namespace tovix::app {
 
 class HistoryWindow;
 class TaboutForm;
+class WidthFit;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
 // works on. It runs the open / refresh cycle and shows what each step of it did; its handlers
@@ -182,6 +183,8 @@ private:
     view::CountryGrid* grid_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     StatusPanel* fileStatusPanel_ = nullptr;
+    QLabel* emptyHint_ = nullptr;  // how to start, until the first table
+    WidthFit* widthFit_ = nullptr;
     QWidget* filterBar_ = nullptr;
     QLineEdit* filterEdit_ = nullptr;
     QAction* showChangesAction_ = nullptr;

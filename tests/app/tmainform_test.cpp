@@ -33,6 +33,7 @@
 #include <sstream>
 
 #include "app/commandline.h"
+#include "app/qtservices.h"
 #include "app/statuspanel.h"
 #include "app/taboutform.h"
 #include "support/savebuilder.h"
@@ -102,11 +103,11 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
 TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     const std::string save =
         dir.Write("saves/sample.eug", ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
-    // The first run offers the save files of the current folder.
+    // The first run offers the user's documents.
     Open(save);
     ASSERT_EQ(prompts.requests.size(), 1u);
     const OpenFileRequest& request = prompts.requests[0];
-    EXPECT_EQ(request.directory, "") << "the current folder";
+    EXPECT_EQ(request.directory, FirstOpenFolder()) << "no save loaded yet";
     EXPECT_EQ(request.title, "Open Game");
     EXPECT_EQ(request.filters, (QStringList{"Europa Universalis Game (*.eug)", "All Files (*.*)"}));
     EXPECT_EQ(request.defaultSuffix, "eug");
@@ -471,8 +472,8 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLo
         }
         EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
         ASSERT_EQ(prompts.requests.size(), 2u);
-        EXPECT_EQ(prompts.requests[0].directory, "");
-        EXPECT_EQ(prompts.requests[1].directory, "");
+        EXPECT_EQ(prompts.requests[0].directory, FirstOpenFolder());
+        EXPECT_EQ(prompts.requests[1].directory, FirstOpenFolder());
 
         const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
         prompts.answers.push_back(QString::fromStdString(save));
@@ -517,7 +518,7 @@ TEST_F(MainFormTest, ASettingsFileThatIsNoRegularFileNeverBlocksAndIsReportedOnc
         prompts.answers.push_back(QString::fromStdString(save));
         window->findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
         ASSERT_EQ(prompts.requests.size(), 1u);
-        EXPECT_EQ(prompts.requests[0].directory, "");
+        EXPECT_EQ(prompts.requests[0].directory, FirstOpenFolder());
         EXPECT_EQ(window->Model()->rowCount(), 1);
         EXPECT_EQ(prompts.errors, QStringList{"Failed to set data for 'LoadPath'"});
 
@@ -582,7 +583,7 @@ TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
     prompts.answers.push_back(QString());  // cancel
     Trigger("btnOpen");
     ASSERT_EQ(prompts.requests.size(), 1u);
-    EXPECT_EQ(prompts.requests[0].directory, "");
+    EXPECT_EQ(prompts.requests[0].directory, FirstOpenFolder());
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 

@@ -477,7 +477,7 @@ void TmainForm::btnExportClick() {
 void TmainForm::ExportTable() {
     if (grid_->isHidden()) return;
     const QString savePath = QtPath(cycle_.SaveFileName());
-    SaveFileRequest request = ExportRequest(savePath);
+    SaveFileRequest request = ExportRequest(cycle_.SaveFileName());
     request.title = tr("Export Table");
     const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
     if (!answer) return;
@@ -529,12 +529,6 @@ void TmainForm::AddSavesClick() {
 }
 
 namespace {
-
-// The folder of `path`, with its separator; empty when it names none.
-std::string FolderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 // Sets a flag and watches the application's keys for as long as it lives.
 class AddingScope {
@@ -632,7 +626,7 @@ void TmainForm::ExportHistoryClick() {
 void TmainForm::ExportHistory() {
     if (!exportHistoryAction_->isEnabled() || cycle_.History().Saves().empty()) return;
     const QString savePath = QtPath(cycle_.SaveFileName());
-    SaveFileRequest request = HistoryExportRequest(savePath);
+    SaveFileRequest request = HistoryExportRequest(cycle_.SaveFileName());
     request.title = tr("Export History");
     const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
     if (!answer) return;

@@ -134,7 +134,8 @@ TEST_F(FailedOpenTest, TheTablesSaveRefreshesExportsAndGathersHistoryAfterAFaile
             // The export is suggested beside the table's save, under its name.
             Trigger("actionExport");
             ASSERT_FALSE(prompts.saveRequests.empty());
-            EXPECT_EQ(QDir::fromNativeSeparators(prompts.saveRequests.back().suggestion),
+            const SaveFileRequest& request = prompts.saveRequests.back();
+            EXPECT_EQ(QDir::fromNativeSeparators(request.directory + request.fileName),
                       QDir::fromNativeSeparators(QString::fromStdString(
                           (fs::path(save).parent_path() / ("game" + std::to_string(n) + ".csv"))
                               .string())));

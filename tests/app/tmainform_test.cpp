@@ -776,6 +776,16 @@ TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensRefreshesAndIsStored) {
             << prompts.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(prompts.errors.isEmpty())
             << prompts.errors.join(QLatin1Char('|')).toStdString();
+
+        // The export starts in the nearest folder the dialog can show, under the save's name.
+        window->findChild<QAction*>("actionExport")->trigger();
+        ASSERT_FALSE(prompts.saveRequests.empty());
+        const SaveFileRequest& request = prompts.saveRequests.back();
+        EXPECT_EQ(request.directory,
+                  QString::fromStdString((dir.Path() / "saves").string()) + QLatin1Char('/'));
+        if (save == named) {
+            EXPECT_EQ(request.fileName, QStringLiteral("game.csv"));
+        }
     }
 
     auto next = newWindow();

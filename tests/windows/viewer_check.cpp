@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +24,7 @@
 
 #include "app/prompts.h"
 #include "app/qtservices.h"
+#include "app/tableexport.h"
 #include "app/taboutform.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
@@ -149,6 +151,30 @@ int main(int argc, char** argv) {
     if (refreshButton) QTest::mouseClick(refreshButton, Qt::LeftButton);
     Check(prompts.messages.isEmpty() && prompts.errors.isEmpty() && !form.Grid()->isHidden(),
           QStringLiteral("refreshed: %1").arg((prompts.messages + prompts.errors).join(" | ")));
+
+    // The export's dialog, the system's own as the viewer shows it, confirmed at once: it offers
+    // the save's name in the save's folder, whatever folder a dialog visited last.
+    {
+        int tries = 0;
+        QTimer accepter;
+        QObject::connect(&accepter, &QTimer::timeout, [&tries] {
+            if (HWND shown = FindWindowW(nullptr, L"Export Table")) {
+                PostMessageW(shown, WM_COMMAND, ++tries > 3 ? IDCANCEL : IDOK, 0);
+            }
+        });
+        accepter.start(1000);
+        tovix::app::SaveFileRequest request = tovix::app::ExportRequest(tovix::app::CorePath(save));
+        request.title = QStringLiteral("Export Table");
+        const std::optional<tovix::app::SaveFileAnswer> answer = systemDialogs.AskSaveFile(request);
+        const QFileInfo saved(save);
+        const QString offered = saved.absolutePath() + QLatin1Char('/') + saved.completeBaseName() +
+                                QStringLiteral(".csv");
+        Check(
+            answer &&
+                QDir::fromNativeSeparators(answer->path).compare(offered, Qt::CaseInsensitive) == 0,
+            QStringLiteral("the system's export dialog offers %1: %2")
+                .arg(offered, answer ? answer->path : QStringLiteral("no answer")));
+    }
 
     // The export, chosen from the Table menu, into "Сохранения" (saves, in Russian).
     QTemporaryDir temporary;

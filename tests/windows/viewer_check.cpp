@@ -4,7 +4,8 @@
 // file dialog gives it (forward slashes), and checks what a player would see: the window's title,
 // the table, names decoded from the game's code page, no message or error box, the path stored;
 // that neither the system's open dialog nor the about box is taken for the player switching back
-// to the program once it closes. Then it refreshes, exports the table into a folder whose name
+// to the program once it closes. Then it refreshes, confirms the system's export dialog at once
+// (it must offer the save's name in the save's folder), exports the table into a folder whose name
 // the ANSI code page cannot hold, and tries to export over the save. SAVE is taken from the
 // command line as the viewer takes its file, so that it may lie outside the code page too.
 // HOLD_SECONDS keeps the window up afterwards (for a screenshot). Exit status 0 when everything

@@ -117,7 +117,7 @@ TEST_F(FailedOpenTest, TheTablesSaveRefreshesExportsAndGathersHistoryAfterAFaile
             const QString badName = QString::fromStdString(fs::path(bad).filename().string());
             EXPECT_TRUE(form->FileStatusText().startsWith(badName + " could not be read at "))
                 << form->FileStatusText().toStdString();
-            EXPECT_EQ(form->Cycle().SaveFileName(), save);
+            EXPECT_EQ(fs::path(form->Cycle().SaveFileName()), fs::path(save));
 
             // F5 reads the table's save, rewritten meanwhile.
             Rewrite(save, 200);
@@ -143,7 +143,7 @@ TEST_F(FailedOpenTest, TheTablesSaveRefreshesExportsAndGathersHistoryAfterAFaile
             // The history holds the table's three versions.
             const auto& saves = form->Cycle().History().Saves();
             ASSERT_EQ(saves.size(), 3u);
-            for (const auto& point : saves) EXPECT_EQ(point.path, save);
+            for (const auto& point : saves) EXPECT_EQ(fs::path(point.path), fs::path(save));
 
             EXPECT_EQ(prompts.messages.size() + prompts.errors.size(), 1)
                 << "no box comes again: " << prompts.messages.join('|').toStdString()

@@ -157,6 +157,9 @@ TEST_F(KeyboardTest, TabReachesTheToolBarAndTheGridWithAVisibleFocus) {
 TEST_F(KeyboardTest, AMaximisedWindowStaysMaximised) {
     ShowActive();
     const std::string save = Sample();
+    // A normal size wide enough for every column, in any font.
+    form->resize(1400, 500);
+    QApplication::processEvents();
     form->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMaximized(); }));
     QApplication::processEvents();

@@ -193,7 +193,10 @@ std::optional<SaveFileAnswer> QtPrompts::AskSaveFile(const SaveFileRequest& requ
     dialog.setNameFilters(request.filters);
     if (!request.filters.isEmpty()) dialog.setDefaultSuffix(SuffixOf(request.filters.front()));
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (!request.suggestion.isEmpty()) dialog.selectFile(request.suggestion);
+    // The folder and the name apart: the system's dialog (Windows) takes only a name from
+    // selectFile, and would start in the folder a dialog last visited.
+    if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return SaveFileAnswer{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};

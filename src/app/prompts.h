@@ -21,7 +21,8 @@ struct OpenFileRequest {
 struct SaveFileRequest {
     QString title;
     QStringList filters;  // "Name (*.ext)" entries, the first selected at first
-    QString suggestion;   // the folder the dialog starts in and the name it suggests there
+    QString directory;    // the folder the dialog starts in
+    QString fileName;     // the name it suggests there
     QString refused;      // a file the dialog does not accept (the save), in any spelling
 };
 

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "save/error.h"
@@ -110,6 +112,17 @@ QString DialogFolder(std::string folder) {
         folder.resize(cut == std::string::npos ? 0 : cut + 1);
     }
     return {};
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+QString FirstOpenFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
 }
 
 std::optional<std::string> DroppedFile(const QMimeData& mime) {

@@ -55,6 +55,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // that Qt can name; empty when there is none.
 QString DialogFolder(std::string folder);
 
+// The folder of the core's `path`, with its separator; empty when it names none.
+std::string FolderOf(const std::string& path);
+
+// Where the open dialog starts before any save has loaded: the user's documents folder, or the
+// home folder where there is none.
+QString FirstOpenFolder();
+
 // The first local file of a drag's URI list, as the core takes paths; none when it holds no
 // local file. On Windows from the file's name; elsewhere the bytes the URI spells, which need not
 // be UTF-8.

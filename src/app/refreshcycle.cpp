@@ -77,10 +77,35 @@ std::string RefreshCycle::OpenDirectory() const {
 }
 
 RefreshCycle::Outcome RefreshCycle::Open(std::string saveFileName) {
+    // While a table is shown, the save it was read from stays the watched one until the chosen
+    // one has made a table of its own: a file picked by mistake costs one message, not the
+    // refreshes of the table's save. Without a table, the chosen save is watched at once, so
+    // that the next refresh tries it again (the game may not have written it yet).
+    struct Watched {
+        std::string saveFileName;
+        std::int32_t loadedFileAge;
+        std::optional<save::FileState> loadedState;
+    };
+    std::optional<Watched> table;
+    if (!tablePath_.empty()) table = Watched{saveFileName_, loadedFileAge_, loadedState_};
+    const auto backToTable = [this, &table] {
+        if (!table) return;
+        saveFileName_ = std::move(table->saveFileName);
+        loadedFileAge_ = table->loadedFileAge;
+        loadedState_ = std::move(table->loadedState);
+    };
     saveFileName_ = std::move(saveFileName);
     loadedFileAge_ = 0;
     loadedState_.reset();  // no file is in no state, so the refresh rebuilds
-    return Refresh();
+    Outcome outcome = Outcome::Idle;
+    try {
+        outcome = Refresh();
+    } catch (...) {
+        backToTable();
+        throw;
+    }
+    if (outcome != Outcome::Rebuilt) backToTable();
+    return outcome;
 }
 
 RefreshCycle::Outcome RefreshCycle::Refresh() {

@@ -48,7 +48,10 @@ public:
     // The folder of the save that last loaded, where the open dialog starts: the stored path up
     // to and including its last separator, empty when there is none. Raises the store's errors.
     std::string OpenDirectory() const;
-    // Watches the save chosen in the open dialog from now on, and rebuilds whatever its age.
+    // Reads the save chosen in the open dialog and rebuilds whatever its age; it is watched from
+    // then on. While a table is shown, a save that fails (no save, an error) leaves the table's
+    // save the watched one, with the version last read; without a table, it is watched all the
+    // same, and the next refresh tries it again.
     Outcome Open(std::string saveFileName);
     // Reads the save again and rebuilds when its age or state changed.
     Outcome Refresh();

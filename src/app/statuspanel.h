@@ -3,31 +3,50 @@
 
 #include <QLabel>
 #include <QString>
+#include <vector>
 
 class QFontMetrics;
 
 namespace tovix::app {
 
 // What the status bar says of the save beside the progress panel, part by part. An empty part
-// is left out.
+// is left out. The parts that the player's own steps set are events; the newest of them is what
+// the player just caused, and it stays on screen whole.
 struct FileStatus {
-    QString failure;    // "notes.eug could not be read at 14:05:10"
-    QString skipped;    // the warning that country blocks were skipped
-    QString name;       // the file name of the save the table shows
-    QString read;       // "read 14:02:33"
-    QString unchanged;  // "unchanged at 14:03:10"
-    QString exported;   // "exported to sample.csv at 14:04:00"
-    QString filter;     // "6 of 40 shown"
-    QString sort;       // "sorted by change in Treasury"
+    enum class Event { Read, Unchanged, Exported, Filter, Sort, Failure };
+
+    QString failure;         // "notes.eug could not be read at 14:05:10"
+    QString failureCompact;  // "notes.eug not read at 14:05:10"
+    QString failureShort;    // "notes.eug not read"
+    QString skipped;         // the warning that country blocks were skipped
+    QString skippedShort;    // "2 country blocks skipped"
+    QString name;            // the file name of the save the table shows
+    QString read;            // "read 14:02:33"
+    QString unchanged;       // "unchanged at 14:03:10"
+    QString exported;        // "exported to sample.csv at 14:04:00"
+    QString exportedShort;   // "exported at 14:04:00"
+    QString filter;          // "6 of 40 shown"
+    QString sort;            // "sorted by change in Treasury"
+
+    // `event` has just happened: its part is the newest.
+    void Happened(Event event);
+    // The newest event whose part is not empty; Read when there is none.
+    Event Newest() const;
 
     // The whole text: "notes.eug could not be read at 14:05:10; the table is sample.eug, read
     // 14:02:33, unchanged at 14:03:10; 6 of 40 shown".
     QString Text() const;
-    // The text as it fits in `room` pixels: when it does not fit whole, parts give way, first
-    // to last: the export note, "unchanged at …", the sort note, the filter count, the read time;
-    // then the file name is shortened in its middle. The failure note and the warning never give
-    // way (what still does not fit is cut at the end where it is drawn).
+    // The text as it fits in `room` pixels. The newest event stays whole; where the whole text
+    // does not fit, the others give way, first to last: the read time, then the older notes,
+    // oldest first; then the warnings (skipped countries, a failure that is not the newest)
+    // take their short forms, and the file name is shortened in its middle. Should the newest
+    // event still not fit, it takes its shorter form where it has one ("exported at 14:04:00",
+    // "notes.eug not read at 14:05:10"), and then the table's name gives way. What is then still
+    // too long is cut at its end where it is drawn.
     QString Fitted(const QFontMetrics& metrics, int room) const;
+
+private:
+    std::vector<Event> events_;  // oldest first
 };
 
 // A status bar panel that shows a FileStatus: whole where it fits, its parts giving way where
@@ -40,6 +59,8 @@ public:
     const FileStatus& Status() const { return status_; }
     // The text as the panel shows it in its present width.
     QString ShownText() const;
+    // The text the panel drew when it was last painted.
+    const QString& PaintedText() const { return painted_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +69,7 @@ private:
     int Room() const;
 
     FileStatus status_;
+    QString painted_;
 };
 
 }  // namespace tovix::app

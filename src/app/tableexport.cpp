@@ -32,25 +32,25 @@ const QString& SpreadsheetFilter() {
 }
 
 // A CSV or TSV file beside the save, suggested under its name with `nameEnding` after it.
-SaveFileRequest Request(const QString& savePath, const QString& nameEnding) {
-    const QFileInfo save(savePath);
+SaveFileRequest Request(const std::string& savePath, const QString& nameEnding) {
+    const QString shown = QtPath(savePath);
     SaveFileRequest request;
     request.filters = {CsvFilter(), TsvFilter()};
-    request.suggestion =
-        save.dir().filePath(save.completeBaseName() + nameEnding + QStringLiteral(".csv"));
-    request.refused = savePath;
+    request.directory = DialogFolder(FolderOf(savePath));
+    request.fileName = QFileInfo(shown).completeBaseName() + nameEnding + QStringLiteral(".csv");
+    request.refused = shown;
     return request;
 }
 
 }  // namespace
 
-SaveFileRequest ExportRequest(const QString& savePath) {
+SaveFileRequest ExportRequest(const std::string& savePath) {
     SaveFileRequest request = Request(savePath, QString());
     request.filters << SpreadsheetFilter();
     return request;
 }
 
-SaveFileRequest HistoryExportRequest(const QString& savePath) {
+SaveFileRequest HistoryExportRequest(const std::string& savePath) {
     return Request(savePath, QStringLiteral("-history"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "app/prompts.h"
 #include "save/countryrec.h"
@@ -14,12 +15,13 @@ namespace tovix::app {
 // The export of the table as shown: what the save dialog offers, the format the player's answer
 // names, and the file written.
 
-// The dialog's formats and first suggestion: a CSV file beside the save, under its name. The
-// save itself is refused in any spelling. The caller gives the title.
-SaveFileRequest ExportRequest(const QString& savePath);
+// The dialog's formats and first suggestion for the save at `savePath` (as the core names it): a
+// CSV file under the save's name, in the save's folder (or the nearest folder above it that the
+// dialog can show). The save itself is refused in any spelling. The caller gives the title.
+SaveFileRequest ExportRequest(const std::string& savePath);
 // The same for the history: CSV or TSV (it has no form for spreadsheets of its own), suggested
 // as the save's name with "-history".
-SaveFileRequest HistoryExportRequest(const QString& savePath);
+SaveFileRequest HistoryExportRequest(const std::string& savePath);
 
 // The formats of an export: those of tovix-table --csv and --tsv with --utf8, and a CSV for
 // spreadsheet programs.

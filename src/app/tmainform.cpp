@@ -26,6 +26,7 @@
 #include "app/statuspanel.h"
 #include "app/tableexport.h"
 #include "app/toolicons.h"
+#include "app/widthfit.h"
 #include "app/taboutform.h"
 #include "save/error.h"
 #include "save/scanner.h"
@@ -214,9 +215,26 @@ void TmainForm::BuildWindow() {
     connect(grid_, &view::CountryGrid::CellPressed, this, &TmainForm::GridMouseDown);
     connect(grid_, &view::CountryGrid::CellMenuAboutToShow, this, &TmainForm::AddChangeSortEntries);
     grid_->hide();
+    // Until the first table: how to start, in one line.
+    emptyHint_ = new QLabel(tr("Open a save with %1, or drop one here")
+                                .arg(openAction_->shortcut().toString(QKeySequence::NativeText)),
+                            central);
+    emptyHint_->setObjectName(QStringLiteral("EmptyHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setEnabled(false);  // drawn in the disabled text colour: a hint, not a control
     column->addWidget(filterBar_);
+    column->addWidget(emptyHint_, 1);
     column->addWidget(grid_, 1);
+    // The keyboard reaches the tool bar's buttons and the grid with Tab; Tab leaves the grid
+    // instead of moving between its cells.
+    for (QAction* action : toolBar_->actions()) {
+        if (QWidget* button = toolBar_->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
+    grid_->setTabKeyNavigation(false);
     setCentralWidget(central);
+
+    widthFit_ = new WidthFit(*this);
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
@@ -358,6 +376,8 @@ void TmainForm::btnOpenClick() {
         request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
                            QStringLiteral("All Files (*.*)")};
         request.directory = DialogFolder(cycle_.OpenDirectory());
+        // Before any save loaded: the user's documents, not the folder the program started in.
+        if (request.directory.isEmpty()) request.directory = FirstOpenFolder();
         request.defaultSuffix = QStringLiteral("eug");
         ShowSettingsErrors();  // a stored path that cannot be read, before the dialog
         const std::optional<QString> chosen = prompts_.AskOpenFile(request);
@@ -368,23 +388,34 @@ void TmainForm::btnOpenClick() {
 }
 
 void TmainForm::OpenSave(const std::string& path) {
-    ShowRead([&] { return cycle_.Open(path); });
+    ShowRead(path, [&] { return cycle_.Open(path); });
 }
 
 template <typename Read>
-void TmainForm::ShowRead(Read&& read) {
+void TmainForm::ShowRead(const std::string& path, Read&& read) {
     try {
-        Show(read());
+        Show(read(), path);
     } catch (...) {
-        ShowReadFailed();
+        ShowReadFailed(path);
         throw;  // to the error box
     }
 }
 
-void TmainForm::ShowReadFailed() {
-    const QString name = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
+void TmainForm::RefreshWith(bool activated) {
+    // The save read is the one watched before the read; a refresh does not change it.
+    const std::string path = cycle_.SaveFileName();
+    ShowRead(path, [this, activated] {
+        return activated ? cycle_.Activated(autoRefreshAction_->isChecked()) : cycle_.Refresh();
+    });
+}
+
+void TmainForm::ShowReadFailed(const std::string& path) {
+    const QString name = QFileInfo(QtPath(path)).fileName();
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     fileStatus_.failure = tr("%1 could not be read at %2").arg(name, now);
+    fileStatus_.failureCompact = tr("%1 not read at %2").arg(name, now);
+    fileStatus_.failureShort = tr("%1 not read").arg(name);
+    fileStatus_.Happened(FileStatus::Event::Failure);
     ShowFileStatus();
 }
 
@@ -436,7 +467,7 @@ void TmainForm::dropEvent(QDropEvent* event) {
 }
 
 void TmainForm::btnRefreshClick() {
-    RunCommand([this] { ShowRead([this] { return cycle_.Refresh(); }); });
+    RunCommand([this] { RefreshWith(false); });
 }
 
 void TmainForm::FormActivate() {
@@ -446,8 +477,7 @@ void TmainForm::FormActivate() {
         !cycle_.SaveFileName().empty()) {
         heldPrompts_.DropHeld();
     }
-    RunCommand(
-        [this] { ShowRead([this] { return cycle_.Activated(autoRefreshAction_->isChecked()); }); });
+    RunCommand([this] { RefreshWith(true); });
     if (!commandRunning_) heldPrompts_.ShowHeld();
     OpenPending();
 }
@@ -464,7 +494,7 @@ void TmainForm::SaveChanged() {
     watchRefreshPending_ = false;
     heldPrompts_.DropHeld();  // this read tells anew
     heldPrompts_.HoldWhile([this] { return !switchBack_.Active(); });
-    RunCommand([this] { ShowRead([this] { return cycle_.Refresh(); }); });
+    RunCommand([this] { RefreshWith(false); });
     heldPrompts_.HoldWhile(nullptr);
 }
 
@@ -492,7 +522,7 @@ void TmainForm::btnExportClick() {
 void TmainForm::ExportTable() {
     if (grid_->isHidden()) return;
     const QString savePath = QtPath(cycle_.SaveFileName());
-    SaveFileRequest request = ExportRequest(savePath);
+    SaveFileRequest request = ExportRequest(cycle_.SaveFileName());
     request.title = tr("Export Table");
     const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
     if (!answer) return;
@@ -510,9 +540,10 @@ void TmainForm::ExportTable() {
     }
     const std::optional<QString> note =
         WriteExport(answer->path, savePath, shown, FormatOf(*answer), spreadsheetSymbolsSource_());
-    fileStatus_.exported = tr("exported to %1 at %2")
-                               .arg(QFileInfo(answer->path).fileName(),
-                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    fileStatus_.exported = tr("exported to %1 at %2").arg(QFileInfo(answer->path).fileName(), now);
+    fileStatus_.exportedShort = tr("exported at %1").arg(now);
+    fileStatus_.Happened(FileStatus::Event::Exported);
     ShowFileStatus();
     if (note) prompts_.ShowMessage(*note);
 }
@@ -543,12 +574,6 @@ void TmainForm::AddSavesClick() {
 }
 
 namespace {
-
-// The folder of `path`, with its separator; empty when it names none.
-std::string FolderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 // Sets a flag and watches the application's keys for as long as it lives.
 class AddingScope {
@@ -646,20 +671,22 @@ void TmainForm::ExportHistoryClick() {
 void TmainForm::ExportHistory() {
     if (!exportHistoryAction_->isEnabled() || cycle_.History().Saves().empty()) return;
     const QString savePath = QtPath(cycle_.SaveFileName());
-    SaveFileRequest request = HistoryExportRequest(savePath);
+    SaveFileRequest request = HistoryExportRequest(cycle_.SaveFileName());
     request.title = tr("Export History");
     const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
     if (!answer) return;
     const std::optional<QString> note =
         WriteHistoryExport(answer->path, cycle_.History(), FormatOf(*answer) == ExportFormat::Tsv);
-    fileStatus_.exported = tr("history exported to %1 at %2")
-                               .arg(QFileInfo(answer->path).fileName(),
-                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    fileStatus_.exported =
+        tr("history exported to %1 at %2").arg(QFileInfo(answer->path).fileName(), now);
+    fileStatus_.exportedShort = tr("history exported at %1").arg(now);
+    fileStatus_.Happened(FileStatus::Event::Exported);
     ShowFileStatus();
     if (note) prompts_.ShowMessage(*note);
 }
 
-void TmainForm::Show(RefreshCycle::Outcome outcome) {
+void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
     using Outcome = RefreshCycle::Outcome;
     ShowPendingStatus();
     const QString fileName = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
@@ -670,12 +697,13 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             break;
         case Outcome::InvalidFile:
             prompts_.ShowMessage(Local(kInvalidFileMessage));
-            ShowReadFailed();
+            ShowReadFailed(path);
             break;
         case Outcome::Unchanged:
             if (!fileStatus_.name.isEmpty()) {
                 fileStatus_.failure.clear();
                 fileStatus_.unchanged = tr("unchanged at %1").arg(now);
+                fileStatus_.Happened(FileStatus::Event::Unchanged);
                 ShowFileStatus();
             }
             break;
@@ -691,15 +719,25 @@ void TmainForm::Show(RefreshCycle::Outcome outcome) {
             fileStatus_.read = tr("read %1").arg(now);
             fileStatus_.unchanged.clear();
             fileStatus_.exported.clear();
-            // A save not in the expected order lost countries on the way: that comes first.
-            // So did a save cut short, or one whose text a NUL ended early.
+            fileStatus_.Happened(FileStatus::Event::Read);
+            // A save not in the expected order lost countries on the way: that comes first. So
+            // did a save cut short, or one whose text a NUL ended early. Where room is short,
+            // each is shortened to the part before its first ": " (the count, the fault).
             const std::size_t skipped = cycle_.SkippedCountries();
             QStringList warnings;
-            if (skipped > 0) warnings << Local(save::SkippedCountriesWarning(skipped));
+            QStringList shortWarnings;
+            if (skipped > 0) {
+                warnings << Local(save::SkippedCountriesWarning(skipped));
+                shortWarnings << warnings.back().section(QStringLiteral(": "), 0, 0);
+            }
             for (const std::string& warning : save::TextEndWarnings(cycle_.LoadedTextEnd())) {
-                warnings << fileName + QStringLiteral(": ") + Local(warning);
+                const QString text = Local(warning);
+                warnings << fileName + QStringLiteral(": ") + text;
+                shortWarnings << fileName + QStringLiteral(": ") +
+                                     text.section(QStringLiteral(": "), 0, 0);
             }
             fileStatus_.skipped = warnings.join(QStringLiteral("; "));
+            fileStatus_.skippedShort = shortWarnings.join(QStringLiteral("; "));
             ShowFileStatus();
             break;
         }
@@ -757,6 +795,7 @@ void TmainForm::AddChangeSortEntries(QMenu* menu, int column) {
 void TmainForm::SortByChange(int column, bool risesFirst) {
     if (closed_ || cycle_.Rebuilding()) return;
     changeSort_.Choose(column, risesFirst);
+    fileStatus_.Happened(FileStatus::Event::Sort);
     presses_.Reset();
     SortShown(state_.Countries, state_.SortOrder);
     FillGrid();
@@ -783,6 +822,7 @@ void TmainForm::FilterChanged(const QString& text) {
     } else {
         filter_.SetUnmatchable();
     }
+    fileStatus_.Happened(FileStatus::Event::Filter);
     if (!grid_->isHidden()) FillGrid();
 }
 
@@ -834,6 +874,7 @@ void TmainForm::ProcessEvents() {
 }
 
 void TmainForm::FillGrid() {
+    const bool firstFill = grid_->isHidden();
     // The chevron shows the column that leads the order: a sort by change descends when the
     // largest rise comes first.
     const int sortKey = changeSort_.LeadingKey(state_.SortOrder);
@@ -842,6 +883,11 @@ void TmainForm::FillGrid() {
     extras.changes = showChangesAction_->isChecked() ? &state_.Changes : nullptr;
     extras.sortedByChange = changeSort_.Active();
     grid_->ShowTable(state_.Countries, decimalSymbol_, sortKey, extras);
+    if (firstFill) {
+        emptyHint_->hide();
+        // The keyboard works the table at once, unless the player is typing a filter.
+        if (focusWidget() != filterEdit_) grid_->setFocus(Qt::OtherFocusReason);
+    }
     for (QAction* action : {exportAction_, historyAction_, addSavesAction_, exportHistoryAction_}) {
         action->setEnabled(true);
     }
@@ -862,11 +908,22 @@ void TmainForm::FillGrid() {
 
 void TmainForm::SizeColumns() {
     if (layout()) layout()->activate();
-    const int gridWidth = view::FitColumns(*grid_);
+    int gridWidth = view::FitColumns(*grid_);
+    if (!widthFit_->Normal()) {
+        // Maximised: the grid's width at the window's normal size, which takes the fit.
+        view::ColumnWidths widths{};
+        for (int c = 0; c < save::kColumnCount; ++c) {
+            widths[static_cast<std::size_t>(c)] =
+                grid_->columnWidth(c) - view::CountryGrid::kGridLine;
+        }
+        const int around = width() - grid_->viewport()->width();
+        const QRect normal = normalGeometry();
+        gridWidth = view::GridWidth(
+            widths, (normal.isValid() ? normal.width() : kOuterSize.width()) - around);
+    }
     // The window's outer width, frame included, is the grid's width plus 40; its left edge
     // stays where it is.
-    const int frame = frameGeometry().width() - geometry().width();
-    resize(gridWidth + 40 - frame, height());
+    widthFit_->Apply(gridWidth + 40);
 }
 
 }  // namespace tovix::app

@@ -36,6 +36,7 @@ namespace tovix::app {
 
 class HistoryWindow;
 class TaboutForm;
+class WidthFit;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
 // works on. It runs the open / refresh cycle and shows what each step of it did; its handlers
@@ -163,13 +164,15 @@ private:
     // Runs a piece of work and shows any error that escapes it in the error box.
     template <typename Work>
     void ShowErrors(Work&& work);
-    // Shows what a step of the cycle did.
-    void Show(RefreshCycle::Outcome outcome);
-    // Runs a step of the cycle that reads the save and shows what it did; when the read fails,
-    // the second panel names the file that failed and the table still shown.
+    // Shows what a step of the cycle that read the save at `path` did.
+    void Show(RefreshCycle::Outcome outcome, const std::string& path);
+    // Runs a step of the cycle that reads the save at `path` and shows what it did; when the
+    // read fails, the second panel names that file and the table still shown.
     template <typename Read>
-    void ShowRead(Read&& read);
-    void ShowReadFailed();
+    void ShowRead(const std::string& path, Read&& read);
+    void ShowReadFailed(const std::string& path);
+    // Refreshes the watched save: by F5, or on `activated` (the player switching back).
+    void RefreshWith(bool activated);
     // The settings store's errors not shown before in this run, each in the error box. A value
     // that cannot be read counts as absent and a failed store is passed over: neither stops the
     // work, and a broken settings file does not repeat its error at every refresh.
@@ -195,6 +198,8 @@ private:
     view::CountryGrid* grid_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     StatusPanel* fileStatusPanel_ = nullptr;
+    QLabel* emptyHint_ = nullptr;  // how to start, until the first table
+    WidthFit* widthFit_ = nullptr;
     QWidget* filterBar_ = nullptr;
     QLineEdit* filterEdit_ = nullptr;
     QAction* showChangesAction_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -303,6 +304,17 @@ bool CountryGrid::eventFilter(QObject* watched, QEvent* event) {
     emit CellPressed(cell.x(), cell.y(), event->type() == QEvent::MouseButtonDblClick);
     // Header presses end here; presses on cells go on to move the selection.
     return onHeader;
+}
+
+void CountryGrid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Space &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid()) {
+        emit CellPressed(save::ColumnIndex(save::Column::Mark), current.row() + 1, false);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void CountryGrid::contextMenuEvent(QContextMenuEvent* event) {

@@ -24,9 +24,10 @@ class GridHeader;
 // font, the header with its sort chevron, fixed columns that the mouse cannot resize, and the
 // cell delegate. Every mouse press on a cell or a header section, with any button, is reported
 // in the grid's own numbering: row 0 is the header row, row r >= 1 the model's row r - 1, and
-// -1, -1 a press on no cell. A left press on a resizable header edge resizes instead. It scrolls
-// sideways by whole columns, as spreadsheets do: a scrolling column is never partly covered by
-// the fixed ones, so no number shows with its first digits cut off.
+// -1, -1 a press on no cell; Space is reported as a press on the current row's mark cell. A left
+// press on a resizable header edge resizes instead. It scrolls sideways by whole columns, as
+// spreadsheets do: a scrolling column is never partly covered by the fixed ones, so no number shows
+// with its first digits cut off.
 class CountryGrid final : public QTableView {
     Q_OBJECT
 
@@ -73,6 +74,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Space marks or unmarks the current row's country, as a press on its mark cell does.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -1020,7 +1020,8 @@ TEST_F(ExportTest, WritesTheTableAsShownAsTovixTableDoes) {
     const SaveFileRequest& request = prompts.saveRequests[0];
     EXPECT_EQ(request.title, "Export Table");
     EXPECT_EQ(request.filters, (QStringList{Csv(), Tsv(), Spreadsheets()}));
-    EXPECT_EQ(fs::path(request.suggestion.toStdString()), dir.Path() / "saves" / "sample.csv");
+    EXPECT_EQ(fs::path((request.directory + request.fileName).toStdString()),
+              dir.Path() / "saves" / "sample.csv");
     const std::vector<std::string> pressed = {"--mark",   "alh",    "--sort",
                                               "Treasury", "--sort", "Treasury"};
     auto args = [&](const char* format) {
@@ -1208,7 +1209,7 @@ TEST_F(ExportTest, TheSaveItselfIsNeitherOfferedNorWrittenOver) {
         EXPECT_EQ(dir.Read("saves/sample.eug"), bytes) << spelling;
     }
     for (const SaveFileRequest& request : prompts.saveRequests) {
-        EXPECT_FALSE(request.suggestion.endsWith(QStringLiteral(".eug")));
+        EXPECT_FALSE(request.fileName.endsWith(QStringLiteral(".eug")));
     }
     EXPECT_EQ(Files("saves"), std::vector<std::string>{"sample.eug"});
 }

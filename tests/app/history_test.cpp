@@ -331,8 +331,10 @@ TEST_F(HistoryTest, ExportHistoryWritesWhatTovixTableHistoryWrites) {
     ASSERT_EQ(prompts.saveRequests.size(), 1u);
     EXPECT_EQ(prompts.saveRequests[0].title, QStringLiteral("Export History"));
     EXPECT_EQ(prompts.saveRequests[0].filters, (QStringList{csv, tsv}));
-    EXPECT_EQ(fs::path(prompts.saveRequests[0].suggestion.toStdString()),
-              dir.Path() / "saves" / "campaign-history.csv");
+    EXPECT_EQ(
+        fs::path(
+            (prompts.saveRequests[0].directory + prompts.saveRequests[0].fileName).toStdString()),
+        dir.Path() / "saves" / "campaign-history.csv");
     EXPECT_EQ(dir.Read("out/history.csv"), tovixTable("--csv", {current, older}));
     exportAs("out/history.tsv", csv);
     EXPECT_EQ(dir.Read("out/history.tsv"), tovixTable("--tsv", {current, older}));

@@ -187,9 +187,11 @@ TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
     request.title = QStringLiteral("Export Table");
     request.filters = {QStringLiteral("CSV, comma-separated (*.csv)"),
                        QStringLiteral("TSV, tab-separated (*.tsv)")};
-    request.suggestion = folder + QStringLiteral("/sample.csv");
+    // The folder and the name apart, as the system's dialog takes them.
+    request.directory = QString::fromStdString(dir.Path().string());
+    request.fileName = QStringLiteral("sample.csv");
     struct Seen {
-        QString title, name;
+        QString title, name, folder;
         QStringList filters;
     };
     const auto answer = [&](Seen& seen, bool pickTsv, const QString& typed) {
@@ -201,7 +203,8 @@ TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
                 modal->close();
                 return;
             }
-            seen = {dialog->windowTitle(), name->text(), dialog->nameFilters()};
+            seen = {dialog->windowTitle(), name->text(), dialog->directory().absolutePath(),
+                    dialog->nameFilters()};
             if (pickTsv) {
                 types->setFocus();
                 QTest::keyClick(types, Qt::Key_Down);
@@ -216,6 +219,7 @@ TEST_F(QtPromptsTest, TheSaveDialogSuggestsANameAndTheFiltersExtension) {
     const std::optional<SaveFileAnswer> csv = prompts.AskSaveFile(request);
     EXPECT_EQ(seen.title, "Export Table");
     EXPECT_EQ(seen.name.toStdString(), "sample.csv");
+    EXPECT_EQ(seen.folder, folder);
     EXPECT_EQ(seen.filters, request.filters);
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->path, folder + QStringLiteral("/table.csv"));

@@ -104,11 +104,11 @@ TEST_F(MainFormTest, StartsWithHiddenGridAndTheToolBarInOrder) {
 TEST_F(MainFormTest, OpeningTheSampleShowsTheSameTableAsTovixTable) {
     const std::string save =
         dir.Write("saves/sample.eug", ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
-    // The first run offers the save files of the current folder.
+    // The first run offers the user's documents.
     Open(save);
     ASSERT_EQ(prompts.requests.size(), 1u);
     const OpenFileRequest& request = prompts.requests[0];
-    EXPECT_EQ(request.directory, "") << "the current folder";
+    EXPECT_EQ(request.directory, FirstOpenFolder()) << "no save loaded yet";
     EXPECT_EQ(request.title, "Open Game");
     EXPECT_EQ(request.filters, (QStringList{"Europa Universalis Game (*.eug)", "All Files (*.*)"}));
     EXPECT_EQ(request.defaultSuffix, "eug");
@@ -502,8 +502,8 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLo
         }
         EXPECT_EQ(prompts.errors, QStringList{"Invalid data type for 'LoadPath'"});
         ASSERT_EQ(prompts.requests.size(), 2u);
-        EXPECT_EQ(prompts.requests[0].directory, "");
-        EXPECT_EQ(prompts.requests[1].directory, "");
+        EXPECT_EQ(prompts.requests[0].directory, FirstOpenFolder());
+        EXPECT_EQ(prompts.requests[1].directory, FirstOpenFolder());
 
         const std::string save = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
         prompts.answers.push_back(QString::fromStdString(save));
@@ -578,7 +578,7 @@ TEST_F(MainFormTest, ASettingsFileThatIsNoRegularFileNeverBlocksAndIsReportedOnc
         prompts.answers.push_back(QString::fromStdString(save));
         window->findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
         ASSERT_EQ(prompts.requests.size(), 1u);
-        EXPECT_EQ(prompts.requests[0].directory, "");
+        EXPECT_EQ(prompts.requests[0].directory, FirstOpenFolder());
         EXPECT_EQ(window->Model()->rowCount(), 1);
         EXPECT_EQ(prompts.errors, QStringList{"Failed to set data for 'LoadPath'"});
 
@@ -663,7 +663,7 @@ TEST_F(MainFormTest, AStoredPathLongerThanAnyPathNamesNoFolder) {
     prompts.answers.push_back(QString());  // cancel
     Trigger("btnOpen");
     ASSERT_EQ(prompts.requests.size(), 1u);
-    EXPECT_EQ(prompts.requests[0].directory, "");
+    EXPECT_EQ(prompts.requests[0].directory, FirstOpenFolder());
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
@@ -746,115 +746,6 @@ TEST_F(MainFormTest, TheSecondPanelNamesTheSaveAndWhenItWasRead) {
     EXPECT_EQ(form->StatusText(), "Finished!") << "the first panel keeps its texts";
 }
 
-// What the second panel shows of its parts in its present width: which parts are there whole,
-// and whether anything ran over its edge.
-class StatusFitTest : public MainFormTest {
-protected:
-    StatusPanel* Panel() const { return form->findChild<StatusPanel*>("StatusPanel1"); }
-    QString Shown() const { return form->ShownFileStatusText(); }
-    bool Has(const QString& part) const { return !part.isEmpty() && Shown().contains(part); }
-    // Nothing is cut at the panel's edge, and each part other than the name is there whole or
-    // not at all; the parts that are gone gave way in their order.
-    void ExpectWholeParts(const char* where) const {
-        SCOPED_TRACE(where);
-        const FileStatus& status = Panel()->Status();
-        const QString shown = Shown();
-        EXPECT_LE(Panel()->fontMetrics().horizontalAdvance(shown),
-                  Panel()->contentsRect().width() - 2 * Panel()->margin())
-            << shown.toStdString();
-        // A failure note never gives way, and may run over the edge of a narrow panel.
-        if (status.failure.isEmpty()) {
-            EXPECT_FALSE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-        }
-        const QString order[] = {status.exported, status.unchanged, status.sort, status.filter,
-                                 status.read};
-        bool gone = true;  // every part before this one gave way
-        for (const QString& part : order) {
-            if (part.isEmpty()) continue;
-            if (Has(part)) {
-                gone = false;
-            } else {
-                EXPECT_TRUE(gone) << '"' << part.toStdString() << "\" gave way before one "
-                                  << "that should go first: " << shown.toStdString();
-            }
-        }
-        EXPECT_EQ(Panel()->toolTip(), form->FileStatusText()) << "the tooltip has it whole";
-    }
-    void ShowWithFilter(const char* text) {
-        QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(form->FilterEdit(), text);
-        QApplication::processEvents();
-    }
-};
-
-TEST_F(StatusFitTest, AtTheFittedWidthTheNameAndReadTimeShowAndTheRestWhole) {
-    for (const char* name : {"sample.eug", "Great Britain autosave.eug"}) {
-        SCOPED_TRACE(name);
-        const std::string save = dir.Write(std::string("saves/") + name,
-                                           ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
-        form->show();
-        form->activateWindow();
-        Open(save);
-        QApplication::processEvents();
-        const FileStatus& status = Panel()->Status();
-        EXPECT_EQ(Shown(), form->FileStatusText()) << "after a read it is there whole";
-        Trigger("btnRefresh");
-        ShowWithFilter("ma");
-        ASSERT_FALSE(status.unchanged.isEmpty());
-        ASSERT_TRUE(status.filter.endsWith(" of 40 shown"));
-        std::printf("window %d, panel %d: \"%s\" of \"%s\"\n", form->frameGeometry().width(),
-                    Panel()->width(), qPrintable(Shown()), qPrintable(form->FileStatusText()));
-        EXPECT_TRUE(Shown().startsWith(QString::fromLatin1(name) + ", " + status.read))
-            << Shown().toStdString();
-        ExpectWholeParts("fitted width");
-        if (QString::fromLatin1(name) == "sample.eug") {
-            EXPECT_TRUE(Has(status.filter)) << "the filter count fits beside the sample's name";
-        }
-
-        // A failed read comes first and never gives way.
-        prompts.answers.push_back(QString::fromStdString(dir.Write("saves/notes.eug", "no save")));
-        Trigger("btnOpen");
-        ASSERT_FALSE(status.failure.isEmpty());
-        EXPECT_TRUE(Shown().startsWith(status.failure)) << Shown().toStdString();
-        EXPECT_TRUE(form->FileStatusText().startsWith(status.failure + "; the table is " +
-                                                      QString::fromLatin1(name) + ", read "))
-            << form->FileStatusText().toStdString();
-        ExpectWholeParts("after a failure");
-        QTest::keyClick(form->FilterEdit(), Qt::Key_Escape);
-    }
-}
-
-TEST_F(StatusFitTest, InANarrowWindowThePartsGiveWayInOrderThenTheNameShortens) {
-    const std::string save =
-        dir.Write("saves/Great Britain autosave from the long campaign of 1492.eug",
-                  ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug"));
-    form->show();
-    form->activateWindow();
-    Open(save);
-    Trigger("btnRefresh");
-    ShowWithFilter("ma");
-    const FileStatus& status = Panel()->Status();
-    // Ever narrower: each step shows whole parts only, fewer of them.
-    int partsBefore = 99;
-    for (int width = 1400; width >= 480; width -= 40) {
-        form->resize(width, form->height());
-        QApplication::processEvents();
-        const std::string where = "width " + std::to_string(width) + ": " + Shown().toStdString();
-        ExpectWholeParts(where.c_str());
-        int parts = 0;
-        for (const QString& part : {status.unchanged, status.filter, status.read})
-            parts += Has(part);
-        EXPECT_LE(parts, partsBefore) << where;
-        partsBefore = parts;
-    }
-    // At the narrowest, the name alone is left, shortened in its middle: its start and its end.
-    EXPECT_EQ(partsBefore, 0);
-    const QString shown = Shown();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Great ")) &&
-                shown.endsWith(QStringLiteral("1492.eug")) && shown.contains(QChar(0x2026)))
-        << shown.toStdString();
-}
-
 // A save named on the command line or dropped on the window opens as one chosen in the dialog.
 class OpenAtStartTest : public MainFormTest {
 protected:
@@ -867,22 +758,6 @@ protected:
     }
     bool TableShown() {
         return QTest::qWaitFor([this] { return !form->Grid()->isHidden(); }, 10000);
-    }
-    // A file dragged in from a file manager and let go over `window`. `atDrop` is what the
-    // drag's data reads as when it is let go: under X, another program's data can read as empty
-    // by then.
-    static void Drop(TmainForm& window, const QByteArray& uriList,
-                     const std::optional<QByteArray>& atDrop = std::nullopt) {
-        QMimeData mime;
-        mime.setData(QStringLiteral("text/uri-list"), uriList);
-        const QPointF at(window.width() / 2.0, window.height() / 2.0);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&window, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        if (atDrop) mime.setData(QStringLiteral("text/uri-list"), *atDrop);
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&window, &drop);
-        QCoreApplication::processEvents();
     }
 };
 
@@ -981,6 +856,16 @@ TEST_F(OpenAtStartTest, APathThatIsNotUtf8OpensRefreshesAndIsStored) {
             << prompts.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(prompts.errors.isEmpty())
             << prompts.errors.join(QLatin1Char('|')).toStdString();
+
+        // The export starts in the nearest folder the dialog can show, under the save's name.
+        window->findChild<QAction*>("actionExport")->trigger();
+        ASSERT_FALSE(prompts.saveRequests.empty());
+        const SaveFileRequest& request = prompts.saveRequests.back();
+        EXPECT_EQ(request.directory,
+                  QString::fromStdString((dir.Path() / "saves").string()) + QLatin1Char('/'));
+        if (save == named) {
+            EXPECT_EQ(request.fileName, QStringLiteral("game.csv"));
+        }
     }
 
     auto next = newWindow();

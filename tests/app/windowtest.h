@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QStringList>
@@ -29,6 +33,12 @@ protected:
     explicit WindowTest(std::optional<std::string_view> nameTable) {
         if (nameTable) dir.Write("app/config/text.csv", *nameTable);
         iniFile = QString::fromStdString((dir.Path() / "settings/tovix.ini").string());
+        Restart();
+    }
+
+    // A new main window, as at the program's start, with the same folders and settings.
+    void Restart() {
+        form.reset();
         form = std::make_unique<TmainForm>(
             prompts, std::make_unique<RegIni>(iniFile),
             QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
@@ -56,6 +66,22 @@ protected:
     void Open(const std::string& path) {
         prompts.answers.push_back(QString::fromStdString(path));
         Trigger("btnOpen");
+    }
+    // A file dragged in from a file manager and let go over `window`. `atDrop` is what the
+    // drag's data reads as when it is let go: under X, another program's data can read as empty
+    // by then.
+    static void Drop(TmainForm& window, const QByteArray& uriList,
+                     const std::optional<QByteArray>& atDrop = std::nullopt) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"), uriList);
+        const QPointF at(window.width() / 2.0, window.height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        if (atDrop) mime.setData(QStringLiteral("text/uri-list"), *atDrop);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &drop);
+        QCoreApplication::processEvents();
     }
     QString StoredPath() const {
         return QSettings(iniFile, QSettings::IniFormat)

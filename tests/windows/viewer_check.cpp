@@ -4,7 +4,8 @@
 // file dialog gives it (forward slashes), and checks what a player would see: the window's title,
 // the table, names decoded from the game's code page, no message or error box, the path stored;
 // that neither the system's open dialog nor the about box is taken for the player switching back
-// to the program once it closes. Then it refreshes, exports the table into a folder whose name
+// to the program once it closes. Then it refreshes, confirms the system's export dialog at once
+// (it must offer the save's name in the save's folder), exports the table into a folder whose name
 // the ANSI code page cannot hold, and tries to export over the save. SAVE is taken from the
 // command line as the viewer takes its file, so that it may lie outside the code page too.
 // HOLD_SECONDS keeps the window up afterwards (for a screenshot). Exit status 0 when everything
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +25,7 @@
 
 #include "app/prompts.h"
 #include "app/qtservices.h"
+#include "app/tableexport.h"
 #include "app/taboutform.h"
 #include "app/regini.h"
 #include "app/tmainform.h"
@@ -149,6 +152,30 @@ int main(int argc, char** argv) {
     if (refreshButton) QTest::mouseClick(refreshButton, Qt::LeftButton);
     Check(prompts.messages.isEmpty() && prompts.errors.isEmpty() && !form.Grid()->isHidden(),
           QStringLiteral("refreshed: %1").arg((prompts.messages + prompts.errors).join(" | ")));
+
+    // The export's dialog, the system's own as the viewer shows it, confirmed at once: it offers
+    // the save's name in the save's folder, whatever folder a dialog visited last.
+    {
+        int tries = 0;
+        QTimer accepter;
+        QObject::connect(&accepter, &QTimer::timeout, [&tries] {
+            if (HWND shown = FindWindowW(nullptr, L"Export Table")) {
+                PostMessageW(shown, WM_COMMAND, ++tries > 3 ? IDCANCEL : IDOK, 0);
+            }
+        });
+        accepter.start(1000);
+        tovix::app::SaveFileRequest request = tovix::app::ExportRequest(tovix::app::CorePath(save));
+        request.title = QStringLiteral("Export Table");
+        const std::optional<tovix::app::SaveFileAnswer> answer = systemDialogs.AskSaveFile(request);
+        const QFileInfo saved(save);
+        const QString offered = saved.absolutePath() + QLatin1Char('/') + saved.completeBaseName() +
+                                QStringLiteral(".csv");
+        Check(
+            answer &&
+                QDir::fromNativeSeparators(answer->path).compare(offered, Qt::CaseInsensitive) == 0,
+            QStringLiteral("the system's export dialog offers %1: %2")
+                .arg(offered, answer ? answer->path : QStringLiteral("no answer")));
+    }
 
     // The export, chosen from the Table menu, into "Сохранения" (saves, in Russian).
     QTemporaryDir temporary;

@@ -3,24 +3,30 @@
 // prompts (the viewer itself has no command line) and saves the window as a PNG.
 //
 //   tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]... [--then LATER]
-//                    [--filter TEXT] [--add OLDER]... [--chart FIGURE]
+//                    [--filter TEXT] [--add OLDER]... [--chart FIGURE] [--step STEP]...
 //
 // With --then, the save is read from a copy in a temporary folder, which LATER then replaces
 // (the game saving again) before a refresh: the window shows what changed. --filter types TEXT
 // into the filter field. --add reads the OLDER saves into the save's history (Add saves), and
-// --chart takes the history window instead, showing FIGURE (a column's header).
+// --chart takes the history window instead, showing FIGURE (a column's header). Each --step
+// then does one more thing a player does, in the order given: "refresh" (F5), "open:FILE",
+// "export:FILE", "sort-change:COL" (the cell menu's largest rise first), "filter:TEXT" or
+// "width:PIXELS" (the window's outer width).
 //
-// tools/screenshot.sh runs it under Xvfb with the sample.
+// SAVE "-" takes the empty window, as it starts. tools/screenshot.sh runs it under Xvfb with the
+// sample.
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,7 +47,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(
             stderr,
             "usage: tovix-screenshot SAVE OUTPUT.png [--mark TAG]... [--press-header COL]... "
-            "[--then LATER] [--filter TEXT] [--add OLDER]... [--chart FIGURE]\n");
+            "[--then LATER] [--filter TEXT] [--add OLDER]... [--chart FIGURE] [--step STEP]...\n");
         return 64;
     }
     QString save = QFileInfo(args[1]).absoluteFilePath();
@@ -77,7 +83,10 @@ int main(int argc, char* argv[]) {
     const QString ini = QDir::temp().filePath(QStringLiteral("tovix-screenshot.ini"));
     tovix::app::TmainForm form(prompts, std::make_unique<tovix::app::RegIni>(ini), names);
     form.show();
-    form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
+    // SAVE "-" takes the window as it starts, empty.
+    if (args[1] != QLatin1String("-")) {
+        form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
+    }
     QFile::remove(ini);
 
     // The presses a player would make: on header cells and on the mark cells of countries.
@@ -117,6 +126,47 @@ int main(int argc, char* argv[]) {
         prompts.filesAnswers.push_back(added);
         form.findChild<QAction*>(QStringLiteral("actionAddSaves"))->trigger();
     }
+    for (int i = 3; i + 1 < args.size(); i += 2) {
+        if (args[i] != QLatin1String("--step")) continue;
+        const QString step = args[i + 1].section(QLatin1Char(':'), 0, 0);
+        const QString value = args[i + 1].section(QLatin1Char(':'), 1);
+        if (step == QLatin1String("refresh")) {
+            form.findChild<QAction*>(QStringLiteral("btnRefresh"))->trigger();
+        } else if (step == QLatin1String("open")) {
+            prompts.answers.push_back(QFileInfo(value).absoluteFilePath());
+            form.findChild<QAction*>(QStringLiteral("btnOpen"))->trigger();
+        } else if (step == QLatin1String("export")) {
+            prompts.saveAnswers.push_back(
+                tovix::app::SaveFileAnswer{QFileInfo(value).absoluteFilePath(), QString()});
+            form.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
+        } else if (step == QLatin1String("sort-change")) {
+            // The cell menu of the first row's figure, its "largest rise first" chosen.
+            QTimer::singleShot(0, [] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (QAction* action : menu->actions()) {
+                        if (action->objectName() == QLatin1String("actionSortRisesFirst")) {
+                            action->trigger();
+                        }
+                    }
+                    menu->close();
+                }
+            });
+            QWidget* cells = form.Grid()->viewport();
+            const QPoint at =
+                form.Grid()->visualRect(form.Model()->index(0, value.toInt())).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, cells->mapToGlobal(at));
+            QApplication::sendEvent(cells, &event);
+            QApplication::processEvents();
+        } else if (step == QLatin1String("filter")) {
+            form.findChild<QAction*>(QStringLiteral("actionFilter"))->trigger();
+            form.FilterEdit()->setText(value);
+        } else if (step == QLatin1String("width")) {
+            form.resize(value.toInt() - (form.frameGeometry().width() - form.width()),
+                        form.height());
+        }
+        QApplication::processEvents();
+    }
+
     QWidget* shown = &form;
     if (!chart.isEmpty()) {
         form.findChild<QAction*>(QStringLiteral("btnHistory"))->trigger();

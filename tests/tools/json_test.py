@@ -12,6 +12,7 @@ import math
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 EXE = sys.argv[1]
@@ -44,6 +45,10 @@ def write(name, data):
     path = os.path.join(WORK, name)
     with open(path, "wb") as f:
         f.write(data)
+    # Saved an hour ago: a save written just now is read twice, a pause apart, and one whose
+    # quoted tag leaves a block open would count as still being written.
+    then = time.time() - 3600
+    os.utime(path, (then, then))
     return path
 
 

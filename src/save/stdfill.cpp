@@ -229,7 +229,7 @@ Digits Rounded(const Digits& value, long long keep) {
         std::size_t i = result.digits.size();
         while (i > 0 && result.digits[i - 1] == '9') --i;
         if (i == 0) {
-            result.digits = "1";
+            result.digits.assign(1, '1');  // not = "1": GCC 12 for MinGW warns of an overlap there
             ++result.point;
         } else {
             result.digits.resize(i);
@@ -277,7 +277,7 @@ std::string Scientific(const Digits& d, long long fractionDigits) {
 std::string Fixed(const Digits& d, long long fractionDigits) {
     std::string text;
     if (d.digits.empty() || d.point <= 0) {
-        text = "0";
+        text.assign(1, '0');
     } else {
         text = d.digits.substr(0, static_cast<std::size_t>(std::min<long long>(
                                       d.point, static_cast<long long>(d.digits.size()))));

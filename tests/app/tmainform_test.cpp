@@ -526,8 +526,8 @@ TEST_F(MainFormTest, AStoredPathThatIsNoStringIsReportedOnceAndMendedByTheNextLo
 TEST_F(MainFormTest, ASettingsLockHeldByAnotherProgramNeverBlocksAndIsReportedOnce) {
     fs::create_directories(dir.Path() / "settings");
     const QString lockFile = iniFile + QStringLiteral(".lock");
-    const std::string a = dir.Write("saves/a.eug", Save({{"SWE", "1"}}));
-    const std::string b = dir.Write("saves/b.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
+    const std::string a = dir.Write("a.eug", Save({{"SWE", "1"}}));
+    const std::string b = dir.Write("b.eug", Save({{"SWE", "1"}, {"DAN", "2"}}));
     LockHolder holder(lockFile);
     ASSERT_EQ(holder.Said(), "locked");
     Open(a);

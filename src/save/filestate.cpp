@@ -132,6 +132,11 @@ std::chrono::system_clock::time_point LastChange(const FileState& state) {
             std::chrono::nanoseconds(last)));
 }
 
+bool StampedAfter(const FileState& state, std::chrono::system_clock::time_point time) {
+    return std::chrono::nanoseconds(state.written) >
+           std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+}
+
 bool SettledBefore(const FileState& state, std::chrono::system_clock::time_point began) {
     return began - LastChange(state) >= kSettledAfter;
 }

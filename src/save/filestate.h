@@ -71,6 +71,10 @@ inline constexpr std::chrono::milliseconds kQuietFor{150};
 //   and counts so.
 bool SettledBefore(const FileState& state, std::chrono::system_clock::time_point began);
 
+// Whether the last write of `state`, as the file system stamped it, lies after `time` (a clock set
+// wrong).
+bool StampedAfter(const FileState& state, std::chrono::system_clock::time_point time);
+
 // The last write of `state`, as SettledBefore takes it.
 std::chrono::system_clock::time_point LastChange(const FileState& state);
 

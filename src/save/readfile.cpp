@@ -208,8 +208,9 @@ Confirmed ConfirmRead(const std::string& path, const TextPrint& print, bool sett
     while (!settled) {
         if (!TimeForAnotherRead(watch, giveUpAt, kQuietFor)) {
             // A time in the future tells nothing of when the file was written: what stayed the
-            // same all along is what it is.
-            if (seenSame && LastChange(print.state) > watch.Now()) return Confirmed::Stands;
+            // same all along is what it is. The file's own stamp, not LastChange: a file stamped
+            // in whole seconds (FAT) just now is no file of the future.
+            if (seenSame && StampedAfter(print.state, watch.Now())) return Confirmed::Stands;
             ThrowCannotOpen(path);
         }
         watch.Sleep(kQuietFor);

@@ -47,6 +47,7 @@ void Stripe(std::array<std::uint64_t, 4>& lanes, const unsigned char* p) {
 }  // namespace
 
 void TextHash::Feed(std::string_view piece) {
+    if (piece.empty()) return;  // whose data() may be null, which memcpy must never be given
     const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
     std::size_t n = piece.size();
     length_ += n;

@@ -371,8 +371,8 @@ public:
           name_(std::move(name)),
           steps_(std::move(steps)),
           start_(std::chrono::system_clock::now() + since) {
-        std::filesystem::last_write_time(dir_.Path() / name_,
-                                         std::chrono::file_clock::from_sys(start_ - since));
+        const std::u8string file = (dir_.Path() / name_).u8string();
+        testing::SetLastWrite(std::string(file.begin(), file.end()), start_ - since);
     }
 
     std::chrono::system_clock::time_point Now() override { return start_ + slept_; }
@@ -381,8 +381,7 @@ public:
         for (; next_ < steps_.size() && steps_[next_].at <= slept_; ++next_) {
             const Step& step = steps_[next_];
             const std::string path = dir_.Write(name_, step.text);
-            std::filesystem::last_write_time(
-                path, std::chrono::file_clock::from_sys(start_ + step.stamped.value_or(step.at)));
+            testing::SetLastWrite(path, start_ + step.stamped.value_or(step.at));
         }
     }
     std::optional<FileState> Look(const std::string& path) override { return LookAtFile(path); }

@@ -11,9 +11,40 @@
 
 #include "support/files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tovix::testing {
 
 // A fresh directory below the system's temporary directory, removed with everything in it.
+// Sets the last write of the file at `path` (as the core takes it) to `time`, to the system's
+// own precision: the standard library of MinGW keeps whole seconds only, and a file stamped in
+// whole seconds is taken to have been written up to two seconds later than it says.
+inline void SetLastWrite(const std::string& path, std::chrono::system_clock::time_point time) {
+#ifdef _WIN32
+    const std::u8string utf8(path.begin(), path.end());
+    const HANDLE file = CreateFileW(std::filesystem::path(utf8).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    constexpr long long kStepsFrom1601To1970 = 116444736000000000;
+    const long long steps =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count() /
+            100 +
+        kStepsFrom1601To1970;
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(steps & 0xFFFFFFFF);
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<unsigned long long>(steps) >> 32);
+    SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+#else
+    const std::u8string utf8(path.begin(), path.end());
+    std::filesystem::last_write_time(std::filesystem::path(utf8),
+                                     std::chrono::file_clock::from_sys(time));
+#endif
+}
+
 class TempDir {
 public:
     TempDir() {

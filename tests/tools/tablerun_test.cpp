@@ -487,7 +487,8 @@ TEST(RunTableTest, ASaveCutShortOrEndedByANulIsNamedInAWarning) {
     const std::string cut = whole.substr(0, whole.size() - 3);  // DAN's block left open
     const std::string nul = whole.substr(0, 15) + std::string(3, '\0') + "x" + whole.substr(15);
     const std::string cutPath = dir.Write("cut.eug", cut);
-    const std::string nulPath = dir.Write("nul.eug", nul);
+    const std::string nulPath =
+        dir.Write("withnul.eug", nul);  // not "nul.eug": NUL names a device on Windows
     const std::string emptyPath =
         dir.Write("nuls.eug", "header = {\r\n}\r\n" + std::string(4096, '\0'));
     struct Case {
@@ -524,7 +525,7 @@ TEST(RunTableTest, ASaveCutShortOrEndedByANulIsNamedInAWarning) {
     // Just written: still being written.
     for (const std::string& text : {cut, std::string("head")}) {
         const std::string fresh = dir.Write("fresh.eug", text);
-        std::filesystem::last_write_time(fresh, std::filesystem::file_time_type::clock::now());
+        testing::SetLastWrite(fresh, std::chrono::system_clock::now());
         const Result r = RunTool({"--tsv", fresh});
         EXPECT_EQ(r.status, kExitCannotRead) << text;
         EXPECT_EQ(r.err, "Cannot open file " + fresh + ".\n") << text;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "save/countryrec.h"
@@ -78,6 +79,22 @@ struct HistoryFailure {
     std::string message;
     std::exception_ptr error;  // the error; null for a missing file or one that is not a save
 };
+
+// Hands `use` the error that ended a failed read, as the std::exception it is, and gives what
+// `use` returns; nothing when the failure has no error (a missing file, one that is not a save)
+// or an error of another kind.
+template <class Use>
+auto WithFailureError(const HistoryFailure& failure, Use&& use)
+    -> std::optional<std::invoke_result_t<Use&, const std::exception&>> {
+    if (!failure.error) return std::nullopt;
+    try {
+        std::rethrow_exception(failure.error);
+    } catch (const std::exception& e) {
+        return use(e);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 // A save that was the same as one read before it: the same bytes, in the same file read again
 // or in a copy. It is one save of the history, listed under the first name.

@@ -318,26 +318,15 @@ namespace {
 // or no save, or an error that ended its load or scan.
 int FailureStatus(const HistoryFailure& failure) {
     if (!failure.error) return kExitNotASave;
-    try {
-        std::rethrow_exception(failure.error);
-    } catch (const std::exception& e) {
-        return ExitStatusOf(e);
-    } catch (...) {
-        return kExitSystem;
-    }
+    return WithFailureError(failure, [](const std::exception& e) { return ExitStatusOf(e); })
+        .value_or(kExitSystem);
 }
 
 // A failed save's message as the terminal shows it: its path as the terminal takes paths.
 std::string FailureText(const HistoryFailure& failure, const Environment& env) {
-    if (failure.error) {
-        try {
-            std::rethrow_exception(failure.error);
-        } catch (const std::exception& e) {
-            return TerminalErrorText(e, env);
-        } catch (...) {
-        }
-    }
-    return ErrorBoxText(failure.message);
+    std::optional<std::string> text = WithFailureError(
+        failure, [&](const std::exception& e) { return TerminalErrorText(e, env); });
+    return text ? *std::move(text) : ErrorBoxText(failure.message);
 }
 
 }  // namespace

@@ -77,12 +77,13 @@ QString QtPath(const std::string& path) {
 
 #endif
 
+QString LocalString(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString ErrorBoxString(const std::exception& error) {
     const MessageParts parts = ErrorBoxParts(error);
-    const auto system = [](const std::string& text) {
-        return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    };
-    return system(parts.before) + QtPath(parts.path) + system(parts.after);
+    return LocalString(parts.before) + QtPath(parts.path) + LocalString(parts.after);
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

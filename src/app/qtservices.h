@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMimeData;
@@ -41,6 +42,9 @@ std::filesystem::path FileSystemPath(const QString& path);
 // bytes elsewhere), from and to the text that the dialogs and the window show.
 std::string CorePath(const QString& path);
 QString QtPath(const std::string& path);
+
+// A text of the core's (a message, a warning) in the system's 8-bit encoding, as Qt shows it.
+QString LocalString(std::string_view text);
 
 // The error box's text for an error: the path of a file it names as QtPath gives it, the rest as
 // the system's text.

@@ -5,28 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "app/flagscope.h"
 #include "save/fileage.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
 #include "save/scanner.h"
 
 namespace tovix::app {
-
-namespace {
-
-// Sets a flag for the lifetime of a scope, on every way out of it.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
 
 // Passes the scanner's progress on and stops the scan at the next progress point once a cancel
 // was requested (the user closed the window).

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "statuspanel.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
+#include <QTime>
 #include <algorithm>
+
+#include "app/qtservices.h"
+#include "view/textcodec.h"
 
 namespace tovix::app {
 
@@ -145,6 +151,119 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
                           painted_, foregroundRole());
+}
+
+namespace {
+
+// The time of day a step happened, as the status bar gives it.
+QString Now() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace
+
+WindowStatus::WindowStatus(QStatusBar& bar) {
+    progressPanel_ = new QLabel(&bar);
+    progressPanel_->setObjectName(QStringLiteral("StatusPanel0"));
+    progressPanel_->setFixedWidth(200);
+    panel_ = new StatusPanel(&bar);
+    panel_->setObjectName(QStringLiteral("StatusPanel1"));
+    // Takes the room there is and never widens the window; a long text ends in "…" there.
+    panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar.setObjectName(QStringLiteral("StatusBar"));
+    bar.setSizeGripEnabled(true);
+    bar.addWidget(progressPanel_);
+    bar.addWidget(panel_, 1);
+}
+
+void WindowStatus::SetProgress(std::string_view text) {
+    pendingProgress_.assign(text);
+    progressPending_ = true;
+}
+
+bool WindowStatus::ShowPendingProgress() {
+    if (!progressPending_) return false;
+    progressPending_ = false;
+    progressPanel_->setText(view::DecodeSystemText(pendingProgress_));
+    return true;
+}
+
+void WindowStatus::SetProgressText(const QString& text) {
+    progressPanel_->setText(text);
+}
+
+QString WindowStatus::ProgressText() const {
+    return progressPanel_->text();
+}
+
+void WindowStatus::Read(const std::string& path, std::size_t skipped,
+                        const save::TextEnd& textEnd) {
+    const QString fileName = QFileInfo(QtPath(path)).fileName();
+    status_.failure.clear();
+    status_.name = fileName;
+    status_.read = tr("read %1").arg(Now());
+    status_.unchanged.clear();
+    status_.exported.clear();
+    status_.Happened(FileStatus::Event::Read);
+    // A save not in the expected order lost countries on the way: that comes first. So did a
+    // save cut short, or one whose text a NUL ended early. Where room is short, each is
+    // shortened to the part before its first ": " (the count, the fault).
+    QStringList warnings;
+    QStringList shortWarnings;
+    if (skipped > 0) {
+        warnings << LocalString(save::SkippedCountriesWarning(skipped));
+        shortWarnings << warnings.back().section(QStringLiteral(": "), 0, 0);
+    }
+    for (const std::string& warning : save::TextEndWarnings(textEnd)) {
+        const QString text = LocalString(warning);
+        warnings << fileName + QStringLiteral(": ") + text;
+        shortWarnings << fileName + QStringLiteral(": ") + text.section(QStringLiteral(": "), 0, 0);
+    }
+    status_.skipped = warnings.join(QStringLiteral("; "));
+    status_.skippedShort = shortWarnings.join(QStringLiteral("; "));
+    Show();
+}
+
+void WindowStatus::Unchanged() {
+    if (status_.name.isEmpty()) return;
+    status_.failure.clear();
+    status_.unchanged = tr("unchanged at %1").arg(Now());
+    status_.Happened(FileStatus::Event::Unchanged);
+    Show();
+}
+
+void WindowStatus::ReadFailed(const std::string& path) {
+    const QString name = QFileInfo(QtPath(path)).fileName();
+    const QString now = Now();
+    status_.failure = tr("%1 could not be read at %2").arg(name, now);
+    status_.failureCompact = tr("%1 not read at %2").arg(name, now);
+    status_.failureShort = tr("%1 not read").arg(name);
+    status_.Happened(FileStatus::Event::Failure);
+    Show();
+}
+
+void WindowStatus::Exported(Export what, const QString& target) {
+    const QString exported = what == Export::History ? tr("history exported") : tr("exported");
+    const QString now = Now();
+    status_.exported = tr("%1 to %2 at %3").arg(exported, QFileInfo(target).fileName(), now);
+    status_.exportedShort = tr("%1 at %2").arg(exported, now);
+    status_.Happened(FileStatus::Event::Exported);
+    Show();
+}
+
+void WindowStatus::Filled(bool filtered, int shown, int all, const QString& sortedBy) {
+    status_.filter = filtered ? tr("%1 of %2 shown").arg(shown).arg(all) : QString();
+    // A sort by change looks like no order of the column's figures: the status bar says it.
+    status_.sort = sortedBy.isEmpty() ? QString() : tr("sorted by change in %1").arg(sortedBy);
+    Show();
+}
+
+void WindowStatus::Happened(FileStatus::Event event) {
+    status_.Happened(event);
+}
+
+void WindowStatus::Show() {
+    panel_->SetStatus(status_);
 }
 
 }  // namespace tovix::app

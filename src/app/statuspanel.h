@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QString>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "save/scanner.h"
+
 class QFontMetrics;
+class QStatusBar;
 
 namespace tovix::app {
 
@@ -70,6 +76,53 @@ private:
 
     FileStatus status_;
     QString painted_;
+};
+
+// What the main window's status bar says: the progress panel, with the scan's latest text, and
+// the panel of the save, told each step of the window's commands as it happens.
+class WindowStatus {
+    Q_DECLARE_TR_FUNCTIONS(WindowStatus)
+
+public:
+    // Adds the two panels to `bar`.
+    explicit WindowStatus(QStatusBar& bar);
+
+    // The progress panel. The scan sets two texts per country, and the panel is painted only when
+    // events run: SetProgress keeps the latest text, and ShowPendingProgress puts it on the panel
+    // (then, or when the step ends); it tells whether there was one.
+    void SetProgress(std::string_view text);
+    bool ShowPendingProgress();
+    void SetProgressText(const QString& text);
+    QString ProgressText() const;
+
+    // The save's panel. A table was built from the save at `path` (as the core names it); the
+    // warnings of countries the scan skipped and of where its text ended come with it.
+    void Read(const std::string& path, std::size_t skipped, const save::TextEnd& textEnd);
+    // A refresh found the save unchanged; said only once a table is shown.
+    void Unchanged();
+    // The save at `path` could not be read; the table shown stays named.
+    void ReadFailed(const std::string& path);
+    // The table or the history was exported to `target`.
+    enum class Export { Table, History };
+    void Exported(Export what, const QString& target);
+    // The table was filled: `shown` of `all` rows while a filter is active, and `sortedBy`, the
+    // header of the column whose change orders the rows, or empty.
+    void Filled(bool filtered, int shown, int all, const QString& sortedBy);
+    // The player's step `event` (a filter typed, a sort chosen) has just happened.
+    void Happened(FileStatus::Event event);
+
+    const FileStatus& Status() const { return status_; }
+    QString FileText() const { return panel_->text(); }
+    QString ShownFileText() const { return panel_->ShownText(); }
+
+private:
+    void Show();
+
+    QLabel* progressPanel_ = nullptr;
+    StatusPanel* panel_ = nullptr;
+    FileStatus status_;
+    std::string pendingProgress_;  // the latest progress text, not yet on the panel
+    bool progressPending_ = false;
 };
 
 }  // namespace tovix::app

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tableexport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <string>
 
+#include "app/commandhost.h"
 #include "app/qtservices.h"
+#include "app/refreshcycle.h"
+#include "app/statuspanel.h"
+#include "app/tablestate.h"
 #include "save/cp1252.h"
 #include "save/error.h"
 #include "save/writefile.h"
 #include "table/historyformat.h"
 #include "table/tableformat.h"
+#include "view/countrygrid.h"
+#include "view/countrymodel.h"
 
 namespace tovix::app {
 
@@ -70,8 +77,7 @@ namespace {
 std::optional<QString> WriteReplacing(const QString& target, const std::string& text) {
     const save::Replaced replaced = save::WriteFileReplacing(FileSystemPath(target), text);
     if (!replaced.ownerChanged) return std::nullopt;
-    const std::string message = OwnerNotKeptMessage(CorePath(target));
-    return QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+    return LocalString(OwnerNotKeptMessage(CorePath(target)));
 }
 
 }  // namespace
@@ -98,6 +104,43 @@ std::optional<QString> WriteHistoryExport(const QString& target, const table::Hi
     std::string text;
     table::WriteHistory(history, style, text);
     return WriteReplacing(target, text);
+}
+
+TableExportCommand::TableExportCommand(CommandHost& host, Prompts& prompts,
+                                       const RefreshCycle& cycle, const TableState& state,
+                                       const view::CountryGrid& grid, WindowStatus& status,
+                                       QAction& action)
+    : host_(host), prompts_(prompts), cycle_(cycle), state_(state), grid_(grid), status_(status) {
+    QObject::connect(&action, &QAction::triggered, &action, [this] { btnExportClick(); });
+}
+
+void TableExportCommand::btnExportClick() {
+    host_.RunCommand([this] { ExportTable(); });
+}
+
+void TableExportCommand::ExportTable() {
+    if (grid_.isHidden()) return;
+    const QString savePath = QtPath(cycle_.SaveFileName());
+    SaveFileRequest request = ExportRequest(cycle_.SaveFileName());
+    request.title = tr("Export Table");
+    const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
+    if (!answer) return;
+
+    // The rows as shown: in the table's order, those the filter keeps.
+    const view::CountryModel& shownRows = *grid_.TableModel();
+    const auto& records = state_.Countries.Records();
+    save::CountryList shown;
+    for (int row = 0; row < shownRows.rowCount(); ++row) {
+        const long long source = shownRows.SourceRow(row);
+        if (source < 0 || static_cast<std::size_t>(source) >= records.size()) {
+            ThrowListIndex(source);
+        }
+        shown.Append(records[static_cast<std::size_t>(source)]);
+    }
+    const std::optional<QString> note =
+        WriteExport(answer->path, savePath, shown, FormatOf(*answer), spreadsheetSymbolsSource_());
+    status_.Exported(WindowStatus::Export::Table, answer->path);
+    if (note) prompts_.ShowMessage(*note);
 }
 
 }  // namespace tovix::app

@@ -1,16 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/prompts.h"
+#include "app/qtservices.h"
 #include "save/countryrec.h"
 #include "table/history.h"
 #include "table/tableformat.h"
 
+class QAction;
+
+namespace tovix::view {
+class CountryGrid;
+}
+
 namespace tovix::app {
+
+class CommandHost;
+class RefreshCycle;
+class WindowStatus;
+struct TableState;
 
 // The export of the table as shown: what the save dialog offers, the format the player's answer
 // names, and the file written.
@@ -45,5 +60,34 @@ std::optional<QString> WriteExport(const QString& target, const QString& savePat
 // WriteExport writes a table; none of the history's saves is ever written over.
 std::optional<QString> WriteHistoryExport(const QString& target, const table::History& history,
                                           bool tsv);
+
+// The main window's Export table: the table as shown, to a CSV or TSV file the user chooses;
+// there is nothing to export until the grid shows a table.
+class TableExportCommand {
+    Q_DECLARE_TR_FUNCTIONS(TableExportCommand)
+
+public:
+    // `action` runs the command; `grid` and `state` are the main window's.
+    TableExportCommand(CommandHost& host, Prompts& prompts, const RefreshCycle& cycle,
+                       const TableState& state, const view::CountryGrid& grid, WindowStatus& status,
+                       QAction& action);
+
+    // Where the symbols of an export for spreadsheet programs come from, read at each export.
+    void SetSpreadsheetSymbolsSource(std::function<table::SpreadsheetSymbols()> source) {
+        spreadsheetSymbolsSource_ = std::move(source);
+    }
+
+private:
+    void btnExportClick();
+    void ExportTable();
+
+    CommandHost& host_;
+    Prompts& prompts_;
+    const RefreshCycle& cycle_;
+    const TableState& state_;
+    const view::CountryGrid& grid_;
+    WindowStatus& status_;
+    std::function<table::SpreadsheetSymbols()> spreadsheetSymbolsSource_ = SystemSpreadsheetSymbols;
+};
 
 }  // namespace tovix::app

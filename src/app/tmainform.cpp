@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -18,10 +17,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/historycommands.h"
 #include "app/historywindow.h"
 #include "app/statuspanel.h"
 #include "app/tableexport.h"
@@ -29,7 +28,6 @@
 #include "app/widthfit.h"
 #include "app/taboutform.h"
 #include "save/error.h"
-#include "save/scanner.h"
 #include "view/columnsizing.h"
 #include "view/countrygrid.h"
 #include "view/countrymodel.h"
@@ -37,14 +35,6 @@
 #include "view/textcodec.h"
 
 namespace tovix::app {
-
-namespace {
-
-QString Local(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 TmainForm::TmainForm(Prompts& prompts, std::unique_ptr<save::SettingsStore> regIni, QString appDir,
                      QWidget* parent)
@@ -134,7 +124,6 @@ void TmainForm::BuildWindow() {
     historyAction_ = AddToolAction("btnHistory", HistoryIcon(), tr("History"),
                                    tr("History of the save"), QKeySequence(Qt::CTRL | Qt::Key_H));
     historyAction_->setEnabled(false);
-    connect(historyAction_, &QAction::triggered, this, &TmainForm::btnHistoryClick);
     toolBar_->addSeparator()->setObjectName(QStringLiteral("separator"));
     aboutAction_ =
         AddToolAction("btnAbout", ToolIcon("help-about", "about.png"), QStringLiteral("About"),
@@ -190,7 +179,6 @@ void TmainForm::BuildWindow() {
     // The filter field would take Ctrl+E as "end of line" where the keyboard scheme has that
     // binding (X11): the window's command comes first.
     filterEdit_->installEventFilter(this);
-    connect(exportAction_, &QAction::triggered, this, &TmainForm::btnExportClick);
     addAction(exportAction_);
     tableMenu->addAction(exportAction_);
     find->setText(tr("Filter\u2026"));
@@ -200,11 +188,9 @@ void TmainForm::BuildWindow() {
     addSavesAction_ = tableMenu->addAction(tr("Add saves\u2026"));
     addSavesAction_->setObjectName(QStringLiteral("actionAddSaves"));
     addSavesAction_->setEnabled(false);
-    connect(addSavesAction_, &QAction::triggered, this, &TmainForm::AddSavesClick);
     exportHistoryAction_ = tableMenu->addAction(tr("Export history\u2026"));
     exportHistoryAction_->setObjectName(QStringLiteral("actionExportHistory"));
     exportHistoryAction_->setEnabled(false);
-    connect(exportHistoryAction_, &QAction::triggered, this, &TmainForm::ExportHistoryClick);
     tableMenu->menuAction()->setToolTip(
         tr("Table: export (%1), filter (%2)")
             .arg(exportAction_->shortcut().toString(QKeySequence::NativeText),
@@ -236,24 +222,15 @@ void TmainForm::BuildWindow() {
 
     widthFit_ = new WidthFit(*this);
 
-    statusPanel_ = new QLabel(this);
-    statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
-    statusPanel_->setFixedWidth(200);
-    fileStatusPanel_ = new StatusPanel(this);
-    fileStatusPanel_->setObjectName(QStringLiteral("StatusPanel1"));
-    // Takes the room there is and never widens the window; a long text ends in "…" there.
-    fileStatusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->setSizeGripEnabled(true);
-    statusBar()->addWidget(statusPanel_);
-    statusBar()->addWidget(fileStatusPanel_, 1);
+    status_ = std::make_unique<WindowStatus>(*statusBar());
 
     aboutForm_ = new TaboutForm(this);
-    historyWindow_ = new HistoryWindow(cycle_.History(), state_.MarkedTags, this);
-    historyWindow_->AddCommands(addSavesAction_, exportHistoryAction_);
-    connect(historyWindow_, &HistoryWindow::CancelRequested, this, [this] {
-        if (adding_) cycle_.RequestCancel();
-    });
+    CommandHost& host = *this;
+    export_ = std::make_unique<TableExportCommand>(host, prompts_, cycle_, state_, *grid_, *status_,
+                                                   *exportAction_);
+    history_ = std::make_unique<HistoryCommands>(
+        host, *this, prompts_, cycle_, *status_, state_.MarkedTags,
+        HistoryCommands::Actions{historyAction_, addSavesAction_, exportHistoryAction_});
 }
 
 void TmainForm::FormCreate() {
@@ -285,6 +262,10 @@ view::CountryModel* TmainForm::Model() const {
     return grid_->TableModel();
 }
 
+HistoryWindow* TmainForm::HistoryForm() const {
+    return history_->Window();
+}
+
 bool TmainForm::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
@@ -295,12 +276,6 @@ bool TmainForm::event(QEvent* event) {
 }
 
 bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
-    // While saves are added, Escape in any of the program's windows stops it.
-    if (adding_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        cycle_.RequestCancel();
-        return true;
-    }
     if (watched == filterEdit_ && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -354,8 +329,7 @@ void TmainForm::ShowErrors(Work&& work) {
     }
 }
 
-template <typename Command>
-void TmainForm::RunCommand(Command&& command) {
+void TmainForm::RunCommand(const std::function<void()>& command) {
     if (commandRunning_ || closed_) return;
     commandRunning_ = true;
     ShowErrors(command);
@@ -410,19 +384,13 @@ void TmainForm::RefreshWith(bool activated) {
 }
 
 void TmainForm::ShowReadFailed(const std::string& path) {
-    const QString name = QFileInfo(QtPath(path)).fileName();
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    fileStatus_.failure = tr("%1 could not be read at %2").arg(name, now);
-    fileStatus_.failureCompact = tr("%1 not read at %2").arg(name, now);
-    fileStatus_.failureShort = tr("%1 not read").arg(name);
-    fileStatus_.Happened(FileStatus::Event::Failure);
-    ShowFileStatus();
+    status_->ReadFailed(path);
 }
 
 void TmainForm::ShowSettingsErrors() {
     if (heldPrompts_.Holds()) return;  // they wait for the next command
     for (const std::string& message : regIni_.TakeNewErrors()) {
-        prompts_.ShowError(Local(ErrorBoxText(message)));
+        prompts_.ShowError(LocalString(ErrorBoxText(message)));
     }
 }
 
@@ -515,197 +483,19 @@ void TmainForm::btnAboutClick() {
     aboutForm_->exec();
 }
 
-void TmainForm::btnExportClick() {
-    RunCommand([this] { ExportTable(); });
-}
-
-void TmainForm::ExportTable() {
-    if (grid_->isHidden()) return;
-    const QString savePath = QtPath(cycle_.SaveFileName());
-    SaveFileRequest request = ExportRequest(cycle_.SaveFileName());
-    request.title = tr("Export Table");
-    const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
-    if (!answer) return;
-
-    // The rows as shown: in the table's order, those the filter keeps.
-    const view::CountryModel& shownRows = *grid_->TableModel();
-    const auto& records = state_.Countries.Records();
-    save::CountryList shown;
-    for (int row = 0; row < shownRows.rowCount(); ++row) {
-        const long long source = shownRows.SourceRow(row);
-        if (source < 0 || static_cast<std::size_t>(source) >= records.size()) {
-            ThrowListIndex(source);
-        }
-        shown.Append(records[static_cast<std::size_t>(source)]);
-    }
-    const std::optional<QString> note =
-        WriteExport(answer->path, savePath, shown, FormatOf(*answer), spreadsheetSymbolsSource_());
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    fileStatus_.exported = tr("exported to %1 at %2").arg(QFileInfo(answer->path).fileName(), now);
-    fileStatus_.exportedShort = tr("exported at %1").arg(now);
-    fileStatus_.Happened(FileStatus::Event::Exported);
-    ShowFileStatus();
-    if (note) prompts_.ShowMessage(*note);
-}
-
-void TmainForm::btnHistoryClick() {
-    if (!historyAction_->isEnabled()) return;
-    historyWindow_->Redraw(decimalSymbol_);
-    if (!historyShown_) {
-        // First shown a little below and right of the main window, whole on its screen.
-        historyShown_ = true;
-        QRect placed(frameGeometry().topLeft() + QPoint(40, 40), historyWindow_->size());
-        if (const QScreen* shown = screen()) {
-            const QRect room = shown->availableGeometry();
-            placed.moveRight(std::min(placed.right(), room.right()));
-            placed.moveBottom(std::min(placed.bottom(), room.bottom()));
-            placed.moveLeft(std::max(placed.left(), room.left()));
-            placed.moveTop(std::max(placed.top(), room.top()));
-        }
-        historyWindow_->move(placed.topLeft());
-    }
-    historyWindow_->show();
-    historyWindow_->raise();
-    historyWindow_->activateWindow();
-}
-
-void TmainForm::AddSavesClick() {
-    RunCommand([this] { AddSaves(); });
-}
-
-namespace {
-
-// Sets a flag and watches the application's keys for as long as it lives.
-class AddingScope {
-public:
-    AddingScope(bool& flag, QObject& filter, HistoryWindow& window)
-        : flag_(flag), filter_(filter), window_(window) {
-        flag_ = true;
-        QCoreApplication::instance()->installEventFilter(&filter_);
-    }
-    ~AddingScope() {
-        QCoreApplication::instance()->removeEventFilter(&filter_);
-        window_.SetAdding(false);
-        flag_ = false;
-    }
-    AddingScope(const AddingScope&) = delete;
-    AddingScope& operator=(const AddingScope&) = delete;
-
-private:
-    bool& flag_;
-    QObject& filter_;
-    HistoryWindow& window_;
-};
-
-}  // namespace
-
-void TmainForm::AddSaves() {
-    if (!addSavesAction_->isEnabled()) return;
-    OpenFileRequest request;
-    request.title = tr("Add Saves of the Campaign");
-    request.filters = {QStringLiteral("Europa Universalis Game (*.eug)"),
-                       QStringLiteral("All Files (*.*)")};
-    request.directory = DialogFolder(FolderOf(cycle_.SaveFileName()));
-    request.defaultSuffix = QStringLiteral("eug");
-    const QStringList chosen = prompts_.AskOpenFiles(request);
-    if (chosen.isEmpty()) return;
-    std::vector<std::string> paths;
-    for (const QString& file : chosen) paths.push_back(CorePath(file));
-
-    btnHistoryClick();
-    RefreshCycle::Added added;
-    {
-        const AddingScope scope(adding_, *this, *historyWindow_);
-        historyWindow_->SetAdding(true);
-        added = cycle_.AddSaves(paths);
-    }
-    ShowPendingStatus();  // the last progress text, which the outcome replaces
-    const QString count =
-        added.saves == 1 ? tr("1 save added") : tr("%1 saves added").arg(added.saves);
-    statusPanel_->setText(added.cancelled ? tr("Stopped: %1").arg(count) : count);
-    historyWindow_->Redraw(decimalSymbol_);
-    ShowAddedProblems(added, paths.size());
-}
-
-namespace {
-
-// Why a save could not be read, as the error box says it.
-QString FailureString(const table::HistoryFailure& failure) {
-    if (failure.error) {
-        try {
-            std::rethrow_exception(failure.error);
-        } catch (const std::exception& e) {
-            return ErrorBoxString(e);
-        } catch (...) {
-        }
-    }
-    return Local(ErrorBoxText(failure.message));
-}
-
-}  // namespace
-
-void TmainForm::ShowAddedProblems(const RefreshCycle::Added& added, std::size_t chosen) {
-    if (added.failures.empty() && added.duplicates.empty()) return;
-    QStringList lines;
-    if (!added.failures.empty()) {
-        lines << tr("%1 of %2 saves could not be read:").arg(added.failures.size()).arg(chosen);
-        for (const table::HistoryFailure& failure : added.failures) {
-            lines << QtPath(failure.path) + QStringLiteral(": ") + FailureString(failure);
-        }
-    }
-    if (!added.duplicates.empty()) {
-        if (!lines.isEmpty()) lines << QString();
-        lines << tr("Already in the history:");
-        for (const table::HistoryDuplicate& duplicate : added.duplicates) {
-            lines << tr("%1: the same save as %2")
-                         .arg(QtPath(duplicate.path), QtPath(duplicate.sameAs));
-        }
-    }
-    prompts_.ShowWarning(lines.join(QLatin1Char('\n')));
-}
-
-void TmainForm::ExportHistoryClick() {
-    RunCommand([this] { ExportHistory(); });
-}
-
-void TmainForm::ExportHistory() {
-    if (!exportHistoryAction_->isEnabled() || cycle_.History().Saves().empty()) return;
-    const QString savePath = QtPath(cycle_.SaveFileName());
-    SaveFileRequest request = HistoryExportRequest(cycle_.SaveFileName());
-    request.title = tr("Export History");
-    const std::optional<SaveFileAnswer> answer = prompts_.AskSaveFile(request);
-    if (!answer) return;
-    const std::optional<QString> note =
-        WriteHistoryExport(answer->path, cycle_.History(), FormatOf(*answer) == ExportFormat::Tsv);
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    fileStatus_.exported =
-        tr("history exported to %1 at %2").arg(QFileInfo(answer->path).fileName(), now);
-    fileStatus_.exportedShort = tr("history exported at %1").arg(now);
-    fileStatus_.Happened(FileStatus::Event::Exported);
-    ShowFileStatus();
-    if (note) prompts_.ShowMessage(*note);
-}
-
 void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
     using Outcome = RefreshCycle::Outcome;
     ShowPendingStatus();
-    const QString fileName = QFileInfo(QtPath(cycle_.SaveFileName())).fileName();
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     switch (outcome) {
         case Outcome::Idle:
         case Outcome::Cancelled:
             break;
         case Outcome::InvalidFile:
-            prompts_.ShowMessage(Local(kInvalidFileMessage));
+            prompts_.ShowMessage(LocalString(kInvalidFileMessage));
             ShowReadFailed(path);
             break;
         case Outcome::Unchanged:
-            if (!fileStatus_.name.isEmpty()) {
-                fileStatus_.failure.clear();
-                fileStatus_.unchanged = tr("unchanged at %1").arg(now);
-                fileStatus_.Happened(FileStatus::Event::Unchanged);
-                ShowFileStatus();
-            }
+            status_->Unchanged();
             break;
         case Outcome::Rebuilt: {
             presses_.Reset();
@@ -714,31 +504,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
             if (changeSort_.Active()) SortShown(state_.Countries, state_.SortOrder);
             FillGrid();
             SizeColumns();
-            fileStatus_.failure.clear();
-            fileStatus_.name = fileName;
-            fileStatus_.read = tr("read %1").arg(now);
-            fileStatus_.unchanged.clear();
-            fileStatus_.exported.clear();
-            fileStatus_.Happened(FileStatus::Event::Read);
-            // A save not in the expected order lost countries on the way: that comes first. So
-            // did a save cut short, or one whose text a NUL ended early. Where room is short,
-            // each is shortened to the part before its first ": " (the count, the fault).
-            const std::size_t skipped = cycle_.SkippedCountries();
-            QStringList warnings;
-            QStringList shortWarnings;
-            if (skipped > 0) {
-                warnings << Local(save::SkippedCountriesWarning(skipped));
-                shortWarnings << warnings.back().section(QStringLiteral(": "), 0, 0);
-            }
-            for (const std::string& warning : save::TextEndWarnings(cycle_.LoadedTextEnd())) {
-                const QString text = Local(warning);
-                warnings << fileName + QStringLiteral(": ") + text;
-                shortWarnings << fileName + QStringLiteral(": ") +
-                                     text.section(QStringLiteral(": "), 0, 0);
-            }
-            fileStatus_.skipped = warnings.join(QStringLiteral("; "));
-            fileStatus_.skippedShort = shortWarnings.join(QStringLiteral("; "));
-            ShowFileStatus();
+            status_->Read(cycle_.SaveFileName(), cycle_.SkippedCountries(), cycle_.LoadedTextEnd());
             break;
         }
     }
@@ -795,7 +561,7 @@ void TmainForm::AddChangeSortEntries(QMenu* menu, int column) {
 void TmainForm::SortByChange(int column, bool risesFirst) {
     if (closed_ || cycle_.Rebuilding()) return;
     changeSort_.Choose(column, risesFirst);
-    fileStatus_.Happened(FileStatus::Event::Sort);
+    status_->Happened(FileStatus::Event::Sort);
     presses_.Reset();
     SortShown(state_.Countries, state_.SortOrder);
     FillGrid();
@@ -822,46 +588,36 @@ void TmainForm::FilterChanged(const QString& text) {
     } else {
         filter_.SetUnmatchable();
     }
-    fileStatus_.Happened(FileStatus::Event::Filter);
+    status_->Happened(FileStatus::Event::Filter);
     if (!grid_->isHidden()) FillGrid();
 }
 
 QString TmainForm::FilterStatusText() const {
-    return fileStatus_.filter;
+    return status_->Status().filter;
 }
 
 QString TmainForm::SortStatusText() const {
-    return fileStatus_.sort;
+    return status_->Status().sort;
 }
 
 QString TmainForm::StatusText() const {
-    return statusPanel_->text();
-}
-
-void TmainForm::ShowFileStatus() {
-    fileStatusPanel_->SetStatus(fileStatus_);
+    return status_->ProgressText();
 }
 
 QString TmainForm::FileStatusText() const {
-    return fileStatusPanel_->text();
+    return status_->FileText();
 }
 
 QString TmainForm::ShownFileStatusText() const {
-    return fileStatusPanel_->ShownText();
+    return status_->ShownFileText();
 }
 
 void TmainForm::SetStatus(std::string_view text) {
-    // The scan sets two texts per country, and the panel is painted only when events run: the
-    // latest text goes to the panel then, or when the step ends.
-    pendingStatus_.assign(text);
-    statusPending_ = true;
+    status_->SetProgress(text);
 }
 
 void TmainForm::ShowPendingStatus() {
-    if (!statusPending_) return;
-    statusPending_ = false;
-    statusPanel_->setText(view::DecodeSystemText(pendingStatus_));
-    if (adding_) historyWindow_->SetAdding(true, statusPanel_->text());
+    if (status_->ShowPendingProgress()) history_->ProgressShown(status_->ProgressText());
 }
 
 void TmainForm::ProcessEvents() {
@@ -891,19 +647,13 @@ void TmainForm::FillGrid() {
     for (QAction* action : {exportAction_, historyAction_, addSavesAction_, exportHistoryAction_}) {
         action->setEnabled(true);
     }
-    // The chart follows the table: a new point, a mark, the decimal symbol.
-    historyWindow_->Redraw(decimalSymbol_);
-    const int shown = grid_->TableModel()->rowCount();
-    const int all = static_cast<int>(state_.Countries.Count());
-    fileStatus_.filter = filter_.Active() ? tr("%1 of %2 shown").arg(shown).arg(all) : QString();
-    // A sort by change looks like no order of the column's figures: the status bar says it.
-    fileStatus_.sort = changeSort_.Active()
-                           ? tr("sorted by change in %1")
-                                 .arg(grid_->TableModel()
-                                          ->headerData(changeSort_.Column(), Qt::Horizontal)
-                                          .toString())
-                           : QString();
-    ShowFileStatus();
+    history_->Redraw(decimalSymbol_);
+    status_->Filled(
+        filter_.Active(), grid_->TableModel()->rowCount(),
+        static_cast<int>(state_.Countries.Count()),
+        changeSort_.Active()
+            ? grid_->TableModel()->headerData(changeSort_.Column(), Qt::Horizontal).toString()
+            : QString());
 }
 
 void TmainForm::SizeColumns() {

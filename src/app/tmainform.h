@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/commandhost.h"
 #include "app/heldprompts.h"
 #include "app/prompts.h"
 #include "app/qtservices.h"
@@ -16,6 +17,7 @@
 #include "app/savewatch.h"
 #include "app/statuspanel.h"
 #include "app/switchback.h"
+#include "app/tableexport.h"
 #include "app/tablestate.h"
 #include "order/countryfilter.h"
 #include "order/presses.h"
@@ -34,14 +36,17 @@ class CountryModel;
 
 namespace tovix::app {
 
+class HistoryCommands;
 class HistoryWindow;
 class TaboutForm;
 class WidthFit;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
 // works on. It runs the open / refresh cycle and shows what each step of it did; its handlers
-// carry the names of the events they serve.
-class TmainForm final : public QMainWindow, private save::Progress {
+// carry the names of the events they serve. The history's commands (HistoryCommands), the
+// table's export (TableExportCommand) and the status bar's texts (WindowStatus) are parts of
+// their own, which reach the window as their CommandHost.
+class TmainForm final : public QMainWindow, private save::Progress, private CommandHost {
     Q_OBJECT
 
 public:
@@ -58,7 +63,7 @@ public:
     void SetDecimalSymbolSource(std::function<char()> source);
     // Where the symbols of an export for spreadsheet programs come from, read at each export.
     void SetSpreadsheetSymbolsSource(std::function<table::SpreadsheetSymbols()> source) {
-        spreadsheetSymbolsSource_ = std::move(source);
+        export_->SetSpreadsheetSymbolsSource(std::move(source));
     }
 
     const TableState& State() const { return state_; }
@@ -66,7 +71,7 @@ public:
     view::CountryGrid* Grid() const { return grid_; }
     view::CountryModel* Model() const;
     TaboutForm* AboutForm() const { return aboutForm_; }
-    HistoryWindow* HistoryForm() const { return historyWindow_; }
+    HistoryWindow* HistoryForm() const;
     QString StatusText() const;
     QString FileStatusText() const;
     // The second panel's text as it is shown in the panel's present width.
@@ -130,20 +135,6 @@ private:
     // shows, while auto-refresh is on; a change seen meanwhile is refreshed now.
     void FollowSave();
     void btnAboutClick();
-    // Export table: the table as shown, to a CSV or TSV file the user chooses.
-    void btnExportClick();
-    void ExportTable();
-    // History: the chart window of the save's history.
-    void btnHistoryClick();
-    // Add saves: more saves of the campaign read into the history; Escape or the history
-    // window's Cancel stops it.
-    void AddSavesClick();
-    void AddSaves();
-    // Export history: the history in the long form of tovix-table --history.
-    void ExportHistoryClick();
-    void ExportHistory();
-    // One box for the saves that could not be added or were in the history already.
-    void ShowAddedProblems(const RefreshCycle::Added& added, std::size_t chosen);
     void GridMouseDown(int column, int row, bool secondOfDoubleClick);
     // The filter field: Ctrl+F shows it, typing filters, Escape clears and hides it.
     void ShowFilter();
@@ -156,11 +147,11 @@ private:
     // otherwise by the sort order alone.
     void SortShown(save::CountryList& countries, const order::SortOrder& order) const;
 
-    // Runs an open or refresh command: not inside another one (its dialogs and boxes
-    // included), not after the window closed; errors go to the error box. A close requested
-    // meanwhile is carried out at the end.
-    template <typename Command>
-    void RunCommand(Command&& command);
+    // CommandHost: runs a command: not inside another one (its dialogs and boxes included), not
+    // after the window closed; errors go to the error box. A close requested meanwhile is
+    // carried out at the end.
+    void RunCommand(const std::function<void()>& command) override;
+    char DecimalSymbol() const override { return decimalSymbol_; }
     // Runs a piece of work and shows any error that escapes it in the error box.
     template <typename Work>
     void ShowErrors(Work&& work);
@@ -180,7 +171,6 @@ private:
 
     void FillGrid();
     void SizeColumns();
-    void ShowFileStatus();
 
     // save::Progress: the scan's status texts and its yields to the event loop.
     void SetStatus(std::string_view text) override;
@@ -196,8 +186,6 @@ private:
     Prompts& prompts_;
     QToolBar* toolBar_ = nullptr;
     view::CountryGrid* grid_ = nullptr;
-    QLabel* statusPanel_ = nullptr;
-    StatusPanel* fileStatusPanel_ = nullptr;
     QLabel* emptyHint_ = nullptr;  // how to start, until the first table
     WidthFit* widthFit_ = nullptr;
     QWidget* filterBar_ = nullptr;
@@ -212,7 +200,6 @@ private:
     QAction* addSavesAction_ = nullptr;
     QAction* exportHistoryAction_ = nullptr;
     TaboutForm* aboutForm_ = nullptr;
-    HistoryWindow* historyWindow_ = nullptr;
 
     QtCaseFold caseFold_;
     TableState state_;
@@ -224,22 +211,19 @@ private:
     order::CountryFilter filter_{caseFold_};
     table::ChangeSort changeSort_;
     std::function<char()> decimalSymbolSource_ = SystemDecimalSymbol;
-    std::function<table::SpreadsheetSymbols()> spreadsheetSymbolsSource_ = SystemSpreadsheetSymbols;
     char decimalSymbol_ = '.';
 
     int eventIntervalMs_ = 10;
     int activationWaitMs_ = 500;
     QElapsedTimer sinceEvents_;
-    FileStatus fileStatus_;      // what the second panel says
-    std::string pendingStatus_;  // the latest status text, not yet on the panel
-    bool statusPending_ = false;
+    std::unique_ptr<WindowStatus> status_;
+    std::unique_ptr<TableExportCommand> export_;
+    std::unique_ptr<HistoryCommands> history_;
     bool outerSizeFitted_ = false;
     std::optional<std::string> pendingOpen_;  // OpenAtStart's save, until it is opened
     std::optional<std::string> draggedFile_;  // the file of a drag over the window
     bool shownOnce_ = false;
     bool commandRunning_ = false;
-    bool adding_ = false;        // saves are being added to the history
-    bool historyShown_ = false;  // the history window has been placed
     bool closePending_ = false;
     bool closed_ = false;
 };

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/statuspanel.h"
 #include "support/files.h"
@@ -171,6 +172,81 @@ TEST_F(StatusFitTest, TheWarningsShrinkToTheirShortFormsForTheNewestEvent) {
     EXPECT_EQ(Status().failureShort, "notes.eug not read");
     EXPECT_TRUE(Painted().startsWith(Status().failureShort + "; " + Status().skippedShort + "; "))
         << Painted().toStdString();
+}
+
+// Where room is short, the older of two notes gives way first, as the player made them: the
+// filter count and the sort note, the export note and "unchanged". The panel is made just wide
+// enough for the text without the read time and the oldest note.
+TEST_F(StatusFitTest, TheOlderOfTwoNotesGivesWayFirst) {
+    enum class Step { Unchanged, Export, Filter, Sort };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        QString FileStatus::*givesWay;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged, then exported",
+         {Step::Unchanged, Step::Export, Step::Filter, Step::Sort},
+         &FileStatus::unchanged},
+        {"exported, then unchanged",
+         {Step::Export, Step::Unchanged, Step::Sort, Step::Filter},
+         &FileStatus::exported},
+        {"filtered, then sorted",
+         {Step::Filter, Step::Sort, Step::Unchanged, Step::Export},
+         &FileStatus::filter},
+        {"sorted, then filtered",
+         {Step::Sort, Step::Filter, Step::Export, Step::Unchanged},
+         &FileStatus::sort},
+    };
+    const std::string sample = ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample.eug");
+    const std::string later = ReadBytes(fs::path(TOVIX_EXAMPLES) / "sample-later.eug");
+    fs::create_directories(dir.Path() / "exports");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const std::string save = dir.Write("saves/sample.eug", sample);
+        Open(save);
+        SaveAgain(save, later);
+        Trigger("btnRefresh");  // a table with changes, which it can be sorted by
+        for (const Step step : c.steps) {
+            switch (step) {
+                case Step::Unchanged:
+                    Trigger("btnRefresh");
+                    break;
+                case Step::Export:
+                    prompts.saveAnswers.push_back(SaveFileAnswer{
+                        QString::fromStdString((dir.Path() / "exports" / "table.csv").string()),
+                        {}});
+                    Trigger("actionExport");
+                    break;
+                case Step::Filter:
+                    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+                    QTest::keyClicks(form->FilterEdit(), "a");
+                    break;
+                case Step::Sort:
+                    SortByChangeInTreasury();
+                    break;
+            }
+        }
+        ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('|').toStdString();
+        for (const QString* part :
+             {&Status().unchanged, &Status().exported, &Status().filter, &Status().sort}) {
+            ASSERT_FALSE(part->isEmpty());
+        }
+        FileStatus shown = Status();
+        shown.read.clear();
+        (shown.*c.givesWay).clear();
+        const QString expected = shown.Text();
+        // Two pixels to spare: the cut at the panel's edge measures the text a little wider.
+        const int room = Panel()->fontMetrics().horizontalAdvance(expected) + 2;
+        form->resize(form->width() + room - Room(), form->height());
+        QApplication::processEvents();
+        ASSERT_EQ(Room(), room);
+        EXPECT_EQ(Painted().toStdString(), expected.toStdString());
+        QTest::keyClick(form->FilterEdit(), Qt::Key_Escape);
+    }
 }
 
 }  // namespace

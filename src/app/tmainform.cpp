@@ -21,7 +21,6 @@
 #include <QToolButton>
 
 #include "app/historycommands.h"
-#include "app/historywindow.h"
 #include "app/statuspanel.h"
 #include "app/tableexport.h"
 #include "app/toolicons.h"

@@ -43,9 +43,9 @@ class WidthFit;
 
 // The main window: tool bar, the country grid and the status bar, and the lists the program
 // works on. It runs the open / refresh cycle and shows what each step of it did; its handlers
-// carry the names of the events they serve. The history's commands (HistoryCommands), the
-// table's export (TableExportCommand) and the status bar's texts (WindowStatus) are parts of
-// their own, which reach the window as their CommandHost.
+// carry the names of the events they serve. The status bar's texts (WindowStatus), the
+// history's commands (HistoryCommands) and the table's export (TableExportCommand) are parts of
+// their own; the commands reach the window as their CommandHost.
 class TmainForm final : public QMainWindow, private save::Progress, private CommandHost {
     Q_OBJECT
 

@@ -86,6 +86,8 @@ class WindowStatus {
 public:
     // Adds the two panels to `bar`.
     explicit WindowStatus(QStatusBar& bar);
+    WindowStatus(const WindowStatus&) = delete;
+    WindowStatus& operator=(const WindowStatus&) = delete;
 
     // The progress panel. The scan sets two texts per country, and the panel is painted only when
     // events run: SetProgress keeps the latest text, and ShowPendingProgress puts it on the panel

@@ -139,13 +139,16 @@ ChartAxis FileTimeTicks(double loSeconds, double hiSeconds, int maxTicks,
         return local(t) == wall;
     };
     const long long lo = static_cast<long long>(std::floor(loSeconds));
+    // Past this reading, no time of the range is shown (no clock moves by a day).
+    const long long lastWall = local(static_cast<long long>(std::ceil(hiSeconds))) + kDay;
     for (const long long candidate : kSteps) {
         step = candidate;
         if ((hiSeconds - loSeconds) / static_cast<double>(step) > maxTicks + 1) continue;
         // Round on the clock: a step of a day and more falls on local midnight, whatever the
         // clock's offset at that day.
         std::vector<ChartTick> ticks;
-        for (long long wall = (FloorDiv(local(lo) - 1, step) + 1) * step;; wall += step) {
+        for (long long wall = (FloorDiv(local(lo) - 1, step) + 1) * step; wall <= lastWall;
+             wall += step) {
             long long t = 0;
             if (!atWall(wall, t)) continue;
             if (static_cast<double>(t) > hiSeconds || static_cast<int>(ticks.size()) > maxTicks) {

@@ -44,7 +44,8 @@ Axis FileTimeAxis(double loSeconds, double hiSeconds, int maxTicks, const QTimeZ
     Axis axis = FromCore(table::FileTimeTicks(
         loSeconds, hiSeconds, maxTicks,
         [&zone](long long t) {
-            return static_cast<long long>(zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t)));
+            return static_cast<long long>(
+                zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc())));
         },
         step));
     const bool severalDays = axis.hi - axis.lo > kDay;

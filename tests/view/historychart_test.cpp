@@ -227,6 +227,23 @@ TEST(HistoryChart, PointsWhereTheirTimeAndValueAreInsideAMargin) {
     EXPECT_EQ(image.pixel(zero.toPoint()), 0xFF000000 | kVermillion);
 }
 
+// A tick a month: "September 1647" where there is room, "Sep 1647" where the months are close.
+TEST(HistoryChart, MonthsAbbreviatedWhereRoomIsShort) {
+    ChartContent content = ContentOf({{kBlue, {1, 2}}});
+    content.saves[0].time = table::DayNumber({1647, 3, 2});
+    content.saves[1].time = table::DayNumber({1647, 9, 2});
+    content.lines[0].points[0].time = content.saves[0].time;
+    content.lines[0].points[1].time = content.saves[1].time;
+    HistoryChart chart;
+    for (const auto& [width, isShort] : {std::pair{1400, false}, std::pair{800, true}}) {
+        chart.resize(width, 400);
+        chart.SetContent(content);
+        ASSERT_GE(chart.TimeAxis().ticks.size(), 2u);
+        EXPECT_EQ(chart.ShortTimeLabels(), isShort) << width;
+        EXPECT_TRUE(chart.TimeAxis().ticks[0].label.endsWith(QStringLiteral(" 1647"))) << width;
+    }
+}
+
 TEST(HistoryChart, EveryLineIsSeenAlongItsWholeLength) {
     // Stability in a campaign of six saves: five countries at 3 for most of it, two pairs equal
     // throughout.

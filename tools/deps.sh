@@ -4,6 +4,7 @@
 # Run as root (or through sudo).
 set -eu
 
+# tzdata: the chart's file-time axis is tested on a clock that changes (Europe/Berlin).
 # Building and proving the Debian package (tools/package.sh): CPack's dependency scan, the two
 # validators, the manual page check, and a window manager for starting the installed viewer.
 package_tools="dpkg-dev file desktop-file-utils appstream groff-base openbox wmctrl"
@@ -12,7 +13,8 @@ packages="build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  xvfb xauth fonts-liberation fonts-dejavu-core"
+  xvfb xauth fonts-liberation fonts-dejavu-core
+  tzdata"
 
 missing=""
 for p in $packages $package_tools; do

@@ -80,6 +80,13 @@ require(path.resolve(modulePath))({ wasmBinary: fs.readFileSync(modulePath.repla
     out.historyTreasury = text(t.historyExport('csv', 4));
     out.historyOrder = t.historyOrder();
     out.chart = t.chart(4);
+    out.chartAgain = t.chart(4);
+    out.chartIncome = t.chart(5);
+    out.valueTicks = tovix.Table.valueTicks(1, 2, 6, true);
+    out.gameDateTicks = tovix.Table.gameDateTicks(out.chart[0].points[0].time,
+                                                  out.chart[0].points[1].time, 3);
+    out.gameDayText = [tovix.Table.gameDayText(out.chart[0].points[0].time, false),
+                       tovix.Table.gameDayText(out.chart[0].points[0].time, true)];
     open('sample-later.eug', true, t);
     out.historyCountAfterSameAgain = t.historyCount();
     t.delete();

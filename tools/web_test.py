@@ -215,6 +215,21 @@ def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool,
                                abs(c["points"][1]["value"] - float(f[6])) <= 0.5 and
                                c["points"][0]["time"] < c["points"][1]["time"]
                                for c, f in zip(got["chart"], top)), True)
+    okabe_ito = ["#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9"]
+    same("chart's colours: the palette's, in its order", [c["colour"] for c in got["chart"]],
+         okabe_ito[:len(got["chart"])])
+    same("chart's colours: a country keeps its colour",
+         {c["tag"]: c["colour"] for c in got["chartAgain"]},
+         {c["tag"]: c["colour"] for c in got["chart"]})
+    colour_of = {c["tag"]: c["colour"] for c in got["chart"]}
+    same("chart's colours: kept in another figure, never shared",
+         (all(colour_of.get(c["tag"], c["colour"]) == c["colour"] for c in got["chartIncome"]),
+          len({(c["colour"], c["dash"]) for c in got["chartIncome"]}) == len(got["chartIncome"])),
+         (True, True))
+    same("whole-number ticks", [t["label"] for t in got["valueTicks"]["ticks"]], ["1", "2"])
+    same("game date ticks", [(t["label"], t["shortLabel"]) for t in got["gameDateTicks"]["ticks"]],
+         [("May 1647", "May 1647"), ("July 1647", "Jul 1647")])
+    same("a game day in words", got["gameDayText"], ["2 March 1647", "2 Mar 1647"])
     same("the same save again adds no point", got["historyCountAfterSameAgain"], 2)
     same("not a save", got["load notasave.eug"],
          {"status": 2, "message": err("notasave.eug"), "warning": ""})

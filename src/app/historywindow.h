@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "save/scanner.h"
 #include "table/history.h"
+#include "table/historychart.h"
 
 class QAction;
 class QComboBox;
@@ -17,15 +19,24 @@ class HistoryChart;
 
 namespace tovix::app {
 
+class Prompts;
+
 // The history window: the chart of one figure of the save's history, the figure chosen from the
 // table's figure columns; the marked countries, or the highest in the latest save while none is
-// marked. While saves are added, their progress and a Cancel button; Escape cancels too.
+// marked. A country keeps its line's colour while the window lives. The chart is saved as a PNG
+// picture (Ctrl+S) or copied (Ctrl+C) as it is shown, at the screen's scale. While saves are
+// added, their progress and a Cancel button; Escape cancels too.
 class HistoryWindow final : public QWidget {
     Q_OBJECT
 
 public:
     // `history` and `marked` are the main window's, read at every Redraw.
     HistoryWindow(const table::History& history, const save::TagSet& marked, QWidget* parent);
+    ~HistoryWindow() override;
+
+    // The dialogs and boxes of the window's own commands (saving the chart); until this is
+    // called, Qt's, over this window.
+    void SetPrompts(Prompts& prompts) { prompts_ = &prompts; }
 
     // Draws the history again: after a point was added, a mark changed or the decimal symbol.
     // While the window is hidden, the chart only notes that it is out of date and is drawn
@@ -43,6 +54,10 @@ public:
     // How often the chart's series have been computed.
     int SeriesComputed() const { return seriesComputed_; }
 
+    // Saves the chart as a PNG picture where the player chooses; copies it to the clipboard.
+    void SaveChart();
+    void CopyChart();
+
 signals:
     void CancelRequested();
 
@@ -55,6 +70,9 @@ private:
 
     const table::History& history_;
     const save::TagSet& marked_;
+    std::unique_ptr<Prompts> ownPrompts_;
+    Prompts* prompts_ = nullptr;
+    table::ChartStyles styles_;
     char decimalSymbol_ = '.';
     bool adding_ = false;
     bool outOfDate_ = true;  // the history, the marks or the symbol changed while hidden
@@ -62,6 +80,7 @@ private:
     QComboBox* figureBox_ = nullptr;
     view::HistoryChart* chart_ = nullptr;
     QLabel* progress_ = nullptr;
+    QLabel* note_ = nullptr;  // what the last command on the chart did
     QPushButton* cancel_ = nullptr;
     QWidget* commands_ = nullptr;
 };

@@ -68,6 +68,43 @@ std::vector<HistorySeries> ChartSeries(const History& history, int column,
     return shown;
 }
 
+std::vector<StyledSeries> ChartStyles::Lines(std::vector<HistorySeries> series) {
+    std::array<std::size_t, kChartColours.size()> shown{};
+    for (const HistorySeries& s : series) {
+        const auto at = given_.find(s.tag);
+        if (at != given_.end()) ++shown[at->second.colour];
+    }
+    for (const HistorySeries& s : series) {
+        if (given_.count(s.tag)) continue;
+        std::size_t colour = 0;
+        for (std::size_t c = 1; c < kChartColours.size(); ++c) {
+            if (std::make_pair(shown[c], uses_[c]) < std::make_pair(shown[colour], uses_[colour])) {
+                colour = c;
+            }
+        }
+        given_.emplace(s.tag, Given{colour, given_.size()});
+        ++shown[colour];
+        ++uses_[colour];
+    }
+    std::vector<StyledSeries> lines;
+    lines.reserve(series.size());
+    for (HistorySeries& s : series) {
+        const std::size_t colour = given_.at(s.tag).colour;
+        lines.push_back({std::move(s), {colour, 0}});
+    }
+    const auto order = [this](const StyledSeries& line) {
+        return given_.at(line.series.tag).order;
+    };
+    std::sort(lines.begin(), lines.end(),
+              [&](const StyledSeries& a, const StyledSeries& b) { return order(a) < order(b); });
+    // Lines of one colour: dashed in the order in which they got it.
+    std::array<std::size_t, kChartColours.size()> dashes{};
+    for (StyledSeries& line : lines) {
+        line.style.dash = dashes[line.style.colour]++ % kChartDashes;
+    }
+    return lines;
+}
+
 double DayNumber(const save::GameDate& date) {
     // Days from civil (H. Hinnant's algorithm), counted from 0001-01-01.
     const long long y = date.year - (date.month <= 2 ? 1 : 0);

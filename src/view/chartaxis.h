@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QLocale>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTimeZone>
 #include <vector>
 
-// The geometry of a chart's axes: where the ticks go, what they say, and where a value lands.
+// The axes of a chart in Qt: the core's ticks (table/chartaxis.h) with their labels as texts,
+// file times written in the user's locale, and where a value lands.
 namespace tovix::view {
 
 struct Tick {
     double value;
     QString label;
+    QString shortLabel;  // where room is short; else the label
 };
 
 // An axis from `lo` to `hi` (lo < hi) and its ticks, in order, all within the range.
@@ -21,20 +25,21 @@ struct Axis {
     std::vector<Tick> ticks;
 };
 
-// Values: ticks at multiples of a round step (1, 2 or 5 times a power of ten), at most
-// `maxTicks` (at least 2) of them; the axis reaches from the tick at or below `lo` to the one at
-// or above `hi`. A single value gets a range around it.
-Axis ValueAxis(double lo, double hi, int maxTicks);
+// Values: table::ValueTicks.
+Axis ValueAxis(double lo, double hi, int maxTicks, bool whole = false);
 
-// Game days (table::DayNumber): ticks on the first of a month, every 1, 2, 3 or 6 months
-// ("1650-03") or every 1, 2, 5, 10, 20, 25, 50, ... years ("1650"), at most `maxTicks`. The
-// axis is the range given; a single day gets a month around it.
+// Game days: table::GameDateTicks ("1650", "March 1650", short "Mar 1650").
 Axis GameDateAxis(double loDay, double hiDay, int maxTicks);
 
-// File times in seconds since 1970 (UTC): ticks at round local times (whole seconds, minutes,
-// hours, days, weeks), at most `maxTicks`, labelled "HH:mm:ss", "HH:mm", "MM-dd HH:mm" or
-// "yyyy-MM-dd" as the step and the range need. A single time gets a minute around it.
-Axis FileTimeAxis(double loSeconds, double hiSeconds, int maxTicks);
+// File times in seconds since 1970 (UTC): table::FileTimeTicks on the clock of `zone`, labelled
+// in `locale`'s short formats: the time (with seconds for a step below a minute), the date and
+// time where the range spans several days, the date for a step of a day and more.
+Axis FileTimeAxis(double loSeconds, double hiSeconds, int maxTicks,
+                  const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                  const QLocale& locale = QLocale());
+
+// The widest label FileTimeAxis writes for a range of several days, to size its ticks by.
+QString FileTimeSample(const QLocale& locale = QLocale());
 
 // Where the point (x, y) lands in `plot`: the axes' low ends at the left and bottom edges,
 // their high ends at the right and top edges.

@@ -21,8 +21,20 @@ export interface Change {
 export interface ChartSeries {
   tag: string;
   name: string;
+  /** The country's colour for the life of the Table ("#0072b2"); dash 0 is a solid line with
+   * round points, 1 to 3 dashed (squares), dotted (triangles), dash-dotted (diamonds), for a
+   * line that shares its colour with another shown. */
+  colour: string;
+  dash: number;
   /** time: game days since 0001-01-01 (historyOrder() "game") or file seconds since 1970 */
   points: { time: number; value: number }[];
+}
+
+export interface ChartAxis {
+  lo: number;
+  hi: number;
+  /** label: "1650", "March 1650", "0.25"; shortLabel where room is short: "Mar 1650" */
+  ticks: { value: number; label: string; shortLabel: string }[];
 }
 
 export interface Table {
@@ -55,13 +67,23 @@ export interface Table {
   historyOrder(): 'game' | 'file';
   /** As tovix-table --history --utf8; column 3 to 11 for one figure, -1 for all. */
   historyExport(format: 'csv' | 'tsv', column: number): Uint8Array;
+  /** The countries of the chart of a figure, in the order in which they first got a line. */
   chart(column: number): ChartSeries[];
   /** The module's memory is not collected: delete() a Table that is no longer needed. */
   delete(): void;
 }
 
 export interface TovixModule {
-  Table: { new (): Table; header(column: number): string };
+  Table: {
+    new (): Table;
+    header(column: number): string;
+    /** At most maxTicks round values around lo to hi; whole: whole-number steps. */
+    valueTicks(lo: number, hi: number, maxTicks: number, whole: boolean): ChartAxis;
+    /** Game days (as chart times): ticks on the first of round months or years. */
+    gameDateTicks(loDay: number, hiDay: number, maxTicks: number): ChartAxis;
+    /** "2 August 1647", or with isShort "2 Aug 1647". */
+    gameDayText(day: number, isShort: boolean): string;
+  };
 }
 
 export interface ModuleOptions {

@@ -8,6 +8,7 @@
 #include <emscripten/val.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "save/nametable.h"
 #include "save/scanner.h"
 #include "table/celltext.h"
+#include "table/chartaxis.h"
 #include "table/columns.h"
 #include "table/history.h"
 #include "table/historychart.h"
@@ -251,14 +253,20 @@ public:
         }
         return Bytes(text);
     }
-    // The chart of `column`: the marked countries, or the five highest; each {tag, name, points:
-    // [{time, value}]} with time on the history's axis (game days, or file seconds).
-    val Chart(int column) const {
+    // The chart of `column`: the marked countries, or the five highest, in the order in which
+    // they first got a line; each {tag, name, colour: "#rrggbb", dash, points: [{time, value}]}
+    // with time on the history's axis (game days, or file seconds). A country keeps its colour
+    // for the life of the Table.
+    val Chart(int column) {
         val series = val::array();
-        for (const table::HistorySeries& s : table::ChartSeries(history_, column, marked_)) {
+        for (const table::StyledSeries& styled :
+             styles_.Lines(table::ChartSeries(history_, column, marked_))) {
+            const table::HistorySeries& s = styled.series;
             val one = val::object();
             one.set("tag", save::Cp1252ToUtf8(s.tag));
             one.set("name", save::Cp1252ToUtf8(s.name));
+            one.set("colour", ColourText(table::kChartColours[styled.style.colour]));
+            one.set("dash", static_cast<int>(styled.style.dash));
             val points = val::array();
             for (const table::HistorySeries::Point& p : s.points) {
                 val point = val::object();
@@ -271,9 +279,43 @@ public:
         }
         return series;
     }
+    // The ticks of a chart's axes, each {value, label, shortLabel}, as the viewer draws them.
+    static val ValueTicks(double lo, double hi, int maxTicks, bool whole) {
+        return Axis(table::ValueTicks(lo, hi, maxTicks, whole));
+    }
+    static val GameDateTicks(double loDay, double hiDay, int maxTicks) {
+        return Axis(table::GameDateTicks(loDay, hiDay, maxTicks));
+    }
+    // A game day (days since 0001-01-01) as the game writes it: "2 August 1647".
+    static std::string GameDayText(double day, bool isShort) {
+        return table::GameDayText(table::DateOfDay(static_cast<long long>(day)), isShort);
+    }
 
 private:
     const save::TCountryRec& Row(int row) const { return countries_.Item(row); }
+
+    static std::string ColourText(std::uint32_t rgb) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text = "#";
+        for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(rgb >> shift) & 0xF];
+        return text;
+    }
+
+    static val Axis(const table::ChartAxis& axis) {
+        val ticks = val::array();
+        for (const table::ChartTick& tick : axis.ticks) {
+            val one = val::object();
+            one.set("value", tick.value);
+            one.set("label", tick.label);
+            one.set("shortLabel", tick.shortLabel);
+            ticks.call<void>("push", one);
+        }
+        val result = val::object();
+        result.set("lo", axis.lo);
+        result.set("hi", axis.hi);
+        result.set("ticks", ticks);
+        return result;
+    }
 
     void Press(int column, int row) {
         order::PressCell(column, row, countries_, order_, marked_);
@@ -297,6 +339,7 @@ private:
     save::CountryList countries_;  // the table as shown, in its order
     table::TableChanges changes_;
     table::History history_;
+    table::ChartStyles styles_;
 };
 
 }  // namespace tovix::web
@@ -325,5 +368,8 @@ EMSCRIPTEN_BINDINGS(tovix) {
         .function("historyCount", &Table::HistoryCount)
         .function("historyOrder", &Table::HistoryOrder)
         .function("historyExport", &Table::HistoryExport)
-        .function("chart", &Table::Chart);
+        .function("chart", &Table::Chart)
+        .class_function("valueTicks", &Table::ValueTicks)
+        .class_function("gameDateTicks", &Table::GameDateTicks)
+        .class_function("gameDayText", &Table::GameDayText);
 }

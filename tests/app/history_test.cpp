@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,9 +13,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/historywindow.h"
@@ -83,6 +89,24 @@ protected:
         }
         return years;
     }
+    // The colour of each country's line in the chart, by its name in the legend.
+    std::map<QString, QRgb> Colours() const {
+        std::map<QString, QRgb> colours;
+        std::set<std::pair<QRgb, std::size_t>> styles;
+        for (const view::ChartLine& line : Chart()->Content().lines) {
+            colours[line.name] = line.colour.rgb();
+            EXPECT_TRUE(styles.emplace(line.colour.rgb(), line.dash).second)
+                << line.name.toStdString() << " looks like another line";
+        }
+        return colours;
+    }
+    // A press on the mark of the country `tag` in the table.
+    void PressMarkOf(const QString& tag) {
+        for (int row = 0; row < form->Model()->rowCount(); ++row) {
+            if (form->Model()->Text(row, 1) == tag) return PressMark(row + 1);
+        }
+        ADD_FAILURE() << "no row of " << tag.toStdString();
+    }
     // A press on the mark column of the table's row `row` (from 1).
     void PressMark(int row) {
         QTableView* view = form->Grid()->FrozenView();
@@ -113,7 +137,8 @@ TEST_F(HistoryTest, EveryRebuildOfTheSaveIsAPointAndAnotherSaveStartsAfresh) {
     ASSERT_EQ(beta.points.size(), 2u);
     EXPECT_EQ(beta.points[0].value, 70);
     EXPECT_EQ(beta.points[1].value, 90);
-    EXPECT_EQ(beta.points[1].tip, QStringLiteral("campaign.eug\n1651-03-02\nTreasury: 90"));
+    EXPECT_EQ(beta.points[1].text, QStringLiteral("90"));
+    EXPECT_EQ(Chart()->Content().saves[1].title, QStringLiteral("campaign.eug, 2 March 1651"));
     EXPECT_EQ(Chart()->Content().timeTitle, QStringLiteral("Game date"));
 
     // Read again unchanged, or the same bytes written again: no new point.
@@ -153,6 +178,137 @@ TEST_F(HistoryTest, TheChartShowsTheMarkedCountriesOrElseTheFiveHighest) {
     PressMark(1);
     PressMark(1);
     EXPECT_EQ(Legend().size(), 5);
+}
+
+// A save of `year` whose countries have these treasuries and stabilities.
+std::string SaveWithStability(
+    const std::string& year,
+    const std::vector<std::tuple<std::string, std::string, std::string>>& countries) {
+    std::vector<testing::CountryLines> lines;
+    for (const auto& [tag, treasury, stability] : countries) {
+        lines.push_back({.tag = tag, .treasury = treasury, .major = "no", .stability = stability});
+    }
+    std::string text = testing::SaveWith(lines);
+    text.insert(12, "\tdate = { year = " + year + " month = march day = 2 }\r\n");
+    return text;
+}
+
+TEST_F(HistoryTest, ACountryKeepsItsColourAcrossFiguresMarksAndAddedSaves) {
+    // The five highest treasuries are BBB, DDD, FFF, GGG, EEE; the five highest stabilities
+    // AAA, CCC, EEE, FFF, GGG.
+    Open(Write("saves/campaign.eug", SaveWithStability("1651", {{"AAA", "10", "3"},
+                                                                {"BBB", "70", "-3"},
+                                                                {"CCC", "20", "2"},
+                                                                {"DDD", "60", "-2"},
+                                                                {"EEE", "30", "1"},
+                                                                {"FFF", "50", "0"},
+                                                                {"GGG", "40", "-1"}})));
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    const std::map<QString, QRgb> first = Colours();
+    ASSERT_EQ(first.size(), 5u);
+    std::map<QString, QRgb> known = first;
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::map<QString, QRgb> now = Colours();
+        ASSERT_FALSE(now.empty());
+        for (const auto& [name, colour] : now) {
+            const auto [at, added] = known.emplace(name, colour);
+            EXPECT_EQ(at->second, colour) << name.toStdString() << " changed colour";
+        }
+    };
+    QComboBox* figure = Window()->FigureBox();
+    figure->setCurrentIndex(figure->findText(QStringLiteral("Stability")));
+    ASSERT_EQ(Legend().size(), 5);
+    same("another figure");
+    figure->setCurrentIndex(figure->findText(QStringLiteral("Treasury")));
+    EXPECT_EQ(Colours(), first);
+
+    // Marks, the figure switched with them.
+    PressMarkOf(QStringLiteral("AAA"));
+    PressMarkOf(QStringLiteral("DDD"));
+    ASSERT_EQ(Legend().size(), 2);
+    same("marked");
+    figure->setCurrentIndex(figure->findText(QStringLiteral("Income")));
+    same("marked, another figure");
+
+    // An older save where the order of the treasuries is another.
+    PressMarkOf(QStringLiteral("AAA"));
+    PressMarkOf(QStringLiteral("DDD"));
+    figure->setCurrentIndex(figure->findText(QStringLiteral("Treasury")));
+    AddSaves({Write(
+        "saves/old.eug",
+        SaveWithStability(
+            "1650",
+            {{"AAA", "10", "3"}, {"BBB", "1", "-3"}, {"EEE", "900", "1"}, {"GGG", "800", "-1"}}),
+        -20)});
+    ASSERT_EQ(Years(), (std::vector<std::string>{"1650", "1651"}));
+    EXPECT_EQ(Colours(), first);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+}
+
+TEST_F(HistoryTest, TheChartIsSavedAsAPictureOrCopiedAsShown) {
+    const std::string save = Write("saves/campaign.eug", Save("1650", kSeven));
+    Open(save);
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    Window()->SetPrompts(prompts);
+    // The window's buttons, and their shortcuts.
+    const auto press = [&](const char* action) {
+        for (QToolButton* button : Window()->findChildren<QToolButton*>()) {
+            if (button->defaultAction()->objectName() == QLatin1String(action)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button for " << action;
+    };
+    EXPECT_EQ(Window()->findChild<QAction*>(QStringLiteral("actionSaveChart"))->shortcut(),
+              QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(Window()->findChild<QAction*>(QStringLiteral("actionCopyChart"))->shortcut(),
+              QKeySequence(QKeySequence::Copy));
+    const QSize shown = Chart()->size() * Chart()->devicePixelRatio();
+    const QRgb firstLine = Chart()->Content().lines.at(0).colour.rgb();
+    const auto hasLine = [&](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xFFFFFF) == (firstLine & 0xFFFFFF)) return true;
+            }
+        }
+        return false;
+    };
+
+    // Saved: the dialog suggests a name beside the save, and the picture is the chart's.
+    const QString target = QString::fromStdString((dir.Path() / "out/chart.png").string());
+    prompts.saveAnswers.push_back(SaveFileAnswer{target, QStringLiteral("PNG picture (*.png)")});
+    press("actionSaveChart");
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(prompts.saveRequests[0].title, QStringLiteral("Save Chart as Picture"));
+    EXPECT_EQ(prompts.saveRequests[0].filters, QStringList{QStringLiteral("PNG picture (*.png)")});
+    EXPECT_EQ(
+        fs::path(
+            (prompts.saveRequests[0].directory + prompts.saveRequests[0].fileName).toStdString()),
+        dir.Path() / "saves" / "campaign-treasury.png");
+    QImage saved(target, "PNG");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), shown);
+    EXPECT_TRUE(hasLine(saved));
+    EXPECT_TRUE(Window()
+                    ->findChild<QLabel*>(QStringLiteral("ChartNote"))
+                    ->text()
+                    .startsWith(QStringLiteral("Chart saved to chart.png at ")));
+    // Never over one of the history's saves; cancelled, nothing.
+    prompts.saveAnswers.push_back(SaveFileAnswer{QString::fromStdString(save), {}});
+    press("actionSaveChart");
+    EXPECT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(dir.Read("saves/campaign.eug"), Save("1650", kSeven));
+    press("actionSaveChart");
+    EXPECT_EQ(prompts.saveRequests.size(), 3u);
+
+    // Copied: the same picture on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    press("actionCopyChart");
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), shown);
+    EXPECT_TRUE(hasLine(copied));
 }
 
 TEST_F(HistoryTest, TheSeriesAreComputedOnlyWhileTheWindowIsShown) {

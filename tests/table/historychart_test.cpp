@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "save/countryrec.h"
+#include "table/chartaxis.h"
 
 namespace tovix::table {
 namespace {
@@ -102,6 +104,121 @@ TEST(ChartSeries, AShareAsAPercentage) {
 TEST_F(ChartSeriesTest, NothingForAColumnWithoutFigures) {
     EXPECT_TRUE(ChartSeries(history, save::ColumnIndex(save::Column::Tag), save::NoTags()).empty());
     EXPECT_TRUE(ChartSeries(History(), kTreasury, save::NoTags()).empty());
+}
+
+// Series of these tags, as ChartSeries would give them.
+std::vector<HistorySeries> SeriesOf(const std::vector<std::string>& tags) {
+    std::vector<HistorySeries> series;
+    for (const std::string& tag : tags) series.push_back({tag, tag, {}});
+    return series;
+}
+
+TEST(ChartStyles, ACountryKeepsItsColourAndShownLinesNeverShareAStyle) {
+    ChartStyles styles;
+    std::map<std::string, std::size_t> colourOf;
+    // Charts one after another: figures, marks and saves change which countries get lines.
+    const std::vector<std::vector<std::string>> charts = {
+        {"MIN", "ALH", "KOR", "SWE", "DAN"},
+        {"ALH", "MIN"},  // the order of the figure's values changed
+        {"FRA", "ENG", "MIN", "CAS", "POR"},
+        {"ENG", "HOL", "ALH", "FRA", "VEN", "TUR", "POL", "RUS"},  // more lines than colours
+        {"KOR", "HOL", "POR", "DAN", "RUS", "VEN", "CAS"},
+    };
+    for (const std::vector<std::string>& chart : charts) {
+        SCOPED_TRACE(chart.front());
+        const std::vector<StyledSeries> lines = styles.Lines(SeriesOf(chart));
+        ASSERT_EQ(lines.size(), chart.size());
+        std::set<std::pair<std::size_t, std::size_t>> seen;
+        std::set<std::size_t> colours;
+        for (const StyledSeries& line : lines) {
+            const auto [at, added] = colourOf.emplace(line.series.tag, line.style.colour);
+            EXPECT_EQ(at->second, line.style.colour) << line.series.tag << " changed colour";
+            EXPECT_LT(line.style.colour, kChartColours.size());
+            EXPECT_TRUE(seen.emplace(line.style.colour, line.style.dash).second)
+                << line.series.tag << " shares colour and dash";
+            colours.insert(line.style.colour);
+        }
+        // A line new to the chart takes a colour no other shown line has while there is one;
+        // a dash only where a colour is shared.
+        std::map<std::size_t, int> sharing;
+        for (const StyledSeries& line : lines) ++sharing[line.style.colour];
+        for (const StyledSeries& line : lines) {
+            if (sharing[line.style.colour] == 1) {
+                EXPECT_EQ(line.style.dash, 0u);
+            }
+        }
+        if (&chart != &charts.back()) {
+            EXPECT_EQ(colours.size(), std::min(chart.size(), kChartColours.size()));
+        }
+    }
+    // The legend's order is the order in which the countries first got a line.
+    const std::vector<StyledSeries> lines = styles.Lines(SeriesOf({"FRA", "KOR", "MIN", "ALH"}));
+    std::vector<std::string> order;
+    for (const StyledSeries& line : lines) order.push_back(line.series.tag);
+    EXPECT_EQ(order, (std::vector<std::string>{"MIN", "ALH", "KOR", "FRA"}));
+    // The first lines take the palette's colours in its order.
+    EXPECT_EQ(colourOf.at("MIN"), 0u);
+    EXPECT_EQ(colourOf.at("ALH"), 1u);
+}
+
+std::vector<std::string> Labels(const ChartAxis& axis, bool isShort = false) {
+    std::vector<std::string> labels;
+    for (const ChartTick& tick : axis.ticks)
+        labels.push_back(isShort ? tick.shortLabel : tick.label);
+    return labels;
+}
+
+TEST(ChartAxis, WholeFiguresTakeWholeSteps) {
+    // Stability from 1 to 2 with room for many ticks: 1, 2, never 1.2, 1.4.
+    EXPECT_EQ(Labels(ValueTicks(1, 2, 6, true)), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Labels(ValueTicks(1, 2, 6, false)),
+              (std::vector<std::string>{"1.0", "1.2", "1.4", "1.6", "1.8", "2.0"}));
+    // One whole value: a whole range around it.
+    EXPECT_EQ(Labels(ValueTicks(3, 3, 6, true)), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(Labels(ValueTicks(-0.1, 0.25, 8, false)),
+              (std::vector<std::string>{"-0.10", "-0.05", "0.00", "0.05", "0.10", "0.15", "0.20",
+                                        "0.25"}));
+}
+
+TEST(ChartAxis, GameDatesAsTheGameWritesThem) {
+    EXPECT_EQ(GameDayText({1647, 8, 2}), "2 August 1647");
+    EXPECT_EQ(GameDayText({1647, 8, 2}, true), "2 Aug 1647");
+    EXPECT_EQ(GameDayText({1650, 12, 31}), "31 December 1650");
+    const ChartAxis months = GameDateTicks(DayNumber({1650, 1, 1}), DayNumber({1651, 1, 1}), 3);
+    EXPECT_EQ(Labels(months),
+              (std::vector<std::string>{"January 1650", "July 1650", "January 1651"}));
+    EXPECT_EQ(Labels(months, true), (std::vector<std::string>{"Jan 1650", "Jul 1650", "Jan 1651"}));
+    EXPECT_EQ(Labels(GameDateTicks(DayNumber({1650, 1, 1}), DayNumber({1651, 1, 1}), 2)),
+              (std::vector<std::string>{"1650", "1651"}));
+}
+
+TEST(ChartAxis, FileTimeTicksFollowTheClockAcrossItsChange) {
+    // A clock two hours ahead of UTC until 2026-10-25 01:00 UTC, one hour after (Berlin's).
+    const long long change = 1792890000;  // 2026-10-25T01:00:00Z
+    const auto offset = [&](long long t) { return t < change ? 7200LL : 3600LL; };
+    const long long oct20 = 1792447200;  // 2026-10-20T00:00 at +02:00
+    long long step = 0;
+    const ChartAxis axis =
+        FileTimeTicks(static_cast<double>(oct20), static_cast<double>(oct20 + 13 * 86400 + 3600),
+                      16, offset, step);
+    EXPECT_EQ(step, 86400);
+    ASSERT_EQ(axis.ticks.size(), 14u);
+    for (std::size_t i = 0; i < axis.ticks.size(); ++i) {
+        // Each at local midnight: a day apart, but 25 hours across the change.
+        const long long t = static_cast<long long>(axis.ticks[i].value);
+        EXPECT_EQ((t + offset(t)) % 86400, 0) << i;
+        EXPECT_EQ((t + offset(t)) / 86400, (oct20 + 7200) / 86400 + static_cast<long long>(i));
+    }
+    // Hours on the night of the change: the clock shows 02:00 twice, and it is ticked once.
+    const ChartAxis night = FileTimeTicks(static_cast<double>(change - 3 * 3600),
+                                          static_cast<double>(change + 3 * 3600), 8, offset, step);
+    EXPECT_EQ(step, 3600);
+    std::set<long long> readings;
+    for (const ChartTick& tick : night.ticks) {
+        const long long t = static_cast<long long>(tick.value);
+        EXPECT_EQ((t + offset(t)) % 3600, 0);
+        EXPECT_TRUE(readings.insert(t + offset(t)).second) << "a reading ticked twice";
+    }
 }
 
 TEST(ChartTime, GameDaysAndFileSeconds) {

@@ -53,10 +53,15 @@ worker.onmessage = (event) => {
   if (resolve) resolve(m);
 };
 
+// The height of the rows' part of the viewport, below the header that stays on top.
+function rowsHeight() {
+  return Math.max(0, viewport.clientHeight - head.offsetHeight);
+}
+
 // The rows in view, with a few beyond them.
 function screen() {
   const first = Math.max(0, Math.floor(viewport.scrollTop / ROW_HEIGHT) - OVERSCAN);
-  const count = Math.ceil(viewport.clientHeight / ROW_HEIGHT) + 2 * OVERSCAN;
+  const count = Math.ceil((rowsHeight() || window.innerHeight) / ROW_HEIGHT) + 2 * OVERSCAN;
   return { first, count };
 }
 
@@ -209,8 +214,8 @@ function moveTo(index) {
   current = Math.max(0, Math.min(index, shown.total - 1));
   const top = current * ROW_HEIGHT;
   if (top < viewport.scrollTop) viewport.scrollTop = top;
-  else if (top + ROW_HEIGHT > viewport.scrollTop + viewport.clientHeight) {
-    viewport.scrollTop = top + ROW_HEIGHT - viewport.clientHeight;
+  else if (top + ROW_HEIGHT > viewport.scrollTop + rowsHeight()) {
+    viewport.scrollTop = top + ROW_HEIGHT - rowsHeight();
   }
   for (const line of rowsBox.children) {
     line.classList.toggle('current', Number(line.dataset.index) === current);
@@ -227,7 +232,7 @@ async function pressKeepingCurrent(op, args) {
 }
 
 function pageRows() {
-  return Math.max(1, Math.floor(viewport.clientHeight / ROW_HEIGHT) - 1);
+  return Math.max(1, Math.floor(rowsHeight() / ROW_HEIGHT) - 1);
 }
 
 grid.addEventListener('keydown', (event) => {

@@ -86,6 +86,22 @@ if [ "$mode" = --test ]; then
       -DTOVIX_BUILD_TESTS=OFF -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF >/dev/null
   fi
   cmake --build "$native" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table
-  exec python3 tools/web_test.py --native "$native/tools/tovix-table/tovix-table" \
+  python3 tools/web_test.py --native "$native/tools/tovix-table/tovix-table" \
     --web "$build/tools/tovix-table/tovix-table.js" --binding "$build/src/web/tovix-web.js"
+
+  # The page in headless Chromium: Debian's chromium, driven by playwright-core at the version
+  # that tools/webpage/package-lock.json pins (no browser of its own is downloaded).
+  if [ ! -x /usr/bin/chromium ]; then
+    if [ "$(id -u)" != 0 ]; then
+      echo "tools/web.sh --test needs the Debian package chromium (run it as root to install it)" >&2
+      exit 1
+    fi
+    echo "Installing: chromium"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends chromium
+  fi
+  (cd tools/webpage && npm ci --no-audit --no-fund --loglevel=error)
+  TOVIX_SITE="$build/site" TOVIX_NATIVE="$native/tools/tovix-table/tovix-table" \
+    node --test --test-concurrency=1 tools/webpage/page_test.cjs
 fi

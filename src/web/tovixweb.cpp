@@ -252,7 +252,8 @@ public:
             const save::TCountryRec& rec = gone[i];
             tip += rec.Name.Empty() ? rec.Tag : rec.Tag + " (" + std::string(rec.Name.View()) + ")";
         }
-        if (gone.size() > kListed) tip += ", and " + std::to_string(gone.size() - kListed) + " more";
+        if (gone.size() > kListed)
+            tip += ", and " + std::to_string(gone.size() - kListed) + " more";
         return save::Cp1252ToUtf8(tip);
     }
 
@@ -274,7 +275,7 @@ public:
         table::SpreadsheetSymbols symbols;
         if (!decimal.empty()) symbols.decimalSymbol = decimal[0];
         // Without a list separator of the system's: ";" where the decimal symbol is ",".
-        symbols.separator = !separator.empty()           ? separator[0]
+        symbols.separator = !separator.empty()             ? separator[0]
                             : symbols.decimalSymbol == ',' ? ';'
                                                            : ',';
         const table::ExportFormat kind = format == "tsv" ? table::ExportFormat::Tsv
@@ -417,8 +418,8 @@ public:
     // The game date in a save's header ("1647-03-02"), "" when it tells none: the order of
     // several saves dropped at once.
     static std::string DateOf(const val& bytes) {
-        const std::size_t look = std::min<std::size_t>(bytes["length"].as<std::size_t>(),
-                                                       save::kHeaderDateLookLimit);
+        const std::size_t look =
+            std::min<std::size_t>(bytes["length"].as<std::size_t>(), save::kHeaderDateLookLimit);
         std::string head = BytesOf(bytes.call<val>("subarray", 0, look));
         const std::optional<save::GameDate> date = save::HeaderDate(head);
         return date ? save::GameDateText(*date) : "";

@@ -107,6 +107,7 @@ function triangle(kind, tip, host) {
 
 function drawHeader() {
   const sort = shown ? shown.sort : { column: -1 };
+  const focused = head.contains(document.activeElement) ? document.activeElement.dataset.column : null;
   head.replaceChildren();
   headers.forEach((text, c) => {
     const button = document.createElement('button');
@@ -124,6 +125,7 @@ function drawHeader() {
     }
     if (c === 0) button.setAttribute('aria-label', 'Marked');
     head.appendChild(button);
+    if (focused === String(c)) button.focus();
   });
 }
 
@@ -207,6 +209,8 @@ async function openFiles(list) {
     grid.focus();
   }
   showMessage(problems.join('\n'));
+  // How many opens have ended, for scripts that drive the page.
+  document.body.dataset.opens = Number(document.body.dataset.opens || 0) + 1;
 }
 
 function moveTo(index) {

@@ -48,15 +48,22 @@ function view(first, count) {
 // that one and the latest again, which makes the changes known.
 function loadSaves(saves) {
   const latest = saves[saves.length - 1];
-  const outcome = table.load(latest.bytes, latest.name, latest.time, false);
+  // One save of the name of the one shown is that save read again after the game saved it: the
+  // triangles compare it with the table shown, as the viewer's refresh does.
+  const again = saves.length === 1 && shownSaves.length > 0 && shownSaves[shownSaves.length - 1].name === latest.name;
+  const outcome = table.load(latest.bytes, latest.name, latest.time, again);
+  if (again && outcome.status === 0) {
+    shownSaves = [shownSaves[shownSaves.length - 1], latest];
+    return { outcome };
+  }
   if (outcome.status !== 0) return { outcome, failed: latest.name };
   const before = saves.length > 1 ? saves[saves.length - 2] : null;
   if (before) {
     const old = table.load(before.bytes, before.name, before.time, false);
     if (old.status === 0) {
-      const again = table.load(latest.bytes, latest.name, latest.time, true);
+      const compared = table.load(latest.bytes, latest.name, latest.time, true);
       shownSaves = [before, latest];
-      return { outcome: again };
+      return { outcome: compared };
     }
     table.load(latest.bytes, latest.name, latest.time, false);
     shownSaves = [latest];

@@ -121,8 +121,9 @@ require(path.resolve(modulePath))({ wasmBinary: fs.readFileSync(modulePath.repla
     const texts = [];
     t.setProgress((s) => texts.push(s));
     out['load many.eug'] = t.load(read('many.eug'), 'many.eug', 0, false);
-    out.progress = { first: texts[0], last: texts[texts.length - 1], count: texts.length,
-                     extracting: texts.filter((s) => /^Extracting [A-Z0-9]{3}\.\.\.$/.test(s)).length };
+    // Some of the scanner's texts, as they come, and "Finished!" last.
+    out.progress = [texts[0], texts[texts.length - 1],
+                    texts.slice(0, -1).every((s) => /^(Finding Country \.\.\.|Extracting [A-Z0-9]{3}\.\.\.)$/.test(s))];
     out.many = text(t.export('tsv', '', ''));
     t.delete();
     process.stdout.write(JSON.stringify(out));

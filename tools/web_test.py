@@ -240,10 +240,7 @@ def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool,
     same("the table stays after failures", got["keptAfterFailures"], sample_tsv)
     same("LF line ends", got["lf"], out("--tsv", "--utf8", *names, "lf.eug"))
     same("NUL byte", got["nul"], out("--tsv", "--utf8", *names, "nul.eug"))
-    same("progress texts", (got["progress"]["first"], got["progress"]["last"],
-                            got["progress"]["extracting"] == got["progress"]["count"] - 2 or
-                            got["progress"]["extracting"] > 0),
-         ("Finding Country ...", "Finished!", True))
+    same("progress texts", got["progress"], ["Finding Country ...", "Finished!", True])
     same("20,000 countries", got["many"], out("--tsv", "--utf8", "--names", "many.csv", "many.eug"))
     return checks
 

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Tovix in the browser: builds, with emscripten and the project's own CMake, the Qt-free core,
 # tovix-table.js (the command line run by node), the binding module and the page's site, in
-# build-web/ (BUILD_WEB; the site in build-web/site). Installs Debian's emscripten when it is
+# build-web/ (BUILD_WEB; the site in build-web/site, zipped as build-web/tovix-VERSION-web.zip).
+# Installs Debian's emscripten when it is
 # missing and the script runs as root.
 #
 #   sh tools/web.sh [--port N]      build, then serve the site on 127.0.0.1 (port 8080 by default)
@@ -72,8 +73,10 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOVIX_BUILD_GUI=OFF \
   -DTOVIX_BUILD_TESTS=OFF -DTOVIX_BUILD_BENCH=OFF -DTOVIX_BUILD_FUZZ=OFF -DTOVIX_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table tovix-web tovix-site
-echo "Built: $build/tools/tovix-table/tovix-table.js, $build/src/web/tovix-web.js, the site in $build/site"
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tovix-table tovix-web tovix-site \
+  tovix-web-zip
+echo "Built: $build/tools/tovix-table/tovix-table.js, $build/src/web/tovix-web.js, the site in" \
+  "$build/site and its download $build/tovix-*-web.zip"
 
 if [ "$mode" = serve ]; then
   serve
@@ -102,6 +105,10 @@ if [ "$mode" = --test ]; then
     apt-get install -y -qq --no-install-recommends chromium
   fi
   (cd tools/webpage && npm ci --no-audit --no-fund --loglevel=error)
-  TOVIX_SITE="$build/site" TOVIX_NATIVE="$native/tools/tovix-table/tovix-table" \
+  # The page as the download holds it, unzipped.
+  unzipped=$(mktemp -d)
+  trap 'rm -rf "$unzipped"' EXIT
+  python3 -m zipfile -e "$build"/tovix-*-web.zip "$unzipped"
+  TOVIX_SITE="$unzipped/tovix-web" TOVIX_NATIVE="$native/tools/tovix-table/tovix-table" \
     node --test --test-concurrency=1 tools/webpage/page_test.cjs
 fi

@@ -27,6 +27,7 @@
 #include "save/gamedate.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/savetext.h"
 #include "save/scanner.h"
 #include "table/celltext.h"
 #include "table/columns.h"
@@ -401,6 +402,9 @@ public:
     // table's reading rules find its entries from "MIN;" to the "REB" line), else "save" (a
     // file that is neither gets the save's message when it is loaded).
     static std::string KindOf(const val& bytes) {
+        // A save's header line is at its start: a large save is not copied whole to be told.
+        const std::string head = Head(bytes);
+        if (save::HasSaveHeader(std::string_view(head).substr(0, head.find('\0')))) return "save";
         std::string text = BytesOf(bytes);
         if (text.find("MIN;") == std::string::npos) return "save";
         try {
@@ -418,14 +422,19 @@ public:
     // The game date in a save's header ("1647-03-02"), "" when it tells none: the order of
     // several saves dropped at once.
     static std::string DateOf(const val& bytes) {
-        const std::size_t look =
-            std::min<std::size_t>(bytes["length"].as<std::size_t>(), save::kHeaderDateLookLimit);
-        std::string head = BytesOf(bytes.call<val>("subarray", 0, look));
-        const std::optional<save::GameDate> date = save::HeaderDate(head);
+        const std::optional<save::GameDate> date = save::HeaderDate(Head(bytes));
         return date ? save::GameDateText(*date) : "";
     }
 
 private:
+    // The start of a file's bytes that KindOf and DateOf look at: as much as HeaderDate looks
+    // through.
+    static std::string Head(const val& bytes) {
+        const std::size_t look =
+            std::min<std::size_t>(bytes["length"].as<std::size_t>(), save::kHeaderDateLookLimit);
+        return BytesOf(bytes.call<val>("subarray", 0, look));
+    }
+
     const save::TCountryRec& Row(int row) const { return countries_.Item(row); }
 
     // The rows the filter keeps, in the table's order; worked out again after any change.

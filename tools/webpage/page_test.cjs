@@ -2,9 +2,9 @@
 // The page in headless Chromium (Debian's chromium, driven by playwright-core), as a player uses
 // it: files picked and dropped, header and mark presses with the mouse and the keyboard, the
 // filter, a second save, failures, hostile names, 20,000 countries, a 50 MB save, and every
-// download compared byte for byte with the native tovix-table. The site is served by a server
-// of this script that gives .wasm a type other than application/wasm, as some static hosts do;
-// every test fails when a request leaves the site.
+// download compared byte for byte with the native tovix-table. The site is served by site.cjs,
+// which gives .wasm a type other than application/wasm, as some static hosts do; every test
+// fails when a request leaves the site.
 //   TOVIX_SITE=build-web/site TOVIX_NATIVE=build/tools/tovix-table/tovix-table \
 //     node --test tools/webpage/page_test.cjs
 'use strict';
@@ -15,14 +15,13 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
+const { serveSite, launch, dropFiles, opens, afterOpen } = require('./site.cjs');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const SITE = path.resolve(process.env.TOVIX_SITE || path.join(ROOT, 'build-web', 'site'));
 const NATIVE = path.resolve(
   process.env.TOVIX_NATIVE || path.join(ROOT, 'build', 'tools', 'tovix-table', 'tovix-table'),
 );
-const CHROMIUM = process.env.TOVIX_CHROMIUM || '/usr/bin/chromium';
 const ROW_HEIGHT = 22;
 const INVALID = 'Invalid File Type or File do not Exist!';
 
@@ -31,45 +30,6 @@ let browser;
 let site;
 let foreign;
 let foreignHits = 0;
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.png': 'image/png',
-  '.txt': 'text/plain; charset=utf-8',
-  '.wasm': 'application/octet-stream', // not application/wasm, on purpose
-};
-
-// The site, and the test's files under /fixtures/, from which the page's drops are made.
-function serve(request, response) {
-  const url = new URL(request.url, 'http://localhost');
-  let file;
-  if (url.pathname.startsWith('/fixtures/')) {
-    file = path.join(work, decodeURIComponent(url.pathname.slice('/fixtures/'.length)));
-  } else {
-    file = path.join(SITE, url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname));
-  }
-  if (!file.startsWith(SITE + path.sep) && !file.startsWith(work + path.sep)) {
-    response.writeHead(403).end();
-    return;
-  }
-  fs.readFile(file, (error, bytes) => {
-    if (error) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    response.end(bytes);
-  });
-}
-
-function listen(handler) {
-  return new Promise((resolve) => {
-    const server = http.createServer(handler);
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
 
 function native(...args) {
   return execFileSync(NATIVE, args, { cwd: work, maxBuffer: 1 << 30 });
@@ -118,26 +78,15 @@ before(async () => {
     const t = times[name] || 1700003600;
     if (fs.statSync(path.join(work, name)).isFile()) fs.utimesSync(path.join(work, name), t, t);
   }
-  site = await listen(serve);
-  foreign = await listen((request, response) => {
-    foreignHits += 1;
-    response.writeHead(200, { 'Access-Control-Allow-Origin': '*' }).end('leaked');
+  site = await serveSite(SITE, work);
+  foreign = await new Promise((resolve) => {
+    const server = http.createServer((request, response) => {
+      foreignHits += 1;
+      response.writeHead(200, { 'Access-Control-Allow-Origin': '*' }).end('leaked');
+    });
+    server.listen(0, '127.0.0.1', () => resolve(server));
   });
-  browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ], // and a fresh profile: playwright gives each launch a new --user-data-dir of its own
-
-  });
+  browser = await launch();
 });
 
 after(async () => {
@@ -170,37 +119,14 @@ async function openPage(t, viewport = { width: 1100, height: 800 }) {
   return page;
 }
 
-const opens = (page) => page.evaluate(() => Number(document.body.dataset.opens || 0));
-
-async function afterOpen(page, action) {
-  const before = await opens(page);
-  await action();
-  await page.waitForFunction((n) => Number(document.body.dataset.opens || 0) > n, before, {
-    timeout: 120000,
-  });
-}
-
 // Picks files with the page's file picker (the button's input).
 function pick(page, names) {
   return afterOpen(page, () => page.setInputFiles('#files', names.map((n) => path.join(work, n))));
 }
 
-// Drops files on the page: File objects (each as `as` names it, with the fixture's time) in a
-// DataTransfer, sent as a drop event, as a file manager's drop arrives.
+// Drops files on the page, as a file manager does.
 function drop(page, files, wait = true) {
-  const list = files.map((f) => (typeof f === 'string' ? { file: f, as: path.basename(f) } : f));
-  for (const f of list) f.time = fs.statSync(path.join(work, f.file)).mtimeMs;
-  const send = () =>
-    page.evaluate(async (items) => {
-      const transfer = new DataTransfer();
-      for (const item of items) {
-        const blob = await (await fetch(`/fixtures/${encodeURIComponent(item.file)}`)).blob();
-        transfer.items.add(new File([blob], item.as, { lastModified: item.time }));
-      }
-      const target = document.getElementById('drop');
-      target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-      target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, list);
+  const send = () => dropFiles(page, work, files);
   return wait ? afterOpen(page, send) : send();
 }
 

@@ -213,10 +213,11 @@ async function openFiles(list) {
   document.body.dataset.opens = Number(document.body.dataset.opens || 0) + 1;
 }
 
-function moveTo(index) {
+// Makes row `index` the current one, scrolled into view unless `scroll` is false.
+function moveTo(index, scroll = true) {
   if (!shown || shown.total === 0) return;
   current = Math.max(0, Math.min(index, shown.total - 1));
-  const top = current * ROW_HEIGHT;
+  const top = scroll ? current * ROW_HEIGHT : viewport.scrollTop;
   if (top < viewport.scrollTop) viewport.scrollTop = top;
   else if (top + ROW_HEIGHT > viewport.scrollTop + rowsHeight()) {
     viewport.scrollTop = top + ROW_HEIGHT - rowsHeight();
@@ -227,12 +228,18 @@ function moveTo(index) {
   askRows();
 }
 
-// A press that may move the current country: the current row follows it.
+// What a press on the mark cell of a drawn row sends.
+function markOf(line) {
+  return { row: Number(line.dataset.row), tag: line.children[1].firstChild?.textContent ?? '' };
+}
+
+// A press that may move the current country: the current row follows it, and the view stays
+// where it was, as the viewer's grid does.
 async function pressKeepingCurrent(op, args) {
   const line = rowsBox.querySelector('.row.current');
   const tag = line ? line.children[1].firstChild?.textContent : '';
   const reply = await ask(op, { ...args, follow: tag });
-  if (reply.at >= 0) moveTo(reply.at);
+  if (reply.at >= 0) moveTo(reply.at, false);
 }
 
 function pageRows() {
@@ -253,7 +260,7 @@ grid.addEventListener('keydown', (event) => {
     moveTo(moves[event.key]);
   } else if (event.key === ' ') {
     const line = rowsBox.querySelector('.row.current');
-    if (line) pressKeepingCurrent('pressMark', { row: Number(line.dataset.row) });
+    if (line) pressKeepingCurrent('pressMark', markOf(line));
   } else {
     return;
   }
@@ -277,7 +284,7 @@ rowsBox.addEventListener('mousedown', (event) => {
   if (event.target.closest('.mark')) {
     event.preventDefault();
     grid.focus();
-    ask('pressMark', { row: Number(line.dataset.row) });
+    pressKeepingCurrent('pressMark', markOf(line));
   } else {
     moveTo(Number(line.dataset.index));
   }

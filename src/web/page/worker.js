@@ -118,8 +118,16 @@ const handlers = {
     table.pressHeader(m.column);
     return {};
   },
+  // A press on the mark cell of the country `tag`, drawn as row `row`: a press made before the
+  // answer to the one before it was drawn finds its country where that one moved it.
   pressMark(m) {
-    table.pressMark(m.row);
+    let row = m.row;
+    if (table.cell(row, 1) !== m.tag) {
+      const at = table.shownIndexOf(m.tag);
+      if (at < 0) return {};
+      row = table.rows(at, 1)[0].row;
+    }
+    table.pressMark(row);
     return {};
   },
   filter(m) {

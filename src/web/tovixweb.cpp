@@ -84,15 +84,18 @@ int StatusOf(const std::exception& error) {
 
 // The scanner's progress texts ("Finding Country ...", "Extracting MIN...") passed to a
 // JavaScript function, at most one every kInterval milliseconds: a worker posts each to its page,
-// and a message per country would cost more than the scan.
+// and a message per country would cost more than the scan. A text is passed only when it differs
+// from the one passed before, so that the search and the country found take turns, as they do
+// in the viewer's status bar, however long the search.
 class CallbackProgress final : public save::Progress {
 public:
     explicit CallbackProgress(const val& callback) : callback_(callback) {}
     void SetStatus(std::string_view text) override {
         const double now = emscripten_get_now();
-        if (now - last_ < kInterval) return;
+        if (now - last_ < kInterval || text == told_) return;
         last_ = now;
-        callback_(save::Cp1252ToUtf8(std::string(text)));
+        told_.assign(text);
+        callback_(save::Cp1252ToUtf8(told_));
     }
     void ProcessEvents() override {}
 
@@ -100,6 +103,7 @@ private:
     static constexpr double kInterval = 100;
     val callback_;
     double last_ = -kInterval;
+    std::string told_;
 };
 
 // What the viewer's status bar says when a read has ended well.

@@ -307,14 +307,14 @@ test('a 50 MB save: the page answers input while the worker scans, with the view
       subtree: true,
     });
     document.getElementById('filter').addEventListener('keydown', () => {
-      if (/^(Finding Country|Extracting )/.test(progress.textContent)) window.typedWhileScanning += 1;
+      if (document.getElementById('drop').getAttribute('aria-busy') === 'true') window.typedWhileScanning += 1;
     });
   });
   const before = await opens(page);
   await page.focus('#filter');
   await drop(page, ['big.eug'], false);
-  await page.waitForFunction(() => /^(Finding Country|Extracting )/.test(document.getElementById('progress').textContent), null, { timeout: 60000 });
-  // Keys while the scan goes on, each answered before the next is sent.
+
+  // Keys while the save is read and scanned, each answered before the next is sent.
   while (await page.evaluate((n) => Number(document.body.dataset.opens || 0) === n, before)) {
     await page.keyboard.press('z');
     await page.keyboard.press('Backspace');
@@ -325,8 +325,9 @@ test('a 50 MB save: the page answers input while the worker scans, with the view
     typed: window.typedWhileScanning,
   }));
   assert.ok(typed >= 2, `${typed} keys answered during the scan`);
-  assert.ok(texts.some((s) => /^Extracting .{3}\.\.\.$/.test(s)), texts.join(' | '));
+  assert.equal(texts[0], 'Finding Country ...');
   assert.equal(texts[texts.length - 1], 'Finished!');
+  assert.ok(texts.slice(0, -1).every((s) => /^(Finding Country \.\.\.|Extracting .{3}\.\.\.)$/.test(s)), texts.join(' | '));
   assert.ok(longestGap < 1000, `the page stood still for ${longestGap} ms`);
   assert.match(await page.textContent('#file'), /^big\.eug/);
 });

@@ -176,6 +176,17 @@ function draw() {
 
 async function openFiles(list) {
   performance.mark('tovix-open');
+  $('drop').setAttribute('aria-busy', 'true');
+  try {
+    await readAndOpen(list);
+  } finally {
+    $('drop').removeAttribute('aria-busy');
+    // How many opens have ended, for scripts that drive the page.
+    document.body.dataset.opens = Number(document.body.dataset.opens || 0) + 1;
+  }
+}
+
+async function readAndOpen(list) {
   const files = await Promise.all(
     Array.from(list, async (f) => ({
       name: f.name,
@@ -209,8 +220,6 @@ async function openFiles(list) {
     grid.focus();
   }
   showMessage(problems.join('\n'));
-  // How many opens have ended, for scripts that drive the page.
-  document.body.dataset.opens = Number(document.body.dataset.opens || 0) + 1;
 }
 
 // Makes row `index` the current one, scrolled into view unless `scroll` is false.

@@ -28,7 +28,7 @@ let shown = null; // the worker's last view: {rowCount, total, first, rows, sort
 let current = 0; // the current row among the rows shown
 let rowsAsked = false; // a screen of rows is on its way
 let rowsAgain = false; // the viewport moved meanwhile
-const notes = { progress: '', file: '', warning: '' };
+const notes = { progress: null, file: null, shown: null, warning: null }; // the texts shown
 
 function ask(op, args = {}, transfer = []) {
   const id = nextId++;
@@ -81,6 +81,7 @@ function askRows() {
 }
 
 function setStatus(part, text) {
+  if (notes[part] === text) return;
   notes[part] = text;
   $(part).textContent = text;
 }
@@ -156,19 +157,26 @@ function drawRows() {
   rowsBox.replaceChildren(fragment);
 }
 
+let drawnHeader = '';
+
 function draw() {
   const has = shown.rowCount > 0;
   grid.hidden = !has;
   $('empty').hidden = has;
   for (const button of document.querySelectorAll('#exports button')) button.disabled = !has;
   if (!has) return;
+  // The viewport's layout is read before anything is written, so that it is worked out once.
+  const { first, count } = screen();
   spacer.style.height = `${shown.total * ROW_HEIGHT}px`;
   current = Math.min(current, Math.max(shown.total - 1, 0));
-  drawHeader();
+  const header = JSON.stringify([shown.sort, shown.goneTip]);
+  if (header !== drawnHeader) {
+    drawnHeader = header;
+    drawHeader();
+  }
   drawRows();
   setStatus('file', shown.saveDate ? `${shown.saveName}, ${shown.saveDate}` : shown.saveName);
   setStatus('shown', filterField.value ? `${shown.total} of ${shown.rowCount} shown` : '');
-  const { first, count } = screen();
   if (first < shown.first || first + count > shown.first + Math.max(shown.rows.length, count)) {
     askRows();
   }

@@ -63,7 +63,8 @@ export interface Table {
   gone(): { tag: string; name: string }[];
   /** The rows shown, as the viewer exports them (a file's bytes, the module's copy): "csv" and
    * "tsv" as tovix-table --utf8 writes them; "spreadsheet" with a byte-order mark, separator and
-   * decimal symbol; "json" as tovix-table --json writes it, the save named as it was loaded. */
+   * decimal symbol (separator "": ";" where the decimal symbol is ",", else ","); "json" as
+   * tovix-table --json writes it, the save named as it was loaded. */
   export(format: 'csv' | 'tsv' | 'spreadsheet' | 'json', separator: string, decimal: string): Uint8Array;
   historyCount(): number;
   historyOrder(): 'game' | 'file';

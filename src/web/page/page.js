@@ -184,11 +184,9 @@ function draw() {
 
 async function openFiles(list) {
   performance.mark('tovix-open');
-  $('drop').setAttribute('aria-busy', 'true');
   try {
     await readAndOpen(list);
   } finally {
-    $('drop').removeAttribute('aria-busy');
     // How many opens have ended, for scripts that drive the page.
     document.body.dataset.opens = Number(document.body.dataset.opens || 0) + 1;
   }
@@ -203,7 +201,10 @@ async function readAndOpen(list) {
     })),
   );
   if (files.length === 0) return;
+  // Busy while the worker reads and scans: the page itself goes on answering.
+  $('drop').setAttribute('aria-busy', 'true');
   const reply = await ask('open', { files }, files.map((f) => f.buffer));
+  $('drop').removeAttribute('aria-busy');
   const problems = [];
   if (reply.names && reply.names.message) problems.push(`${reply.names.name}: ${reply.names.message}`);
   if (reply.failed) {

@@ -376,3 +376,11 @@ test('the page\'s policy blocks a request to another origin', { timeout: 60000 }
   assert.deepEqual(outcome, { answer: 'blocked', violations: ['connect-src'] });
   assert.equal(foreignHits, 0);
 });
+
+test('once loaded, the page works offline', { timeout: 60000 }, async (t) => {
+  const page = await openPage(t);
+  await page.context().setOffline(true);
+  await pick(page, ['sample.eug', 'config/text.csv']);
+  assert.equal(await page.textContent('#file'), 'sample.eug, 1647-03-02');
+  assert.equal((await drawnRows(page))[0].cells[2], tsvRows(native('--tsv', '--utf8', ...NAMES, 'sample.eug'))[0][2]);
+});

@@ -235,7 +235,10 @@ test('a second save keeps the marks; a file that is no save or a bad save leaves
   ]) {
     await drop(page, [file]);
     assert.equal(await page.textContent('#message'), message);
-    assert.deepEqual(await drawnRows(page), before, `the table after ${file}`);
+    // The same rows (the message above the table leaves room for fewer).
+    const after = await drawnRows(page);
+    assert.ok(after.length >= 20, `${after.length} rows drawn`);
+    assert.deepEqual(after, before.slice(0, after.length), `the table after ${file}`);
     assert.equal(await page.textContent('#file'), 'sample.eug, 1647-03-02');
     assert.equal(await page.textContent('#progress'), `${file} could not be read`);
   }

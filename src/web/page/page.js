@@ -58,11 +58,12 @@ function rowsHeight() {
   return Math.max(0, viewport.clientHeight - head.offsetHeight);
 }
 
-// The rows in view, with a few beyond them.
+// The rows in view (from top to end), and the screen to ask for: those with a few beyond them.
 function screen() {
-  const first = Math.max(0, Math.floor(viewport.scrollTop / ROW_HEIGHT) - OVERSCAN);
-  const count = Math.ceil((rowsHeight() || window.innerHeight) / ROW_HEIGHT) + 2 * OVERSCAN;
-  return { first, count };
+  const top = Math.floor(viewport.scrollTop / ROW_HEIGHT);
+  const end = top + Math.ceil((rowsHeight() || window.innerHeight) / ROW_HEIGHT);
+  const first = Math.max(0, top - OVERSCAN);
+  return { top, end, first, count: end + OVERSCAN - first };
 }
 
 function askRows() {
@@ -166,7 +167,7 @@ function draw() {
   for (const button of document.querySelectorAll('#exports button')) button.disabled = !has;
   if (!has) return;
   // The viewport's layout is read before anything is written, so that it is worked out once.
-  const { first, count } = screen();
+  const view = screen();
   spacer.style.height = `${shown.total * ROW_HEIGHT}px`;
   current = Math.min(current, Math.max(shown.total - 1, 0));
   const header = JSON.stringify([shown.sort, shown.goneTip]);
@@ -177,9 +178,15 @@ function draw() {
   drawRows();
   setStatus('file', shown.saveDate ? `${shown.saveName}, ${shown.saveDate}` : shown.saveName);
   setStatus('shown', filterField.value ? `${shown.total} of ${shown.rowCount} shown` : '');
-  if (first < shown.first || first + count > shown.first + Math.max(shown.rows.length, count)) {
-    askRows();
-  }
+  askIfOutside(view);
+}
+
+// Asks for a new screen when the rows drawn no longer cover those in view (a screen holds
+// OVERSCAN rows beyond each side of the view, so a scroll by fewer asks for nothing).
+function askIfOutside({ top, end }) {
+  const drawnEnd = shown.first + shown.rows.length;
+  const none = shown.rows.length === 0 && shown.total > 0; // asked for beyond a shorter table
+  if (none || top < shown.first || Math.min(end, shown.total) > drawnEnd) askRows();
 }
 
 async function openFiles(list) {
@@ -312,8 +319,9 @@ for (const box of [head, rowsBox]) {
     if (box === head || event.target.closest('.mark')) event.preventDefault();
   });
 }
+// Scrolling within the rows drawn beyond the view costs nothing; past them, a new screen.
 viewport.addEventListener('scroll', () => {
-  if (shown) draw();
+  if (shown) askIfOutside(screen());
 });
 window.addEventListener('resize', () => {
   if (shown) draw();

@@ -11,6 +11,12 @@ module takes, probed with saves made in memory. Prints a Markdown table.
 
 Needs both builds (cmake --build build --target tovix-table; sh tools/web.sh --build-only).
 Timings on a shared machine are noisy.
+
+With --page it times the page in headless Chromium instead (bench/web_page.cjs; Debian's
+chromium and tools/webpage's npm packages): on the same saves, each dropped with its name table
+on a fresh page and then dropped again, the time from the drop until the first screen of rows
+is painted, and the part of it after the scan. Goal: that part within 0.3 s for 20,000
+countries.
 """
 import argparse
 import importlib.util
@@ -49,8 +55,11 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--limits", default="1536,2560",
                         help="MiB of the saves made in memory for the probe of the largest")
+    parser.add_argument("--page", action="store_true", help="time the page in headless Chromium")
     args = parser.parse_args()
     os.makedirs(args.scratch, exist_ok=True)
+    if args.page:
+        return page(args)
     native = os.path.join(args.build, "tools", "tovix-table", "tovix-table")
     cli = os.path.join(args.web, "tools", "tovix-table", "tovix-table.js")
     binding = os.path.join(args.web, "src", "web", "tovix-web.js")
@@ -82,6 +91,36 @@ def main() -> int:
                             f"synthetic:{megabytes}", "", "1"], capture_output=True, timeout=900)
         outcome = p.stdout.decode() or p.stderr.decode().strip().splitlines()[-1]
         print(f"| {megabytes} MiB | {outcome} |", flush=True)
+    return 0
+
+
+PAGE_GOAL_MS = 300  # the first screen of 20,000 countries after the scan
+
+
+def page(args) -> int:
+    run = bench_run()
+    saves = [(label, *run.generate(args.scratch, stem, options))
+             for label, stem, options in run.SAVES if stem != "lf50"]
+    p = subprocess.run(["node", os.path.join(ROOT, "bench", "web_page.cjs"),
+                        os.path.join(args.web, "site"), str(args.runs),
+                        *(f"{save}:{names}" for _, save, names in saves)],
+                       capture_output=True, check=True, timeout=3600)
+    results = json.loads(p.stdout)["saves"]
+    print("| Save | drop to first screen, first drop | of it after the scan | drop again "
+          "(median) | of it after the scan |")
+    print("|---|---:|---:|---:|---:|")
+    worst = 0.0
+    for (label, _, _), result in zip(saves, results):
+        first, later = result["times"][0], result["times"][1:] or result["times"]
+        drop = statistics.median(t["drop"] for t in later)
+        screen = statistics.median(t["screen"] for t in later)
+        if "20,000" in label:
+            worst = max(first["screen"], screen)
+        print(f"| {label} | {first['drop']:.0f} ms | {first['screen']:.0f} ms | {drop:.0f} ms | "
+              f"{screen:.0f} ms |", flush=True)
+    print()
+    print(f"20,000 countries, first screen after the scan: {worst:.0f} ms "
+          f"(goal {PAGE_GOAL_MS} ms): {'met' if worst <= PAGE_GOAL_MS else 'NOT met'}")
     return 0
 
 

@@ -57,12 +57,23 @@ require(path.resolve(modulePath))({ wasmBinary: fs.readFileSync(modulePath.repla
     t.pressMark(rowOf(t, 'ALH'));
     out.marks = text(t.export('tsv', '', ''));
     out.markedRows = Array.from({ length: t.rowCount() }, (_, r) => t.marked(r)).filter((m) => m).length;
+    out.sortMark = t.sortMark();
+    // The page's screen of rows in one call: the same texts and facts as the calls per cell.
+    out.screen = t.rows(1, 3).map((r) => [r.row, r.cells.join('\t'), r.marked, r.major, r.isNew]);
+    out.screenByCell = [1, 2, 3].map((r) => [r, tableOf(t)[r] ? ['', ...tableOf(t)[r].split('\t')].join('\t') : '', t.marked(r), t.major(r), false]);
+    out.screenPastEnd = t.rows(t.rowCount() - 1, 10).length;
+    out.minAt = t.shownIndexOf('MIN');
+    out.aligns = Array.from({ length: 12 }, (_, c) => tovix.Table.align(c));
+    out.kinds = ['sample.eug', 'config/text.csv', 'notasave.eug', 'many.csv'].map((n) => tovix.Table.kindOf(read(n)));
+    out.dates = ['sample.eug', 'nodate.eug', 'notasave.eug'].map((n) => tovix.Table.dateOf(read(n)));
+    out.saveNameAndDate = [t.saveName(), t.saveDate()];
     out.majors = Array.from({ length: t.rowCount() }, (_, r) => (t.major(r) ? 'yes' : 'no'));
     t.setDecimal(',');
     out.cellsComma = tableOf(t);
     for (const text of ['bo', 'bö', 'ma', 'ÆØÅ', '\u4e00']) {
       t.setFilter(text);
       out[`filter ${text}`] = shownNames(t);
+      out[`shown ${text}`] = [t.shownCount(), t.rows(0, 100).map((r) => r.cells[2]).join('|')];
     }
     out.filteredExport = text(t.export('csv', '', ''));
     t.delete();
@@ -76,6 +87,16 @@ require(path.resolve(modulePath))({ wasmBinary: fs.readFileSync(modulePath.repla
       out.changes.push(line);
     }
     out.gone = t.gone();
+    out.goneTip = t.goneTip();
+    out.screenChanges = t.rows(0, t.rowCount()).map((r) =>
+      r.changes.map((c, column) => (c === null ? t.change(r.row, column).trend : c.trend + (c.good ? '+' : '-') + c.text)),
+    );
+    out.changesByCell = Array.from({ length: t.rowCount() }, (_, r) =>
+      Array.from({ length: 12 }, (_, column) => {
+        const c = t.change(r, column);
+        return c.trend === 'same' ? 'same' : c.trend + (c.good ? '+' : '-') + c.text;
+      }),
+    );
     out.history = text(t.historyExport('tsv', -1));
     out.historyTreasury = text(t.historyExport('csv', 4));
     out.historyOrder = t.historyOrder();
@@ -104,7 +125,12 @@ require(path.resolve(modulePath))({ wasmBinary: fs.readFileSync(modulePath.repla
 
     t = new tovix.Table();
     t.setNames(read('many.csv'));
+    const texts = [];
+    t.setProgress((s) => texts.push(s));
     out['load many.eug'] = t.load(read('many.eug'), 'many.eug', 0, false);
+    // Some of the scanner's texts, as they come, and "Finished!" last.
+    out.progress = [texts[0], texts[texts.length - 1],
+                    texts.slice(0, -1).every((s) => /^(Finding Country \.\.\.|Extracting [A-Z0-9]{3}\.\.\.)$/.test(s))];
     out.many = text(t.export('tsv', '', ''));
     t.delete();
     process.stdout.write(JSON.stringify(out));

@@ -171,6 +171,16 @@ def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool,
     same("marks", got["marks"], marked_tsv)
     same("marked rows", got["markedRows"], 2)
     same("majors", got["majors"], [f[12] for f in fields(marked_tsv)[1:]])
+    presses_bb = [int(f[3]) for f in fields(out("--tsv", "--utf8", *names, *presses, "sample.eug"))[1:]]
+    same("sort mark: BB, ascending", (got["sortMark"], presses_bb == sorted(presses_bb)),
+         ({"column": 3, "ascending": True}, True))
+    same("a screen of rows in one call", got["screen"], got["screenByCell"])
+    same("a screen past the end", got["screenPastEnd"], 1)
+    same("where MIN is shown", got["minAt"], [f[1] for f in fields(marked_tsv)[1:]].index("MIN"))
+    same("alignment", got["aligns"], ["left", "center", "left"] + ["center"] * 9)
+    same("kinds by content", got["kinds"], ["save", "names", "save", "names"])
+    same("game dates", got["dates"], ["1647-03-02", "", ""])
+    same("save name and date", got["saveNameAndDate"], ["sample.eug", "1647-03-02"])
     same("cell texts, decimal comma", got["cellsComma"],
          ["\t".join(f[1:12]) for f in
           fields(out("--tsv", "--utf8", "--decimal", ",", *names, *marks, "sample.eug"))[1:]])
@@ -178,6 +188,9 @@ def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool,
     same("filter bo", ("Böburg" in got["filter bo"], got["filter bo"][:2]), (True, marked_names))
     same("filter bö", "Bormark" in got["filter bö"], True)
     same("filter of a character no save holds", got["filter \u4e00"], marked_names)
+    for text in ("bo", "ma", "\u4e00"):
+        same(f"rows shown by the filter {text}", got[f"shown {text}"],
+             [len(got[f"filter {text}"]), "|".join(got[f"filter {text}"])])
     same("export of the filtered rows", got["filteredExport"],
          "".join(out("--csv", "--utf8", *names, *marks, "sample.eug").splitlines(True)[:3]))
 
@@ -203,6 +216,9 @@ def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool,
     same("changes between two saves", actual_changes, expected_changes)
     same("good and bad news", good_news, True)
     same("gone countries", [g["tag"] for g in got["gone"]], expected_gone)
+    same("the Tag header's tooltip", got["goneTip"], "Gone since the previous table: " + ", ".join(
+        f"{g['tag']} ({g['name']})" if g["name"] else g["tag"] for g in got["gone"]))
+    same("changes in a screen of rows", got["screenChanges"], got["changesByCell"])
     history = out("--history", "--tsv", "--utf8", "sample.eug", "sample-later.eug")
     same("history", got["history"], history)
     same("history of one figure", got["historyTreasury"],
@@ -239,6 +255,7 @@ def binding_checks(native: str, module: str, work: str) -> list[tuple[str, bool,
     same("the table stays after failures", got["keptAfterFailures"], sample_tsv)
     same("LF line ends", got["lf"], out("--tsv", "--utf8", *names, "lf.eug"))
     same("NUL byte", got["nul"], out("--tsv", "--utf8", *names, "nul.eug"))
+    same("progress texts", got["progress"], ["Finding Country ...", "Finished!", True])
     same("20,000 countries", got["many"], out("--tsv", "--utf8", "--names", "many.csv", "many.eug"))
     return checks
 

@@ -37,6 +37,20 @@ export interface ChartAxis {
   ticks: { value: number; label: string; shortLabel: string }[];
 }
 
+/** A row of the table as the page draws it (Table.rows). */
+export interface Row {
+  /** The row's place in the table, for pressMark. */
+  row: number;
+  /** The texts of the grid's twelve columns, the mark's ("") first. */
+  cells: string[];
+  marked: boolean;
+  major: boolean;
+  /** A country the previous read did not have. */
+  isNew: boolean;
+  /** Per column: how its figure moved, or null (not a figure, or it did not move). */
+  changes: (Change | null)[];
+}
+
 export interface Table {
   /** A game's config/text.csv; "" when read, else its message (the names stay empty). Used by
    * the reads that follow. */
@@ -61,7 +75,8 @@ export interface Table {
   gone(): { tag: string; name: string }[];
   /** The rows shown, as the viewer exports them (a file's bytes, the module's copy): "csv" and
    * "tsv" as tovix-table --utf8 writes them; "spreadsheet" with a byte-order mark, separator and
-   * decimal symbol; "json" as tovix-table --json writes it, the save named as it was loaded. */
+   * decimal symbol (separator "": ";" where the decimal symbol is ",", else ","); "json" as
+   * tovix-table --json writes it, the save named as it was loaded. */
   export(format: 'csv' | 'tsv' | 'spreadsheet' | 'json', separator: string, decimal: string): Uint8Array;
   historyCount(): number;
   historyOrder(): 'game' | 'file';
@@ -69,6 +84,24 @@ export interface Table {
   historyExport(format: 'csv' | 'tsv', column: number): Uint8Array;
   /** The countries of the chart of a figure, in the order in which they first got a line. */
   chart(column: number): ChartSeries[];
+  /** A function that receives the scanner's progress texts ("Finding Country ...", "Extracting
+   * MIN...", one every 100 ms at most) during the loads that follow, and "Finished!" after one
+   * that succeeded; undefined for none. */
+  setProgress(callback: ((text: string) => void) | undefined): void;
+  /** The save loaded, its name as given to load. */
+  saveName(): string;
+  /** Its game date, "1647-03-02", or "" when its header tells none. */
+  saveDate(): string;
+  /** The column whose header shows the chevron, and whether it points up. */
+  sortMark(): { column: number; ascending: boolean };
+  /** How many rows the filter keeps. */
+  shownCount(): number;
+  /** A screen of the rows the filter keeps, from the first-th of them on, count at most. */
+  rows(first: number, count: number): Row[];
+  /** "Gone since the previous table: " and the gone countries (twenty by name), or "". */
+  goneTip(): string;
+  /** Where the country of the tag stands among the rows the filter keeps; -1 when it is not. */
+  shownIndexOf(tag: string): number;
   /** The module's memory is not collected: delete() a Table that is no longer needed. */
   delete(): void;
 }
@@ -83,6 +116,12 @@ export interface TovixModule {
     gameDateTicks(loDay: number, hiDay: number, maxTicks: number): ChartAxis;
     /** "2 August 1647", or with isShort "2 Aug 1647". */
     gameDayText(day: number, isShort: boolean): string;
+    /** The grid's alignment of a column. */
+    align(column: number): 'left' | 'center';
+    /** What a file is by its content: "names" for a game's text.csv, else "save". */
+    kindOf(bytes: Uint8Array): 'save' | 'names';
+    /** The game date in a save's header, "1647-03-02", or "". */
+    dateOf(bytes: Uint8Array): string;
   };
 }
 

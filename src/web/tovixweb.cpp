@@ -5,15 +5,19 @@
 // come in as they are (a Uint8Array); texts go out as UTF-8, which embind copies into JavaScript
 // strings that JavaScript owns, so nothing the page keeps points into the module's memory.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "order/countryfilter.h"
 #include "order/markedtags.h"
@@ -21,8 +25,10 @@
 #include "order/sortorder.h"
 #include "save/cp1252.h"
 #include "save/error.h"
+#include "save/gamedate.h"
 #include "save/loadsavefile.h"
 #include "save/nametable.h"
+#include "save/savetext.h"
 #include "save/scanner.h"
 #include "table/celltext.h"
 #include "table/chartaxis.h"
@@ -78,6 +84,33 @@ int StatusOf(const std::exception& error) {
     return 71;
 }
 
+// The scanner's progress texts ("Finding Country ...", "Extracting MIN...") passed to a
+// JavaScript function, at most one every kInterval milliseconds: a worker posts each to its page,
+// and a message per country would cost more than the scan. A text is passed only when it differs
+// from the one passed before, so that the search and the country found take turns, as they do
+// in the viewer's status bar, however long the search.
+class CallbackProgress final : public save::Progress {
+public:
+    explicit CallbackProgress(const val& callback) : callback_(callback) {}
+    void SetStatus(std::string_view text) override {
+        const double now = emscripten_get_now();
+        if (now - last_ < kInterval || text == told_) return;
+        last_ = now;
+        told_.assign(text);
+        callback_(save::Cp1252ToUtf8(told_));
+    }
+    void ProcessEvents() override {}
+
+private:
+    static constexpr double kInterval = 100;
+    val callback_;
+    double last_ = -kInterval;
+    std::string told_;
+};
+
+// What the viewer's status bar says when a read has ended well.
+constexpr std::string_view kFinished = "Finished!";
+
 }  // namespace
 
 class Table {
@@ -109,7 +142,10 @@ public:
             if (!save::LoadSaveBytes(BytesOf(bytes), text, buffers, &end)) {
                 return Outcome(2, std::string(kInvalidFileMessage), {});
             }
-            save::NullProgress progress;
+            save::NullProgress quiet;
+            std::optional<CallbackProgress> told;
+            if (!progress_.isUndefined() && !progress_.isNull()) told.emplace(progress_);
+            save::Progress& progress = told ? static_cast<save::Progress&>(*told) : quiet;
             const save::ScanContext context{names_, marked_, progress};
             save::CountryList listed;
             const save::ScanResult scan = save::ScanAllCountries(text, listed, context);
@@ -127,6 +163,7 @@ public:
             loaded_ = true;
             save_ = {name, scan.date};
             Sort();
+            if (told) progress_(std::string(kFinished));
             std::string warning = scan.skippedCountries > 0
                                       ? save::SkippedCountriesWarning(scan.skippedCountries)
                                       : std::string();
@@ -175,6 +212,7 @@ public:
         } else {
             filter_.SetUnmatchable();
         }
+        shownValid_ = false;
     }
     bool Shows(int row) const { return filter_.Shows(Row(row)); }
 
@@ -209,6 +247,23 @@ public:
         return list;
     }
 
+    // The Tag header's tooltip: "Gone since the previous table: " and the gone countries, the
+    // first twenty of them by tag and name; "" when none is gone.
+    std::string GoneTip() const {
+        const auto& gone = changes_.Disappeared();
+        if (gone.empty()) return {};
+        constexpr std::size_t kListed = 20;
+        std::string tip = "Gone since the previous table: ";
+        for (std::size_t i = 0; i < gone.size() && i < kListed; ++i) {
+            if (i > 0) tip += ", ";
+            const save::TCountryRec& rec = gone[i];
+            tip += rec.Name.Empty() ? rec.Tag : rec.Tag + " (" + std::string(rec.Name.View()) + ")";
+        }
+        if (gone.size() > kListed)
+            tip += ", and " + std::to_string(gone.size() - kListed) + " more";
+        return save::Cp1252ToUtf8(tip);
+    }
+
     // The table as shown (order, marks, the rows the filter keeps) as a file's bytes: "csv",
     // "tsv", "spreadsheet" (with `separator` and `decimal`) or "json" (as tovix-table --json
     // writes it, the save named as it was loaded).
@@ -225,8 +280,11 @@ public:
             return Bytes(text);
         }
         table::SpreadsheetSymbols symbols;
-        if (!separator.empty()) symbols.separator = separator[0];
         if (!decimal.empty()) symbols.decimalSymbol = decimal[0];
+        // Without a list separator of the system's: ";" where the decimal symbol is ",".
+        symbols.separator = !separator.empty()             ? separator[0]
+                            : symbols.decimalSymbol == ',' ? ';'
+                                                           : ',';
         const table::ExportFormat kind = format == "tsv" ? table::ExportFormat::Tsv
                                          : format == "spreadsheet"
                                              ? table::ExportFormat::SpreadsheetCsv
@@ -291,7 +349,115 @@ public:
         return table::GameDayText(table::DateOfDay(static_cast<long long>(day)), isShort);
     }
 
+    // A function that receives the scanner's progress texts during the loads that follow, and
+    // "Finished!" after one that succeeded; undefined for none.
+    void SetProgress(const val& callback) { progress_ = callback; }
+
+    // The save loaded: its name as given and its game date ("1647-03-02", "" for none).
+    std::string SaveName() const { return save_.path; }
+    std::string SaveDate() const { return save_.date ? save::GameDateText(*save_.date) : ""; }
+
+    // The column whose header shows the chevron and whether it points up (ascending).
+    val SortMark() const {
+        const int key = order_.keys()[1];
+        val mark = val::object();
+        mark.set("column", save::ColumnOfKey(key));
+        mark.set("ascending", key > 0);
+        return mark;
+    }
+
+    // How many rows the filter keeps.
+    int ShownCount() const { return static_cast<int>(Shown().size()); }
+
+    // A screen of the rows the filter keeps, from the `first` of them on, `count` at most, in one
+    // call: each {row (for pressMark), cells (12 texts), marked, major, isNew, changes (columns 3
+    // to 11: {trend, good, text}; null for a figure that did not move)}.
+    val Rows(int first, int count) const {
+        const std::vector<int>& shown = Shown();
+        val rows = val::array();
+        const int end = std::min<int>(static_cast<int>(shown.size()), first + std::max(count, 0));
+        for (int i = std::max(first, 0); i < end; ++i) {
+            const int r = shown[static_cast<std::size_t>(i)];
+            const save::TCountryRec& rec = Row(r);
+            val row = val::object();
+            row.set("row", r);
+            val cells = val::array();
+            for (int c = 0; c < save::kColumnCount; ++c) cells.set(c, Cell(r, c));
+            row.set("cells", cells);
+            row.set("marked", rec.Marked);
+            row.set("major", rec.Major);
+            row.set("isNew", changes_.Appeared(rec));
+            val moved = val::array();
+            const save::TCountryRec* was = changes_.Previous(rec);
+            for (int c = 0; c < save::kColumnCount; ++c) {
+                if (was == nullptr || !table::IsFigure(c)) {
+                    moved.set(c, val::null());
+                    continue;
+                }
+                const val change = Change(r, c);
+                moved.set(c, change["trend"].as<std::string>() == "same" ? val::null() : change);
+            }
+            row.set("changes", moved);
+            rows.call<void>("push", row);
+        }
+        return rows;
+    }
+
+    // Where the row of the country `tag` (UTF-8) stands among the rows the filter keeps; -1 when
+    // it is not among them. The page's current row follows its country so.
+    int ShownIndexOf(const std::string& tag) const {
+        std::string bytes;
+        if (!save::Utf8ToCp1252(tag, bytes)) return -1;
+        const std::vector<int>& shown = Shown();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (Row(shown[i]).Tag == bytes) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // The grid's alignment of `column`: "left" or "center".
+    static std::string Align(int column) {
+        const table::ColumnFacts* facts = table::FactsOf(column);
+        return facts != nullptr && facts->align == table::Align::Center ? "center" : "left";
+    }
+
+    // What a file is, by its content: "names" for a game's name table (no save, and the name
+    // table's reading rules find its entries from "MIN;" to the "REB" line), else "save" (a
+    // file that is neither gets the save's message when it is loaded).
+    static std::string KindOf(const val& bytes) {
+        // A save's header line is at its start: a large save is not copied whole to be told.
+        const std::string head = Head(bytes);
+        if (save::HasSaveHeader(std::string_view(head).substr(0, head.find('\0')))) return "save";
+        std::string text = BytesOf(bytes);
+        if (text.find("MIN;") == std::string::npos) return "save";
+        try {
+            save::SaveText saveText;
+            save::LoadBuffers buffers;
+            if (save::LoadSaveBytes(text, saveText, buffers)) return "save";
+            save::CountryNames names(save::Cp1252CaseFold::Instance());
+            save::ParseCountryNames(std::move(text), names);
+            return "names";
+        } catch (const std::exception&) {
+            return "save";
+        }
+    }
+
+    // The game date in a save's header ("1647-03-02"), "" when it tells none: the order of
+    // several saves dropped at once.
+    static std::string DateOf(const val& bytes) {
+        const std::optional<save::GameDate> date = save::HeaderDate(Head(bytes));
+        return date ? save::GameDateText(*date) : "";
+    }
+
 private:
+    // The start of a file's bytes that KindOf and DateOf look at: as much as HeaderDate looks
+    // through.
+    static std::string Head(const val& bytes) {
+        const std::size_t look =
+            std::min<std::size_t>(bytes["length"].as<std::size_t>(), save::kHeaderDateLookLimit);
+        return BytesOf(bytes.call<val>("subarray", 0, look));
+    }
+
     const save::TCountryRec& Row(int row) const { return countries_.Item(row); }
 
     static std::string ColourText(std::uint32_t rgb) {
@@ -317,14 +483,28 @@ private:
         return result;
     }
 
+    // The rows the filter keeps, in the table's order; worked out again after any change.
+    const std::vector<int>& Shown() const {
+        if (!shownValid_) {
+            shown_.clear();
+            for (int r = 0; r < RowCount(); ++r) {
+                if (filter_.Shows(Row(r))) shown_.push_back(r);
+            }
+            shownValid_ = true;
+        }
+        return shown_;
+    }
+
     void Press(int column, int row) {
         order::PressCell(column, row, countries_, order_, marked_);
         changes_.SortDisappeared(order_);
+        shownValid_ = false;
     }
 
     void Sort() {
         order::SortCountries(countries_, order_);
         changes_.SortDisappeared(order_);
+        shownValid_ = false;
     }
 
     const save::CaseFold& fold_ = save::Cp1252CaseFold::Instance();
@@ -334,6 +514,9 @@ private:
     order::CountryFilter filter_{fold_};
     char decimal_ = '.';
     bool loaded_ = false;
+    val progress_ = val::undefined();
+    mutable std::vector<int> shown_;
+    mutable bool shownValid_ = false;
     table::JsonSave save_;         // the save loaded, as the JSON export names it
     save::CountryList listed_;     // the table in the save's order, for the next comparison
     save::CountryList countries_;  // the table as shown, in its order
@@ -371,5 +554,16 @@ EMSCRIPTEN_BINDINGS(tovix) {
         .function("chart", &Table::Chart)
         .class_function("valueTicks", &Table::ValueTicks)
         .class_function("gameDateTicks", &Table::GameDateTicks)
-        .class_function("gameDayText", &Table::GameDayText);
+        .class_function("gameDayText", &Table::GameDayText)
+        .function("setProgress", &Table::SetProgress)
+        .function("saveName", &Table::SaveName)
+        .function("saveDate", &Table::SaveDate)
+        .function("sortMark", &Table::SortMark)
+        .function("shownCount", &Table::ShownCount)
+        .function("rows", &Table::Rows)
+        .function("goneTip", &Table::GoneTip)
+        .function("shownIndexOf", &Table::ShownIndexOf)
+        .class_function("align", &Table::Align)
+        .class_function("kindOf", &Table::KindOf)
+        .class_function("dateOf", &Table::DateOf);
 }

@@ -12,6 +12,7 @@
 ;                                                         ; (and VALUE) when it is not there
 ;   Call TovixReadPath   ; $pathType, $pathValue; error flag when it cannot be changed safely
 ;   !insertmacro TovixWritePath VALUE                     ; in $pathType's type
+;   !insertmacro TovixPathChanged                         ; tells the running programs
 !include LogicLib.nsh
 !include WinMessages.nsh
 
@@ -191,8 +192,10 @@ Function ${un}TovixReadPath
       SetErrors
     ${EndIf}
   ${EndIf}
+  ; Testing the flag clears it: it is set again for the caller.
   ${If} ${Errors}
     StrCpy $pathValue ""
+    SetErrors
   ${EndIf}
   Pop $3
   Pop $2
@@ -201,13 +204,18 @@ Function ${un}TovixReadPath
 FunctionEnd
 !macroend
 
-; Writes VALUE as the user's Path in its type (REG_EXPAND_SZ when there was none), and tells the
-; programs that are running, Explorer among them, so that new command windows see it.
+; Writes VALUE as the user's Path in its type (REG_EXPAND_SZ when there was none); the error flag
+; tells of a failure.
 !macro TovixWritePath value
   ${If} $pathType = 1
     WriteRegStr HKCU "${TOVIX_ENVIRONMENT}" "${TOVIX_PATH_VALUE}" "${value}"
   ${Else}
     WriteRegExpandStr HKCU "${TOVIX_ENVIRONMENT}" "${TOVIX_PATH_VALUE}" "${value}"
   ${EndIf}
+!macroend
+
+; Tells the programs that are running, Explorer among them, that the user's environment changed,
+; so that the command windows started from now on see the new PATH.
+!macro TovixPathChanged
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:${TOVIX_ENVIRONMENT}" /TIMEOUT=5000
 !macroend

@@ -31,13 +31,16 @@ void Print(DWORD stream, const std::string& text, UINT icon) {
         WriteAll(out, text)) {
         return;
     }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // The console of the program that started the viewer; one the viewer is attached to already
+    // (Wine gives a program without a console of its own its parent's) serves as well.
+    const bool attached = AttachConsole(ATTACH_PARENT_PROCESS);
+    if (attached || GetLastError() == ERROR_ACCESS_DENIED) {
         const HANDLE console =
             CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         const bool written = console != INVALID_HANDLE_VALUE && WriteAll(console, text);
         if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
-        FreeConsole();
+        if (attached) FreeConsole();
         if (written) return;
     }
     MessageBoxW(nullptr, save::WidePath(text).c_str(), L"Tovix", MB_OK | icon);

@@ -468,9 +468,9 @@ struct Finished {
 
 // Runs `program` with `args` (a wide command line's arguments, quoted here), `out` and `err` as its
 // standard output and error, and `flags` for CreateProcessW; its exit status, ~0 when it did not
-// start or end within a minute.
-DWORD Run(const std::wstring& program, const std::vector<std::wstring>& args, HANDLE out,
-          HANDLE err, DWORD flags) {
+// start or end within a minute (it is then ended).
+DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args, HANDLE out,
+                 HANDLE err, DWORD flags) {
     std::wstring command = L"\"" + program + L"\"";
     for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
     STARTUPINFOW startup{};
@@ -485,6 +485,8 @@ DWORD Run(const std::wstring& program, const std::vector<std::wstring>& args, HA
                        &startup, &process)) {
         if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
             GetExitCodeProcess(process.hProcess, &status);
+        } else {
+            TerminateProcess(process.hProcess, status);  // a box waiting for a press, say
         }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -502,7 +504,7 @@ Finished RunTable(const std::vector<std::wstring>& args) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE out = create(outFile), err = create(errFile);
-    Finished finished{Run(TableProgram(), args, out, err, DETACHED_PROCESS), {}, {}};
+    Finished finished{RunProgram(TableProgram(), args, out, err, DETACHED_PROCESS), {}, {}};
     CloseHandle(out);
     CloseHandle(err);
     finished.out = testing::ReadBytes(outFile);
@@ -591,11 +593,11 @@ TEST(WindowsConsole, MessagesShowEveryLetterThatTheCodePageLacks) {
                                    &inherit, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(nul, INVALID_HANDLE_VALUE);
     const std::wstring option = L"--" + kCyrillicFolderWide;
-    EXPECT_EQ(Run(TableProgram(), {L"--tsv", L"--names", missing, Wide(game.save)}, nul,
-                  console.Buffer(), 0),
+    EXPECT_EQ(RunProgram(TableProgram(), {L"--tsv", L"--names", missing, Wide(game.save)}, nul,
+                         console.Buffer(), 0),
               0u);
-    EXPECT_EQ(Run(TableProgram(), {option}, nul, console.Buffer(), 0), 64u);
-    EXPECT_EQ(Run(Wide(TOVIX_VIEWER_EXE), {option}, nullptr, nullptr, 0), 64u);
+    EXPECT_EQ(RunProgram(TableProgram(), {option}, nul, console.Buffer(), 0), 64u);
+    EXPECT_EQ(RunProgram(Wide(TOVIX_VIEWER_EXE), {option}, nullptr, nullptr, 0), 64u);
     CloseHandle(nul);
     const std::wstring shown = console.Text();
     for (const std::wstring& message :
@@ -603,7 +605,7 @@ TEST(WindowsConsole, MessagesShowEveryLetterThatTheCodePageLacks) {
           L"tovix: unknown option " + option}) {
         EXPECT_NE(shown.find(message), std::wstring::npos)
             << save::Utf8Path(message) << " is not in the console's text:\n"
-            << save::Utf8Path(shown);
+            << save::Utf8Path(shown.substr(0, shown.find_last_not_of(L' ') + 1));
     }
 }
 

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);  // takes Qt's own options (-platform, -style) out of argv
     const CommandLine line = tovix::app::ParseCommandLine(tovix::app::ProgramArguments(argc, argv));
     if (line.action == CommandLine::Action::Error) {
-        const std::string text = tovix::app::UsageErrorText(line.error);
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        tovix::app::PrintErrorForUser(tovix::app::UsageErrorText(line.error));
         return tovix::app::kExitUsage;
     }
     QApplication::setApplicationName(QStringLiteral("Tovix"));

@@ -700,7 +700,8 @@ TEST_F(SinceTest, AnEarlierSaveThatCannotBeReadFailsNamingIt) {
 }
 
 // A message holds a path as the core keeps it (UTF-8 on Windows) beside the program's own text:
-// only the path is converted for the terminal, and a message without one is left as it is.
+// only the path (or a tag as typed on the command line) is converted for the terminal, and a
+// message without one is left as it is.
 TEST_F(SinceTest, OnlyThePathsInAMessageAreConvertedForTheTerminal) {
     Environment env{kFixtures, '.'};
     env.pathToTerminal = [](std::string_view path) { return "<" + std::string(path) + ">"; };
@@ -714,6 +715,8 @@ TEST_F(SinceTest, OnlyThePathsInAMessageAreConvertedForTheTerminal) {
         {{"--tsv", "--since", missing, now},
          "<" + missing + ">: Invalid File Type or File do not Exist!\n"},
         {{"--tsv", "--since", bad, now}, "<" + bad + ">: '' is not a valid integer value.\n"},
+        {{"--tsv", "--mark", "ZZZ", now},
+         "tovix-table: --mark <ZZZ>: no country of the save has this tag\n"},
     };
     for (const Case& c : cases) {
         std::string out, err;

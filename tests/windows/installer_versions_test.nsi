@@ -48,6 +48,16 @@ Section
   !insertmacro Expect "0.1" "1.03" -1
   !insertmacro Expect "10.0" "9.99" 1
   !insertmacro Expect "1.2.3.4" "1.2.3.5" -1
+  ; The caller's registers stay as they were.
+  StrCpy $R0 "R0"
+  StrCpy $R1 "R1"
+  !insertmacro TovixCompareVersions $0 "1.2" "1.3"
+  ${If} "$R0 $R1" == "R0 R1"
+    FileWrite $log "ok: $$R0 and $$R1 kept$\r$\n"
+  ${Else}
+    IntOp $failures $failures + 1
+    FileWrite $log "FAILED: $$R0 and $$R1 are $R0 and $R1$\r$\n"
+  ${EndIf}
   FileWrite $log "$failures failed$\r$\n"
   FileClose $log
   SetErrorLevel $failures

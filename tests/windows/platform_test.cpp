@@ -21,6 +21,7 @@
 #include "save/fileage.h"
 #include "save/filestate.h"
 #include "save/loadsavefile.h"
+#include "save/nativepath.h"
 #include "save/nametable.h"
 #include "save/readhandle.h"
 #include "save/savetext.h"
@@ -465,8 +466,35 @@ struct Finished {
     std::string err;
 };
 
-// Runs tovix-table with `args` (a wide command line's arguments, quoted here) and no console,
-// its output streams in files.
+// Runs `program` with `args` (a wide command line's arguments, quoted here), `out` and `err` as its
+// standard output and error, and `flags` for CreateProcessW; its exit status, ~0 when it did not
+// start or end within a minute (it is then ended).
+DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args, HANDLE out,
+                 HANDLE err, DWORD flags) {
+    std::wstring command = L"\"" + program + L"\"";
+    for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    DWORD status = ~DWORD{0};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                       &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process.hProcess, &status);
+        } else {
+            TerminateProcess(process.hProcess, status);  // a box waiting for a press, say
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return status;
+}
+
+// Runs tovix-table with `args` and no console, its output streams in files.
 Finished RunTable(const std::vector<std::wstring>& args) {
     TempDir dir;
     const std::filesystem::path outFile = dir.Path() / "out", errFile = dir.Path() / "err";
@@ -476,23 +504,7 @@ Finished RunTable(const std::vector<std::wstring>& args) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE out = create(outFile), err = create(errFile);
-    std::wstring command = L"\"" + TableProgram() + L"\"";
-    for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    Finished finished{~DWORD{0}, {}, {}};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                       nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &finished.status);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    Finished finished{RunProgram(TableProgram(), args, out, err, DETACHED_PROCESS), {}, {}};
     CloseHandle(out);
     CloseHandle(err);
     finished.out = testing::ReadBytes(outFile);
@@ -524,6 +536,77 @@ TEST(WindowsWidePaths, TheTableCommandTakesAPathOutsideTheCodePage) {
     EXPECT_EQ(since.err, shown + ": Invalid File Type or File do not Exist!\r\n");  // text mode
     if (GetACP() == 1252)
         EXPECT_NE(since.err.find("Sauv\xE9 ??????????\\x.eug"), std::string::npos);
+}
+
+// A console of this test program's own, in a code page that lacks Cyrillic letters (1252), with a
+// screen buffer of its own as the active one, whose text is read back.
+class OwnConsole {
+public:
+    OwnConsole() {
+        FreeConsole();
+        if (!AllocConsole()) return;
+        SetConsoleOutputCP(1252);
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        buffer_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                            CONSOLE_TEXTMODE_BUFFER, nullptr);
+        if (buffer_ != INVALID_HANDLE_VALUE) SetConsoleActiveScreenBuffer(buffer_);
+    }
+    ~OwnConsole() {
+        if (buffer_ != INVALID_HANDLE_VALUE) CloseHandle(buffer_);
+        FreeConsole();
+    }
+    OwnConsole(const OwnConsole&) = delete;
+    OwnConsole& operator=(const OwnConsole&) = delete;
+
+    bool Usable() const { return buffer_ != INVALID_HANDLE_VALUE && GetConsoleOutputCP() == 1252; }
+    HANDLE Buffer() const { return buffer_; }
+    // The buffer's characters, row after row (a text longer than a row goes on in the next).
+    std::wstring Text() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!GetConsoleScreenBufferInfo(buffer_, &info)) return {};
+        std::wstring text(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(buffer_, text.data(), static_cast<DWORD>(text.size()),
+                                    COORD{0, 0}, &read);
+        text.resize(read);
+        return text;
+    }
+
+private:
+    HANDLE buffer_ = INVALID_HANDLE_VALUE;
+};
+
+// Messages reach a console as characters, as the table does: a path whose letters the console's
+// code page lacks shows whole, from tovix-table's standard error (a warning naming a file, a usage
+// error) and from the viewer, a program without a console of its own, which writes to the console
+// of the program that started it. (Redirected, they stay the code page's bytes: see above.)
+TEST(WindowsConsole, MessagesShowEveryLetterThatTheCodePageLacks) {
+    OwnConsole console;
+    // Wine makes a console only where it has a display (X) to show it on.
+    if (!console.Usable()) GTEST_SKIP() << "no console with a screen buffer to read back";
+    GameInCyrillicFolder game;
+    const std::wstring table = Wide(game.table);
+    const std::wstring missing = table.substr(0, table.size() - 8) + L"missing.csv";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    const std::wstring option = L"--" + kCyrillicFolderWide;
+    EXPECT_EQ(RunProgram(TableProgram(), {L"--tsv", L"--names", missing, Wide(game.save)}, nul,
+                         console.Buffer(), 0),
+              0u);
+    EXPECT_EQ(RunProgram(TableProgram(), {option}, nul, console.Buffer(), 0), 64u);
+    EXPECT_EQ(RunProgram(Wide(TOVIX_VIEWER_EXE), {option}, nullptr, nullptr, 0), 64u);
+    CloseHandle(nul);
+    const std::wstring shown = console.Text();
+    for (const std::wstring& message :
+         {missing + L": no such file", L"tovix-table: unknown option " + option,
+          L"tovix: unknown option " + option}) {
+        EXPECT_NE(shown.find(message), std::wstring::npos)
+            << save::Utf8Path(message) << " is not in the console's text:\n"
+            << save::Utf8Path(shown.substr(0, shown.find_last_not_of(L' ') + 1));
+    }
 }
 
 // Redirected to a file or a pipe, the texts for people end their lines as Windows' texts do and

@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
         err += '\n';
         status = kExitOutput;
     }
-    std::fwrite(err.data(), 1, err.size(), stderr);
+    WriteMessages(err);
     return status;
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "save/consoletext.h"
 #include "save/nativepath.h"
 
 #ifdef _WIN32
@@ -161,26 +162,15 @@ namespace {
 
 UINT g_consoleCodePage = 0;
 
-// Standard output's console, or null when it is a file, a pipe or nothing.
-HANDLE StdoutConsole() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    return out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) ? out
-                                                                                       : nullptr;
-}
-
-std::wstring WideFromUtf8(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int wide =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), wide);
-    return text;
+// A standard stream's console, or null when it is a file, a pipe or nothing.
+HANDLE StreamConsole(DWORD stream) {
+    const HANDLE handle = GetStdHandle(stream);
+    return save::IsConsole(handle) ? handle : nullptr;
 }
 
 std::string Utf8ToConsole(std::string_view utf8) {
     if (utf8.empty()) return {};
-    const std::wstring text = WideFromUtf8(utf8);
+    const std::wstring text = save::WidePath(utf8);
     const int wide = static_cast<int>(text.size());
     // Characters the code page lacks become its default character ("?").
     const int narrow =
@@ -210,7 +200,17 @@ void SetTerminalText(Environment& env) {
     // Paths are UTF-8 (wide on the command line): for any other code page they are converted.
     if (codePage != CP_UTF8) env.pathToTerminal = Utf8ToConsole;
     // A console shows every character, whatever its code page, when it is given characters.
-    if (StdoutConsole() != nullptr) env.terminal = TerminalText::Console;
+    if (StreamConsole(STD_OUTPUT_HANDLE) != nullptr) env.terminal = TerminalText::Console;
+    // The messages too: to a console they stay UTF-8, which WriteMessages turns into characters.
+    if (StreamConsole(STD_ERROR_HANDLE) != nullptr) env.pathToTerminal = nullptr;
+}
+
+void WriteMessages(const std::string& text) {
+    if (const HANDLE console = StreamConsole(STD_ERROR_HANDLE);
+        console != nullptr && save::WriteConsoleUtf8(console, text)) {
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 void GuardStandardStreams() {}
@@ -234,6 +234,10 @@ void SetTerminalText(Environment& env) {
                                                                     : TerminalText::SaveBytes;
 }
 
+void WriteMessages(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void GuardStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -249,7 +253,7 @@ OutputError::OutputError(int cause) : std::runtime_error(std::strerror(cause)), 
 
 StdoutSink::StdoutSink() {
 #ifdef _WIN32
-    console_ = StdoutConsole();
+    console_ = StreamConsole(STD_OUTPUT_HANDLE);
 #endif
 }
 
@@ -257,20 +261,7 @@ void StdoutSink::Write(std::string_view lines) {
 #ifdef _WIN32
     if (console_ != nullptr) {
         // The lines are whole, so no character is split between two calls of Write.
-        const std::wstring text = WideFromUtf8(lines);
-        std::size_t done = 0;
-        while (done < text.size()) {
-            // Pieces every version of the console takes whole, never half a surrogate pair.
-            std::size_t piece = std::min<std::size_t>(text.size() - done, 8192);
-            if (done + piece < text.size() && IS_HIGH_SURROGATE(text[done + piece - 1])) --piece;
-            DWORD written = 0;
-            if (!WriteConsoleW(console_, text.data() + done, static_cast<DWORD>(piece), &written,
-                               nullptr) ||
-                written == 0) {
-                throw OutputError(EIO);
-            }
-            done += written;
-        }
+        if (!save::WriteConsoleUtf8(console_, lines)) throw OutputError(EIO);
         return;
     }
 #endif

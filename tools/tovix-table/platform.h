@@ -33,9 +33,13 @@ char UserDecimalSymbol();
 
 // The terminal's character set as the user's locale (or the Windows console) names it, and the
 // conversion to it where it is neither UTF-8 nor an 8-bit set the save's bytes serve; on
-// Windows, a console that takes characters when stdout is one, the wide command line's UTF-8
-// and the system's line end for texts.
+// Windows, a console that takes characters when stdout is one, paths in messages kept in UTF-8
+// when stderr is one, the wide command line's UTF-8 and the system's line end for texts.
 void SetTerminalText(Environment& env);
+
+// Writes the messages (`text`, in the character set SetTerminalText chose for them) to stderr: to
+// a Windows console as characters, the text taken as UTF-8; else as bytes, as they are.
+void WriteMessages(const std::string& text);
 
 // Gives a standard stream that the caller left closed a descriptor that cannot be written, so
 // that no file the program opens takes its place and writing to it fails as it should.

@@ -177,7 +177,9 @@ void WarnOfUnusedMarks(const std::vector<std::string>& given, const order::Marke
         const long long index = marked.IndexOf(TagFromCommandLine(tag, env));
         if (index < 0 || carried[static_cast<std::size_t>(index)]) continue;
         carried[static_cast<std::size_t>(index)] = true;  // one warning for a tag given twice
-        err += "tovix-table: --mark " + tag + ": no country of the save has this tag\n";
+        // As typed, in the character set of the messages, as a path on the command line.
+        err += "tovix-table: --mark " + TerminalPath(tag, env) +
+               ": no country of the save has this tag\n";
     }
 }
 

@@ -632,4 +632,47 @@ for other in "$classes\\.eug" 'HKLM\Software\Classes\.eug' \
 done
 say "with another default for .eug, or the player's choice, the installer left the default alone"
 
+# The user's PATH with /PATH (tools/windows/installer/userpath.nsh): Tovix's folder added at its
+# end, once, the value's type and everything already in it kept; the uninstall takes out exactly
+# that entry, and the value itself where the installer made it (this prefix's user has no Path of
+# their own, and the installs above, without /PATH, left it so). A value too long for the
+# installer to hold whole, or with the folder added (NSIS holds texts of up to 1024 characters),
+# is left exactly as it is, by both.
+env_key='HKCU\Environment'
+path_now() {  # the user's Path as "TYPE VALUE", empty when there is none
+  wine reg query "$env_key" /v Path </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    Path    \(REG_[A-Z_]*\)    /\1 /p'
+}
+expect "the user's Path before the install" "$(path_now)" ""
+expect "the installer's exit status with /PATH" "$(run_setup "$(winpath "$setup")" /S /PATH)" 0
+expect "the user's Path after the install" "$(path_now)" "REG_EXPAND_SZ $tovix_dir"
+# A command window started now finds tovix-table by its name alone.
+answer=$(cd "$HOME" && wine cmd /c tovix-table --version </dev/null 2>/dev/null | tr -d '\r')
+expect "tovix-table --version in a new command window" "$answer" "tovix-table (Tovix) $version"
+expect "the installer's exit status of an update" "$(run_setup "$(winpath "$setup")" /S)" 0
+expect "the user's Path after an update" "$(path_now)" "REG_EXPAND_SZ $tovix_dir"
+uninstall_silently
+expect "the user's Path after the uninstall" "$(path_now)" ""
+long='C:\Tools'
+while [ ${#long} -lt 1100 ]; do long="$long;C:\\Tools\\Folder${#long}"; done
+for before in 'REG_EXPAND_SZ C:\Tools;%USERPROFILE%\bin' 'REG_SZ C:\Tools;' \
+    "REG_EXPAND_SZ $(printf '%.1000s' "$long")" "REG_SZ $(printf '%.1100s' "$long")"; do
+  type=${before%% *}
+  value=${before#* }
+  wine reg add "$env_key" /v Path /t "$type" /d "$value" /f </dev/null >/dev/null 2>&1 ||
+    fail "reg add $env_key Path"
+  case $value in
+    "$(printf '%.1000s' "$long")"*) after=$before ;;
+    *\;) after="$before$tovix_dir" ;;
+    *) after="$before;$tovix_dir" ;;
+  esac
+  expect "the installer's exit status with /PATH and a Path of ${#value} characters" \
+    "$(run_setup "$(winpath "$setup")" /S /PATH)" 0
+  expect "the user's Path of ${#value} characters after the install" "$(path_now)" "$after"
+  uninstall_silently
+  expect "the user's Path of ${#value} characters after the uninstall" "$(path_now)" "$before"
+done
+wine reg delete "$env_key" /v Path /f </dev/null >/dev/null 2>&1 || fail "reg delete $env_key Path"
+say "with /PATH the installer added $tovix_dir to the user's Path once, keeping what was there; the uninstaller took it out; a Path of 1000 or more characters was left alone"
+
 say "passed in $(($(date +%s) - started)) s; the downloads are $zip and $setup"

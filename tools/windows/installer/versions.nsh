@@ -52,8 +52,10 @@ Function TovixCompareVersions
   Pop $R4
   Pop $R3
   Pop $R2
-  Pop $R1
+  ; The stack holds the caller's $R1, then its $R0 on top.
   Exch $R0
+  Exch
+  Pop $R1
 FunctionEnd
 
 !macro TovixCompareVersions result a b

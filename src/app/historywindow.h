@@ -34,9 +34,12 @@ public:
     HistoryWindow(const table::History& history, const save::TagSet& marked, QWidget* parent);
     ~HistoryWindow() override;
 
-    // The dialogs and boxes of the window's own commands (saving the chart); until this is
-    // called, Qt's, over this window.
+    // The dialogs and boxes of the window's own commands (saving the chart), shown over this
+    // window; until this is called, Qt's.
     void SetPrompts(Prompts& prompts) { prompts_ = &prompts; }
+    // The line under the chart says what the last command on the history did (`done`), and
+    // when: "Chart copied at 14:02:11".
+    void Note(const QString& done);
 
     // Draws the history again: after a point was added, a mark changed or the decimal symbol.
     // While the window is hidden, the chart only notes that it is out of date and is drawn

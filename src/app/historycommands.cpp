@@ -86,14 +86,9 @@ void HistoryCommands::btnHistoryClick() {
 
 void HistoryCommands::RunCommand(const std::function<void()>& command) {
     if (QApplication::activeWindow() != historyWindow_) return host_.RunCommand(command);
-    {
-        const PromptsOver over(prompts_, historyWindow_);
-        host_.RunCommand(command);
-    }
-    if (historyWindow_->isVisible()) {
-        historyWindow_->raise();
-        historyWindow_->activateWindow();
-    }
+    const HistoryWindow::InFrontAfter front(*historyWindow_);
+    const PromptsOver over(prompts_, historyWindow_);
+    host_.RunCommand(command);
 }
 
 void HistoryCommands::AddSavesClick() {

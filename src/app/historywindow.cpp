@@ -99,6 +99,12 @@ HistoryWindow::HistoryWindow(const table::History& history, const save::TagSet& 
 
 HistoryWindow::~HistoryWindow() = default;
 
+HistoryWindow::InFrontAfter::~InFrontAfter() {
+    if (!window_.isVisible()) return;
+    window_.raise();
+    window_.activateWindow();
+}
+
 void HistoryWindow::AddCommands(QAction* addSaves, QAction* exportHistory) {
     for (QAction* action : {addSaves, exportHistory}) {
         auto* button = new QToolButton(commands_);
@@ -209,6 +215,7 @@ void HistoryWindow::SaveChart() {
         ownPrompts_ = std::make_unique<QtPrompts>(this);
         prompts_ = ownPrompts_.get();
     }
+    const InFrontAfter front(*this);
     const PromptsOver over(*prompts_, this);
     SaveFileRequest request;
     request.title = tr("Save Chart as Picture");

@@ -30,6 +30,19 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
 public:
+    // While this lives, dialogs and boxes come and go over the window; then it is raised and
+    // activated again (if shown), whichever window the system gave the activation to.
+    class InFrontAfter {
+    public:
+        explicit InFrontAfter(HistoryWindow& window) : window_(window) {}
+        ~InFrontAfter();
+        InFrontAfter(const InFrontAfter&) = delete;
+        InFrontAfter& operator=(const InFrontAfter&) = delete;
+
+    private:
+        HistoryWindow& window_;
+    };
+
     // `history` and `marked` are the main window's, read at every Redraw.
     HistoryWindow(const table::History& history, const save::TagSet& marked, QWidget* parent);
     ~HistoryWindow() override;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -319,18 +320,27 @@ TEST_F(HistoryTest, TheHistoryWindowsDialogsStandOverItAndItStaysInFront) {
     QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
     // The window the application's keys go to (qWaitForWindowActive counts a window active
     // while its parent or child is).
+    const auto active = [&](QWidget* window) {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000);
+    };
     const auto frontAfter = [&](QWidget* window) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000))
+        EXPECT_TRUE(active(window))
             << "in front: "
             << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
                                              : QStringLiteral("none"))
                    .toStdString();
     };
     frontAfter(Window());
-    // As the system does when a dialog or box closes: its parent gets the activation back.
-    const auto parentActivated = [&] { prompts.Parent()->activateWindow(); };
-    prompts.onAsk = parentActivated;
-    prompts.onShow = parentActivated;
+    // While a dialog or box is up, the system moves the activation to `window`: as when it
+    // closes, to its parent.
+    const auto activating = [&](const std::function<QWidget*()>& window) {
+        return [&, window] {
+            window()->activateWindow();
+            EXPECT_TRUE(active(window()));
+        };
+    };
+    prompts.onAsk = activating([&] { return prompts.Parent(); });
+    prompts.onShow = prompts.onAsk;
     prompts.parents.clear();
     const auto note = [&] {
         return Window()->findChild<QLabel*>(QStringLiteral("ChartNote"))->text();
@@ -351,12 +361,15 @@ TEST_F(HistoryTest, TheHistoryWindowsDialogsStandOverItAndItStaysInFront) {
     frontAfter(Window());
 
     // Export history: its dialog, the error box when it would write over a save; confirmed
-    // in the window.
+    // in the window. The system's own file dialog (no Qt window) may hand the activation to
+    // the main window.
+    prompts.onAsk = activating([&] { return form.get(); });
     prompts.parents.clear();
     exportTo(older);
     EXPECT_EQ(prompts.errors.size(), 1);
     frontAfter(Window());
     exportTo((dir.Path() / "out/history.csv").string());
+    frontAfter(Window());
     EXPECT_TRUE(note().startsWith(QStringLiteral("History exported to history.csv at ")))
         << note().toStdString();
     // Save Picture's dialog.
@@ -366,7 +379,7 @@ TEST_F(HistoryTest, TheHistoryWindowsDialogsStandOverItAndItStaysInFront) {
 
     // Given in the main window, the command's dialog stands over it, and it stays in front.
     form->activateWindow();
-    frontAfter(form.get());
+    ASSERT_TRUE(active(form.get()));
     prompts.parents.clear();
     Trigger("actionExportHistory");
     EXPECT_EQ(prompts.parents, std::vector<QWidget*>{form.get()});

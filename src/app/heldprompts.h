@@ -39,6 +39,8 @@ public:
     void ShowMessage(const QString& text) override { Show(&Prompts::ShowMessage, text); }
     void ShowError(const QString& text) override { Show(&Prompts::ShowError, text); }
     void ShowWarning(const QString& text) override { Show(&Prompts::ShowWarning, text); }
+    QWidget* Parent() const override { return prompts_.Parent(); }
+    void SetParent(QWidget* parent) override { prompts_.SetParent(parent); }
 
 private:
     using Box = void (Prompts::*)(const QString&);

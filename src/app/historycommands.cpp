@@ -2,7 +2,9 @@
 #include "historycommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStringList>
@@ -38,6 +40,7 @@ HistoryCommands::HistoryCommands(CommandHost& host, QWidget& window, Prompts& pr
             &HistoryCommands::ExportHistoryClick);
     historyWindow_ = new HistoryWindow(cycle_.History(), marked, &window_);
     historyWindow_->AddCommands(actions_.addSaves, actions_.exportHistory);
+    historyWindow_->SetPrompts(prompts_);
     connect(historyWindow_, &HistoryWindow::CancelRequested, this, [this] {
         if (adding_) cycle_.RequestCancel();
     });
@@ -81,8 +84,15 @@ void HistoryCommands::btnHistoryClick() {
     historyWindow_->activateWindow();
 }
 
+void HistoryCommands::RunCommand(const std::function<void()>& command) {
+    if (QApplication::activeWindow() != historyWindow_) return host_.RunCommand(command);
+    const HistoryWindow::InFrontAfter front(*historyWindow_);
+    const PromptsOver over(prompts_, historyWindow_);
+    host_.RunCommand(command);
+}
+
 void HistoryCommands::AddSavesClick() {
-    host_.RunCommand([this] { AddSaves(); });
+    RunCommand([this] { AddSaves(); });
 }
 
 namespace {
@@ -135,6 +145,7 @@ void HistoryCommands::AddSaves() {
         added.saves == 1 ? tr("1 save added") : tr("%1 saves added").arg(added.saves);
     status_.SetProgressText(added.cancelled ? tr("Stopped: %1").arg(count) : count);
     historyWindow_->Redraw(host_.DecimalSymbol());
+    const PromptsOver over(prompts_, historyWindow_);  // shown and in front now
     ShowAddedProblems(added, paths.size());
 }
 
@@ -170,7 +181,7 @@ void HistoryCommands::ShowAddedProblems(const RefreshCycle::Added& added, std::s
 }
 
 void HistoryCommands::ExportHistoryClick() {
-    host_.RunCommand([this] { ExportHistory(); });
+    RunCommand([this] { ExportHistory(); });
 }
 
 void HistoryCommands::ExportHistory() {
@@ -182,6 +193,7 @@ void HistoryCommands::ExportHistory() {
     const std::optional<QString> note =
         WriteHistoryExport(answer->path, cycle_.History(), FormatOf(*answer) == ExportFormat::Tsv);
     status_.Exported(WindowStatus::Export::History, answer->path);
+    historyWindow_->Note(tr("History exported to %1").arg(QFileInfo(answer->path).fileName()));
     if (note) prompts_.ShowMessage(*note);
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <functional>
 
 #include "app/refreshcycle.h"
 #include "save/scanner.h"
@@ -47,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs the command as the main window runs its own; given in the History window, its
+    // dialogs and boxes stand over the History window, which is in front after them.
+    void RunCommand(const std::function<void()>& command);
     // History: the chart window of the save's history.
     void btnHistoryClick();
     // Add saves: more saves of the campaign read into the history.

@@ -99,6 +99,12 @@ HistoryWindow::HistoryWindow(const table::History& history, const save::TagSet& 
 
 HistoryWindow::~HistoryWindow() = default;
 
+HistoryWindow::InFrontAfter::~InFrontAfter() {
+    if (!window_.isVisible()) return;
+    window_.raise();
+    window_.activateWindow();
+}
+
 void HistoryWindow::AddCommands(QAction* addSaves, QAction* exportHistory) {
     for (QAction* action : {addSaves, exportHistory}) {
         auto* button = new QToolButton(commands_);
@@ -199,11 +205,18 @@ void HistoryWindow::Redraw() {
 
 namespace tovix::app {
 
+void HistoryWindow::Note(const QString& done) {
+    note_->setText(
+        tr("%1 at %2").arg(done, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
 void HistoryWindow::SaveChart() {
     if (!prompts_) {
         ownPrompts_ = std::make_unique<QtPrompts>(this);
         prompts_ = ownPrompts_.get();
     }
+    const InFrontAfter front(*this);
+    const PromptsOver over(*prompts_, this);
     SaveFileRequest request;
     request.title = tr("Save Chart as Picture");
     request.filters = {tr("PNG picture (*.png)")};
@@ -239,15 +252,12 @@ void HistoryWindow::SaveChart() {
         prompts_->ShowError(ErrorBoxString(e));
         return;
     }
-    note_->setText(tr("Chart saved to %1 at %2")
-                       .arg(QFileInfo(answer->path).fileName(),
-                            QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    Note(tr("Chart saved to %1").arg(QFileInfo(answer->path).fileName()));
 }
 
 void HistoryWindow::CopyChart() {
     QGuiApplication::clipboard()->setPixmap(chart_->grab());
-    note_->setText(
-        tr("Chart copied at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    Note(tr("Chart copied"));
 }
 
 }  // namespace tovix::app

@@ -30,13 +30,29 @@ class HistoryWindow final : public QWidget {
     Q_OBJECT
 
 public:
+    // While this lives, dialogs and boxes come and go over the window; then it is raised and
+    // activated again (if shown), whichever window the system gave the activation to.
+    class InFrontAfter {
+    public:
+        explicit InFrontAfter(HistoryWindow& window) : window_(window) {}
+        ~InFrontAfter();
+        InFrontAfter(const InFrontAfter&) = delete;
+        InFrontAfter& operator=(const InFrontAfter&) = delete;
+
+    private:
+        HistoryWindow& window_;
+    };
+
     // `history` and `marked` are the main window's, read at every Redraw.
     HistoryWindow(const table::History& history, const save::TagSet& marked, QWidget* parent);
     ~HistoryWindow() override;
 
-    // The dialogs and boxes of the window's own commands (saving the chart); until this is
-    // called, Qt's, over this window.
+    // The dialogs and boxes of the window's own commands (saving the chart), shown over this
+    // window; until this is called, Qt's.
     void SetPrompts(Prompts& prompts) { prompts_ = &prompts; }
+    // The line under the chart says what the last command on the history did (`done`), and
+    // when: "Chart copied at 14:02:11".
+    void Note(const QString& done);
 
     // Draws the history again: after a point was added, a mark changed or the decimal symbol.
     // While the window is hidden, the chart only notes that it is out of date and is drawn

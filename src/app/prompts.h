@@ -52,12 +52,29 @@ public:
     // The warning box: what went wrong in part of a piece of work, the warning icon, one OK
     // button.
     virtual void ShowWarning(const QString& text) = 0;
+    // The window the dialogs and boxes stand over, as its children; nullptr: none.
+    virtual QWidget* Parent() const = 0;
+    virtual void SetParent(QWidget* parent) = 0;
+};
+
+// The prompts stand over `window` while this lives, and then over the window they stood over.
+class PromptsOver {
+public:
+    PromptsOver(Prompts& prompts, QWidget* window) : prompts_(prompts), before_(prompts.Parent()) {
+        prompts_.SetParent(window);
+    }
+    ~PromptsOver() { prompts_.SetParent(before_); }
+    PromptsOver(const PromptsOver&) = delete;
+    PromptsOver& operator=(const PromptsOver&) = delete;
+
+private:
+    Prompts& prompts_;
+    QWidget* before_;
 };
 
 class QtPrompts final : public Prompts {
 public:
     explicit QtPrompts(QWidget* parent = nullptr);
-    void SetParent(QWidget* parent) { parent_ = parent; }
 
     std::optional<QString> AskOpenFile(const OpenFileRequest& request) override;
     QStringList AskOpenFiles(const OpenFileRequest& request) override;
@@ -65,6 +82,8 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
     void ShowWarning(const QString& text) override;
+    QWidget* Parent() const override { return parent_; }
+    void SetParent(QWidget* parent) override { parent_ = parent; }
 
 private:
     // The files chosen in an open dialog for one file or for several; none when cancelled.

@@ -93,6 +93,8 @@ public:
         const SwitchBack::OwnWindow up(switchBack_);
         prompts_.ShowWarning(text);
     }
+    QWidget* Parent() const override { return prompts_.Parent(); }
+    void SetParent(QWidget* parent) override { prompts_.SetParent(parent); }
 
 private:
     Prompts& prompts_;

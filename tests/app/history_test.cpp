@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -99,6 +100,16 @@ protected:
                 << line.name.toStdString() << " looks like another line";
         }
         return colours;
+    }
+    // A click on the History window's button of `action`.
+    void PressButton(const char* action) const {
+        for (QToolButton* button : Window()->findChildren<QToolButton*>()) {
+            if (button->defaultAction()->objectName() == QLatin1String(action)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button for " << action;
     }
     // A press on the mark of the country `tag` in the table.
     void PressMarkOf(const QString& tag) {
@@ -250,17 +261,8 @@ TEST_F(HistoryTest, TheChartIsSavedAsAPictureOrCopiedAsShown) {
     const std::string save = Write("saves/campaign.eug", Save("1650", kSeven));
     Open(save);
     QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
-    Window()->SetPrompts(prompts);
     // The window's buttons, and their shortcuts.
-    const auto press = [&](const char* action) {
-        for (QToolButton* button : Window()->findChildren<QToolButton*>()) {
-            if (button->defaultAction()->objectName() == QLatin1String(action)) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button for " << action;
-    };
+    const auto press = [&](const char* action) { PressButton(action); };
     EXPECT_EQ(Window()->findChild<QAction*>(QStringLiteral("actionSaveChart"))->shortcut(),
               QKeySequence(QKeySequence::Save));
     EXPECT_EQ(Window()->findChild<QAction*>(QStringLiteral("actionCopyChart"))->shortcut(),
@@ -309,6 +311,79 @@ TEST_F(HistoryTest, TheChartIsSavedAsAPictureOrCopiedAsShown) {
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), shown);
     EXPECT_TRUE(hasLine(copied));
+}
+
+TEST_F(HistoryTest, TheHistoryWindowsDialogsStandOverItAndItStaysInFront) {
+    const std::string current = Write("saves/campaign.eug", Save("1652", kSeven));
+    Open(current);
+    const std::string older = Write("saves/old/campaign.eug", Save("1650", kSeven), -20);
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    // The window the application's keys go to (qWaitForWindowActive counts a window active
+    // while its parent or child is).
+    const auto active = [&](QWidget* window) {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000);
+    };
+    const auto frontAfter = [&](QWidget* window) {
+        EXPECT_TRUE(active(window))
+            << "in front: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                             : QStringLiteral("none"))
+                   .toStdString();
+    };
+    frontAfter(Window());
+    // While a dialog or box is up, the system moves the activation to `window`: as when it
+    // closes, to its parent.
+    const auto activating = [&](const std::function<QWidget*()>& window) {
+        return [&, window] {
+            window()->activateWindow();
+            EXPECT_TRUE(active(window()));
+        };
+    };
+    prompts.onAsk = activating([&] { return prompts.Parent(); });
+    prompts.onShow = prompts.onAsk;
+    prompts.parents.clear();
+    const auto note = [&] {
+        return Window()->findChild<QLabel*>(QStringLiteral("ChartNote"))->text();
+    };
+    const auto exportTo = [&](const std::string& path) {
+        prompts.saveAnswers.push_back(
+            SaveFileAnswer{QString::fromStdString(path), QStringLiteral("CSV (*.csv)")});
+        PressButton("actionExportHistory");
+    };
+
+    // Add saves: its dialog, and the box of the save already in the history.
+    prompts.filesAnswers.push_back(
+        {QString::fromStdString(older), QString::fromStdString(current)});
+    PressButton("actionAddSaves");
+    ASSERT_EQ(Years(), (std::vector<std::string>{"1650", "1652"}));
+    EXPECT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(prompts.parents, (std::vector<QWidget*>{Window(), Window()}));
+    frontAfter(Window());
+
+    // Export history: its dialog, the error box when it would write over a save; confirmed
+    // in the window. The system's own file dialog (no Qt window) may hand the activation to
+    // the main window.
+    prompts.onAsk = activating([&] { return form.get(); });
+    prompts.parents.clear();
+    exportTo(older);
+    EXPECT_EQ(prompts.errors.size(), 1);
+    frontAfter(Window());
+    exportTo((dir.Path() / "out/history.csv").string());
+    frontAfter(Window());
+    EXPECT_TRUE(note().startsWith(QStringLiteral("History exported to history.csv at ")))
+        << note().toStdString();
+    // Save Picture's dialog.
+    PressButton("actionSaveChart");
+    EXPECT_EQ(prompts.parents, (std::vector<QWidget*>(4, Window())));
+    frontAfter(Window());
+
+    // Given in the main window, the command's dialog stands over it, and it stays in front.
+    form->activateWindow();
+    ASSERT_TRUE(active(form.get()));
+    prompts.parents.clear();
+    Trigger("actionExportHistory");
+    EXPECT_EQ(prompts.parents, std::vector<QWidget*>{form.get()});
+    frontAfter(form.get());
 }
 
 TEST_F(HistoryTest, TheSeriesAreComputedOnlyWhileTheWindowIsShown) {

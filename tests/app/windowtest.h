@@ -42,6 +42,7 @@ protected:
         form = std::make_unique<TmainForm>(
             prompts, std::make_unique<RegIni>(iniFile),
             QString::fromStdString((dir.Path() / "app").string()) + QLatin1Char('/'));
+        prompts.SetParent(form.get());  // as the program does
         form->SetEventInterval(0);
     }
 

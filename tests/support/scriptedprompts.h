@@ -17,6 +17,7 @@ class ScriptedPrompts final : public app::Prompts {
 public:
     std::optional<QString> AskOpenFile(const app::OpenFileRequest& request) override {
         requests.push_back(request);
+        parents.push_back(parent);
         if (onAsk) onAsk();
         if (answers.empty()) return std::nullopt;
         const QString answer = answers.front();
@@ -26,6 +27,7 @@ public:
     }
     QStringList AskOpenFiles(const app::OpenFileRequest& request) override {
         requests.push_back(request);
+        parents.push_back(parent);
         if (onAsk) onAsk();
         if (filesAnswers.empty()) return {};
         const QStringList answer = filesAnswers.front();
@@ -34,6 +36,7 @@ public:
     }
     std::optional<app::SaveFileAnswer> AskSaveFile(const app::SaveFileRequest& request) override {
         saveRequests.push_back(request);
+        parents.push_back(parent);
         if (onAsk) onAsk();
         if (saveAnswers.empty()) return std::nullopt;
         const std::optional<app::SaveFileAnswer> answer = saveAnswers.front();
@@ -42,16 +45,21 @@ public:
     }
     void ShowMessage(const QString& text) override {
         messages << text;
+        parents.push_back(parent);
         if (onShow) onShow();
     }
     void ShowError(const QString& text) override {
         errors << text;
+        parents.push_back(parent);
         if (onShow) onShow();
     }
     void ShowWarning(const QString& text) override {
         warnings << text;
+        parents.push_back(parent);
         if (onShow) onShow();
     }
+    QWidget* Parent() const override { return parent; }
+    void SetParent(QWidget* window) override { parent = window; }
 
     std::deque<QString> answers;           // the open dialog's answers; a null text cancels
     std::deque<QStringList> filesAnswers;  // the dialog for several files; none cancels
@@ -61,8 +69,10 @@ public:
     QStringList messages;
     QStringList errors;
     QStringList warnings;
-    std::function<void()> onShow;  // runs while a box "is open"
-    std::function<void()> onAsk;   // runs while a file dialog "is open"
+    std::function<void()> onShow;   // runs while a box "is open"
+    std::function<void()> onAsk;    // runs while a file dialog "is open"
+    QWidget* parent = nullptr;      // the window the dialogs and boxes stand over
+    std::vector<QWidget*> parents;  // each dialog's and box's, in the order shown
 };
 
 }  // namespace tovix::testing

@@ -159,16 +159,49 @@ TEST(TextCheck, CountsBlocksOutsideQuotesAndChecksLineEnds) {
         for (const std::string& text :
              {c.text, std::string(200, ' ') + c.text, c.text + std::string(130, 'x')}) {
             for (const std::size_t piece : {text.size() + 1, std::size_t{5}, std::size_t{64}}) {
-                TextCheck check;
-                for (std::size_t at = 0; at < text.size(); at += piece) {
-                    check.Feed(std::string_view(text).substr(at, piece));
+                for (const auto instructions :
+                     {TextCheck::Instructions::Best, TextCheck::Instructions::Baseline}) {
+                    TextCheck check(instructions);
+                    for (std::size_t at = 0; at < text.size(); at += piece) {
+                        check.Feed(std::string_view(text).substr(at, piece));
+                    }
+                    EXPECT_EQ(check.EndsInsideBlock(), c.inside) << c.text << " in " << text.size();
                 }
-                EXPECT_EQ(check.EndsInsideBlock(), c.inside) << c.text << " in " << text.size();
             }
         }
         TextCheck check;
         check.Feed(c.text);
         EXPECT_EQ(check.CrLf(), c.crLf) << c.text;
+    }
+}
+
+// Every cut of a text of blocks, quotes and line ends of both kinds, at every place of the 64
+// bytes a step looks at, is judged with either instructions as a look at one byte after the other
+// judges it.
+TEST(TextCheck, EveryCutOfAMixedTextIsJudgedByteByByte) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += i % 3 ? "a = { name = \"x}{\" b = {\r\n" : "} \"{\" }\n";
+        text += std::string(static_cast<std::size_t>(i % 7), i % 2 ? '}' : ' ');
+    }
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+        const std::string_view cut = std::string_view(text).substr(0, size);
+        long depth = 0;
+        bool quoted = false;
+        bool crLf = true;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            if (cut[i] == '"') quoted = !quoted;
+            if (!quoted && cut[i] == '{') ++depth;
+            if (!quoted && cut[i] == '}') --depth;
+            if ((cut[i] == '\n') != (i > 0 && cut[i - 1] == '\r')) crLf = false;
+        }
+        for (const auto instructions :
+             {TextCheck::Instructions::Best, TextCheck::Instructions::Baseline}) {
+            TextCheck check(instructions);
+            check.Feed(cut);
+            EXPECT_EQ(check.EndsInsideBlock(), depth > 0 || quoted) << size;
+            EXPECT_EQ(check.StillCrLf(), crLf) << size;
+        }
     }
 }
 

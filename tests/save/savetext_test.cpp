@@ -175,17 +175,18 @@ TEST(TextCheck, CountsBlocksOutsideQuotesAndChecksLineEnds) {
     }
 }
 
-// Every cut of a text of blocks, quotes and line ends of both kinds, at every place of the 64
-// bytes a step looks at, is judged with either instructions as a look at one byte after the other
-// judges it.
+// Every cut of a text of blocks, quotes and line ends of both kinds, and the text from each of the
+// 64 places a step can start at, are judged with either instructions as a look at one byte after
+// the other judges them.
 TEST(TextCheck, EveryCutOfAMixedTextIsJudgedByteByByte) {
+    // Blocks open at most three deep and close again, so that a brace counted wrong anywhere
+    // shows in the cuts after it.
     std::string text;
     for (int i = 0; i < 40; ++i) {
-        text += i % 3 ? "a = { name = \"x}{\" b = {\r\n" : "} \"{\" }\n";
-        text += std::string(static_cast<std::size_t>(i % 7), i % 2 ? '}' : ' ');
+        text += i % 2 == 0 ? "a = {{ name = \"x}{\" b = {\r\n" : "}}} \"{\"{ }\n";
+        text += std::string(static_cast<std::size_t>(i % 7), ' ');
     }
-    for (std::size_t size = 0; size <= text.size(); ++size) {
-        const std::string_view cut = std::string_view(text).substr(0, size);
+    const auto judge = [](std::string_view cut, const std::string& what) {
         long depth = 0;
         bool quoted = false;
         bool crLf = true;
@@ -199,9 +200,15 @@ TEST(TextCheck, EveryCutOfAMixedTextIsJudgedByteByByte) {
              {TextCheck::Instructions::Best, TextCheck::Instructions::Baseline}) {
             TextCheck check(instructions);
             check.Feed(cut);
-            EXPECT_EQ(check.EndsInsideBlock(), depth > 0 || quoted) << size;
-            EXPECT_EQ(check.StillCrLf(), crLf) << size;
+            EXPECT_EQ(check.EndsInsideBlock(), depth > 0 || quoted) << what;
+            EXPECT_EQ(check.StillCrLf(), crLf) << what;
         }
+    };
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+        judge(std::string_view(text).substr(0, size), "the first " + std::to_string(size));
+    }
+    for (std::size_t start = 0; start < 64; ++start) {
+        judge(std::string_view(text).substr(start), "from " + std::to_string(start));
     }
 }
 

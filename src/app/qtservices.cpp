@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 #include "save/error.h"
 #include "save/winapi.h"
@@ -17,6 +18,16 @@
 namespace tovix::app {
 
 std::string QtCaseFold::Fold(std::string_view text) const {
+    // Every code page the system may use keeps the ASCII bytes, and Unicode folds those to their
+    // ASCII lower case: a tag, the usual text here, folds without a detour through a QString.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string folded(text);
+        for (char& c : folded) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return folded;
+    }
     return view::DecodeSystemText(text).toCaseFolded().toStdString();
 }
 

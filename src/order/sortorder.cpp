@@ -115,6 +115,14 @@ public:
     }
 
     bool Usable() const { return mark_ != 0; }
+    // Whether two records of equal summaries are equal under the first two keys: the mark and a
+    // field whose code loses nothing (a whole number or yes/no; a figure's last bit and a text's
+    // bytes after the seventh go).
+    bool HoldsTwoKeys() const {
+        const FieldPointer second = FieldOfKey(second_);
+        return Usable() && (std::holds_alternative<std::int32_t TCountryRec::*>(second) ||
+                            std::holds_alternative<bool TCountryRec::*>(second));
+    }
 
     std::uint64_t Of(const TCountryRec& rec) const {
         std::uint64_t mark = rec.Marked ? 1 : 0;
@@ -182,9 +190,16 @@ void SortCountries(save::CountryList& countries, const SortOrder& order) {
     for (std::size_t i = 0; i < places.size(); ++i) {
         places[i] = {summary.Usable() ? summary.Of(records[i]) : 0, i};
     }
+    // Records of equal summaries are compared key by key, from the first key the summary does not
+    // hold whole: a whole-number column (a technology, badboy) has many ties.
+    const SortOrder::Keys& keys = order.keys();
+    const std::size_t firstKey = summary.HoldsTwoKeys() ? 2 : 0;
     std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
         if (a.summary != b.summary) return a.summary < b.summary;
-        return order.CompareCountries(records[a.from], records[b.from]) < 0;
+        for (std::size_t k = firstKey; k < keys.size(); ++k) {
+            if (const int c = CompareByKey(records[a.from], records[b.from], keys[k])) return c < 0;
+        }
+        return false;
     });
     // Position i takes the record from position places[i].from: each cycle of that permutation
     // is followed once, with one record held aside. A position that is done gets from = i.

@@ -17,6 +17,22 @@
 #if TOVIX_SAVETEXT_SSE2
 #include <emmintrin.h>
 #endif
+// TextCheck also in AVX2 and with the processor's bit count, chosen when the program runs, where
+// the compiler can build a function for an instruction set beyond its target (GCC and clang on
+// x86): the block count looks at every byte of every save read, refreshes of an unchanged save
+// included, and the bit count of the baseline target is a library call.
+#if TOVIX_SAVETEXT_SSE2 && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define TOVIX_SAVETEXT_AVX2 1
+#include <immintrin.h>
+#else
+#define TOVIX_SAVETEXT_AVX2 0
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+#define TOVIX_SAVETEXT_INLINE inline __attribute__((always_inline))
+#else
+#define TOVIX_SAVETEXT_INLINE inline
+#endif
 
 namespace tovix::save {
 
@@ -164,26 +180,91 @@ std::uint64_t PrefixParity(std::uint64_t x) {
     return x;
 }
 
+#if TOVIX_SAVETEXT_AVX2
+__attribute__((target("avx2"))) std::uint64_t Bits32(__m256i v, char c) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+__attribute__((target("avx2"))) TextMasks Masks64Avx2(const char* p) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    TextMasks m;
+    m.crs = Bits32(low, '\r') | Bits32(high, '\r') << 32;
+    m.lfs = Bits32(low, '\n') | Bits32(high, '\n') << 32;
+    m.opens = Bits32(low, '{') | Bits32(high, '{') << 32;
+    m.closes = Bits32(low, '}') | Bits32(high, '}') << 32;
+    m.quotes = Bits32(low, '"') | Bits32(high, '"') << 32;
+    return m;
+}
+#endif
+
+// What TextCheck carries from one piece to the next.
+struct CheckState {
+    std::uint64_t carry;
+    std::uint64_t inQuote;
+    std::int64_t depth;
+    bool crLfOk;
+};
+
+// TextCheck::Feed's steps of 64 bytes, over the first `n` bytes at `p` (a multiple of 64), with
+// `masks` finding the bytes of each step.
+template <TextMasks (*masks)(const char*)>
+TOVIX_SAVETEXT_INLINE void CheckBlocks(const char* p, std::size_t n, CheckState& state) {
+    CheckState s = state;
+    for (std::size_t i = 0; i < n; i += 64) {
+        const TextMasks m = masks(p + i);
+        if (s.crLfOk) {
+            s.crLfOk = ((m.crs << 1) | s.carry) == m.lfs;
+            s.carry = m.crs >> 63;
+        }
+        if ((m.opens | m.closes | m.quotes) == 0) continue;
+        // Inside a quoted text: from a quote that opens one up to the quote that closes it.
+        const std::uint64_t inside = PrefixParity(m.quotes) ^ s.inQuote;
+        s.depth += std::popcount(m.opens & ~inside) - std::popcount(m.closes & ~inside);
+        s.inQuote = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
+    }
+    state = s;
+}
+
+void CheckBlocksBaseline(const char* p, std::size_t n, CheckState& s) {
+    CheckBlocks<Masks64>(p, n, s);
+}
+
+#if TOVIX_SAVETEXT_AVX2
+__attribute__((target("avx2,popcnt"))) void CheckBlocksAvx2(const char* p, std::size_t n,
+                                                            CheckState& s) {
+    CheckBlocks<Masks64Avx2>(p, n, s);
+}
+#endif
+
+// The steps of 64 bytes in the best form this processor runs.
+using CheckBlocksFunction = void (*)(const char*, std::size_t, CheckState&);
+CheckBlocksFunction ChooseCheckBlocks() {
+#if TOVIX_SAVETEXT_AVX2
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        return CheckBlocksAvx2;
+    }
+#endif
+    return CheckBlocksBaseline;
+}
+
 }  // namespace
 
 void TextCheck::Feed(std::string_view piece) {
     const std::size_t n = piece.size();
     if (n == 0) return;
     const char* const p = piece.data();
-    std::size_t i = 0;
-    for (; n - i >= 64; i += 64) {
-        const TextMasks m = Masks64(p + i);
-        if (crLfOk_) {
-            crLfOk_ = ((m.crs << 1) | carry_) == m.lfs;
-            carry_ = m.crs >> 63;
-        }
-        if ((m.opens | m.closes | m.quotes) == 0) continue;
-        // Inside a quoted text: from a quote that opens one up to the quote that closes it.
-        const std::uint64_t inside = PrefixParity(m.quotes) ^ inQuote_;
-        depth_ += std::popcount(m.opens & ~inside) - std::popcount(m.closes & ~inside);
-        inQuote_ = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
-    }
-    for (; i < n; ++i) {
+    static const CheckBlocksFunction best = ChooseCheckBlocks();
+    const CheckBlocksFunction checkBlocks = baseline_ ? CheckBlocksBaseline : best;
+    const std::size_t whole = n - n % 64;
+    CheckState state{carry_, inQuote_, depth_, crLfOk_};
+    checkBlocks(p, whole, state);
+    carry_ = state.carry;
+    inQuote_ = state.inQuote;
+    depth_ = state.depth;
+    crLfOk_ = state.crLfOk;
+    for (std::size_t i = whole; i < n; ++i) {
         const char c = p[i];
         if (crLfOk_) {
             crLfOk_ = (c == '\n') == (carry_ != 0);

@@ -44,6 +44,12 @@ private:
 // tell a text cut exactly between two blocks from a whole one.
 class TextCheck {
 public:
+    // The instructions Feed looks with: the best this processor runs (AVX2 where it has them), or
+    // those every processor of the build's target runs. Both find the same.
+    enum class Instructions { Best, Baseline };
+    explicit TextCheck(Instructions instructions = Instructions::Best)
+        : baseline_(instructions == Instructions::Baseline) {}
+
     void Feed(std::string_view piece);
     // As CrLfCheck's.
     bool CrLf() const { return crLfOk_ && last_ == '\n'; }
@@ -56,6 +62,7 @@ private:
     std::int64_t depth_ = 0;     // blocks opened less blocks closed
     char last_ = '\0';
     bool crLfOk_ = true;
+    bool baseline_;
 };
 
 // Where a text read from a file ends, and what the file holds beyond it. The text ends at the

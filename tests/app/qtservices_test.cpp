@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "view/textcodec.h"
+
 namespace tovix::app {
 namespace {
 
@@ -24,6 +28,23 @@ TEST(SpreadsheetSymbolsTest, TakeTheRegionalListSeparatorWhereCsvCanHoldIt) {
         EXPECT_EQ(symbols.separator, c.separator)
             << c.decimal << " " << QString::fromUtf16(c.list).toStdString();
         EXPECT_EQ(symbols.decimalSymbol, c.decimal);
+    }
+}
+
+// The fold of a text of ASCII bytes, which takes a shorter way than others, is the Unicode fold of
+// the decoded text as for any text; a text with a byte beyond ASCII folds as a whole.
+TEST(QtCaseFoldTest, AsciiFoldsAsUnicodeDoes) {
+    const QtCaseFold fold;
+    for (int b = 1; b < 0x80; ++b) {
+        const std::string text = std::string("Ab") + static_cast<char>(b);
+        EXPECT_EQ(fold.Fold(text), view::DecodeSystemText(text).toCaseFolded().toStdString())
+            << "byte " << b;
+    }
+    EXPECT_EQ(fold.Fold(""), "");
+    // "TÖR" in the system's code page (Windows-1252 here), folded and written as UTF-8.
+    const std::string mixed = view::EncodeSystemText(QStringLiteral(u"T\u00D6R"));
+    if (mixed.size() == 3 && mixed[1] != '?') {
+        EXPECT_EQ(fold.Fold(mixed), "t\xC3\xB6r");
     }
 }
 

@@ -159,16 +159,56 @@ TEST(TextCheck, CountsBlocksOutsideQuotesAndChecksLineEnds) {
         for (const std::string& text :
              {c.text, std::string(200, ' ') + c.text, c.text + std::string(130, 'x')}) {
             for (const std::size_t piece : {text.size() + 1, std::size_t{5}, std::size_t{64}}) {
-                TextCheck check;
-                for (std::size_t at = 0; at < text.size(); at += piece) {
-                    check.Feed(std::string_view(text).substr(at, piece));
+                for (const auto instructions :
+                     {TextCheck::Instructions::Best, TextCheck::Instructions::Baseline}) {
+                    TextCheck check(instructions);
+                    for (std::size_t at = 0; at < text.size(); at += piece) {
+                        check.Feed(std::string_view(text).substr(at, piece));
+                    }
+                    EXPECT_EQ(check.EndsInsideBlock(), c.inside) << c.text << " in " << text.size();
                 }
-                EXPECT_EQ(check.EndsInsideBlock(), c.inside) << c.text << " in " << text.size();
             }
         }
         TextCheck check;
         check.Feed(c.text);
         EXPECT_EQ(check.CrLf(), c.crLf) << c.text;
+    }
+}
+
+// Every cut of a text of blocks, quotes and line ends of both kinds, and the text from each of the
+// 64 places a step can start at, are judged with either instructions as a look at one byte after
+// the other judges them.
+TEST(TextCheck, EveryCutOfAMixedTextIsJudgedByteByByte) {
+    // Blocks open at most three deep and close again, so that a brace counted wrong anywhere
+    // shows in the cuts after it.
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += i % 2 == 0 ? "a = {{ name = \"x}{\" b = {\r\n" : "}}} \"{\"{ }\n";
+        text += std::string(static_cast<std::size_t>(i % 7), ' ');
+    }
+    const auto judge = [](std::string_view cut, const std::string& what) {
+        long depth = 0;
+        bool quoted = false;
+        bool crLf = true;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            if (cut[i] == '"') quoted = !quoted;
+            if (!quoted && cut[i] == '{') ++depth;
+            if (!quoted && cut[i] == '}') --depth;
+            if ((cut[i] == '\n') != (i > 0 && cut[i - 1] == '\r')) crLf = false;
+        }
+        for (const auto instructions :
+             {TextCheck::Instructions::Best, TextCheck::Instructions::Baseline}) {
+            TextCheck check(instructions);
+            check.Feed(cut);
+            EXPECT_EQ(check.EndsInsideBlock(), depth > 0 || quoted) << what;
+            EXPECT_EQ(check.StillCrLf(), crLf) << what;
+        }
+    };
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+        judge(std::string_view(text).substr(0, size), "the first " + std::to_string(size));
+    }
+    for (std::size_t start = 0; start < 64; ++start) {
+        judge(std::string_view(text).substr(start), "from " + std::to_string(start));
     }
 }
 

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "fuzzcheck.h"
@@ -153,12 +155,23 @@ bool SameBits(double a, double b) {
            std::string_view(reinterpret_cast<const char*>(&b), sizeof b);
 }
 
+// Every field that a column shows, figures bit for bit, and Major.
 bool SameRecord(const TCountryRec& a, const TCountryRec& b) {
-    return a.Marked == b.Marked && a.Tag == b.Tag && a.Name == b.Name && a.BadBoy == b.BadBoy &&
-           SameBits(a.Treasury, b.Treasury) && SameBits(a.Income, b.Income) &&
-           SameBits(a.Inflation, b.Inflation) && a.Land == b.Land && a.Naval == b.Naval &&
-           a.Stability == b.Stability && a.Trade == b.Trade && a.Infra == b.Infra &&
-           a.Major == b.Major;
+    for (const tovix::save::ColumnFacts& column : tovix::save::kColumns) {
+        const bool same = std::visit(
+            [&](auto field) {
+                if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                    return true;
+                } else if constexpr (std::is_same_v<decltype(field), double TCountryRec::*>) {
+                    return SameBits(a.*field, b.*field);
+                } else {
+                    return a.*field == b.*field;
+                }
+            },
+            column.field);
+        if (!same) return false;
+    }
+    return a.Major == b.Major;
 }
 
 void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& names) {
@@ -173,12 +186,23 @@ void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& n
     // Every field set to something no scan produces on its own, so that a field left unset by a
     // reported country shows up.
     TCountryRec working;
-    working.Tag = "<unset>";
-    working.Name = "<unset>";
-    working.BadBoy = working.Land = working.Naval = working.Stability = working.Trade =
-        working.Infra = 0x5A5A5A5A;
-    working.Treasury = working.Income = working.Inflation = 12345.678;
-    working.Marked = working.Major = true;
+    for (const tovix::save::ColumnFacts& column : tovix::save::kColumns) {
+        std::visit(
+            [&working](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, bool TCountryRec::*>) {
+                    working.*field = true;
+                } else if constexpr (std::is_same_v<Field, std::int32_t TCountryRec::*>) {
+                    working.*field = 0x5A5A5A5A;
+                } else if constexpr (std::is_same_v<Field, double TCountryRec::*>) {
+                    working.*field = 12345.678;
+                } else if constexpr (!std::is_same_v<Field, std::monostate>) {
+                    working.*field = "<unset>";
+                }
+            },
+            column.field);
+    }
+    working.Major = true;
 
     for (;;) {
         const Outcome want = model.Next(working);

@@ -33,7 +33,7 @@ save::TCountryRec HistoryCountry::Record() const {
                     rec.*field = figures[i];
                 }
             },
-            save::kColumnFields[static_cast<std::size_t>(kFigureColumns[i])]);
+            save::kColumns[static_cast<std::size_t>(kFigureColumns[i])].field);
     }
     return rec;
 }

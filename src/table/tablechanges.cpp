@@ -55,12 +55,13 @@ std::string SignedText(std::int64_t value, int decimals, char decimalSymbol) {
     return (value < 0 ? "-" : "+") + digits;
 }
 
+// Everything but the mark, which the player changes while the table stands: the record's own
+// comparison, so that a field added to the record takes part.
 bool SameFigures(const TCountryRec& a, const TCountryRec& b) {
-    // Everything but the mark, which the player changes while the table stands.
-    return a.Tag == b.Tag && a.Name == b.Name && a.BadBoy == b.BadBoy && a.Treasury == b.Treasury &&
-           a.Income == b.Income && a.Inflation == b.Inflation && a.Land == b.Land &&
-           a.Naval == b.Naval && a.Stability == b.Stability && a.Trade == b.Trade &&
-           a.Infra == b.Infra && a.Major == b.Major;
+    if (a.Marked == b.Marked) return a == b;
+    TCountryRec marked = a;
+    marked.Marked = b.Marked;
+    return marked == b;
 }
 
 // What the sort by change compares: the difference of the figures when the shown texts differ.

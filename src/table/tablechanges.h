@@ -20,7 +20,7 @@ struct FigureChange {
     std::string delta;     // the difference with its sign, in the cell's format: "+100", "-1.25 %"
 };
 
-// True for the nine columns of figures, BB to Infra.
+// True for the columns of figures (ColumnFacts::figure), BB to Infra today.
 bool IsFigureColumn(int column);
 // The figure that `column` shows, as a number.
 double FigureOf(const save::TCountryRec& rec, int column);

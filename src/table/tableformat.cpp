@@ -123,7 +123,7 @@ void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fie
                             field.assign(std::string_view(rec.*member));
                         }
                     },
-                    save::kColumnFields[static_cast<std::size_t>(col)]);
+                    save::kColumns[static_cast<std::size_t>(col)].field);
                 break;
             default:
                 field = CellText(rec, col, decimalSymbol);

@@ -16,7 +16,7 @@ struct Options {
     bool version = false;
     std::optional<std::string> namesPath;  // unset: found by save::FindNameTable
     std::vector<std::string> marks;        // in the order given
-    std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
+    std::vector<int> sortColumns;          // grid columns, in the order given
     std::optional<char> decimal;           // unset: the format's default
     Format format = Format::Aligned;
     bool utf8 = false;                     // texts as UTF-8 in every format
@@ -49,7 +49,7 @@ bool IsHelpSwitch(std::string_view arg);
 Options ParseOptions(const std::vector<std::string>& args,
                      std::vector<std::string> (*expand)(const std::string&) = nullptr);
 
-// The grid column named by `text`: its number 0 to 11, or its header text compared without
+// The grid column named by `text`: its number from 0, or its header text compared without
 // regard to case ("Marked" for column 0, whose header is empty).
 std::optional<int> ColumnFromText(std::string_view text);
 

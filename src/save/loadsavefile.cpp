@@ -117,7 +117,7 @@ private:
     bool keep_ = false;
 };
 
-// A file at least this long is scanned while it is read (LoadAndScan); below it, a thread of its
+// A file at least this long is scanned while it is read (PendingLoad); below it, a thread of its
 // own costs about as much as it saves.
 constexpr std::size_t kStreamFrom = std::size_t{1} << 20;
 
@@ -219,13 +219,6 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
                                {ageAtLoad, stateAtLoad, endAtLoad});
 }
 
-std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
-                                      LoadBuffers& buffers, CountryList& countries,
-                                      const ScanContext& ctx, SettingsStore* store,
-                                      std::int32_t* ageAtLoad) {
-    return PendingLoad(saveFileName, buffers).Scan(saveText, countries, ctx, store, ageAtLoad);
-}
-
 PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
     : saveFileName_(std::move(saveFileName)), buffers_(buffers) {
     if (saveFileName_.empty()) return;
@@ -235,7 +228,7 @@ PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
         read_ = std::make_unique<StreamedRead>(saveFileName_, buffers_.raw, kStreamFrom,
                                                *buffers_.watch);
     } catch (...) {
-        openError_ = std::current_exception();  // raised by Scan, as LoadAndScan raises it
+        openError_ = std::current_exception();  // raised by Scan
     }
 }
 

@@ -54,18 +54,6 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
                   SettingsStore* store = nullptr, std::int32_t* ageAtLoad = nullptr,
                   FileState* stateAtLoad = nullptr, TextEnd* endAtLoad = nullptr);
 
-// LoadSaveFile, then, when it succeeds, ScanAllCountries, with the same results, errors and
-// effects on `saveText`, `buffers` and `store`; nullopt where LoadSaveFile returns false. The
-// result's `end` tells where the text ended.
-// `countries` holds the table when there is one, and is empty when there is none or an error is
-// raised. A large file is read on a thread of its own while this one checks and scans what has
-// arrived, so that the scan is done about when the read is: the scan stands when the whole file
-// turns out to be one version with CR LF line ends, and is done again otherwise.
-std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
-                                      LoadBuffers& buffers, CountryList& countries,
-                                      const ScanContext& ctx, SettingsStore* store = nullptr,
-                                      std::int32_t* ageAtLoad = nullptr);
-
 // The load of a save whose bytes are in memory already (a page's file, a download): the same
 // text and the same tests as LoadSaveFile gives a file of these bytes (the text ends at the first
 // NUL, the header test, the line ends made CR LF). Returns false, changing nothing, when they are
@@ -76,10 +64,16 @@ bool LoadSaveBytes(std::string_view bytes, SaveText& saveText, LoadBuffers& buff
 
 class StreamedRead;
 
-// LoadAndScan in two steps: the constructor begins the load (a large file starts to arrive on a
-// second thread at once), so that the caller can make ready for the scan meanwhile, such as
-// reading the name table; Scan then gives what LoadAndScan gives, and raises the errors of the
-// opening too. `buffers` must outlive the load.
+// LoadSaveFile, then, when it succeeds, ScanAllCountries, with the same results, errors and
+// effects on the text, `buffers` and the store; Scan gives nullopt where LoadSaveFile returns
+// false, and its result's `end` tells where the text ended. The records hold the table when there
+// is one, and are empty when there is none or an error is raised. The constructor begins the load
+// (a large file starts to arrive on a second thread at once), so that the caller can make ready
+// for the scan meanwhile, such as reading the name table; Scan raises the errors of the opening
+// too. A large file is read on a thread of its own while this one checks and scans what has
+// arrived, so that the scan is done about when the read is: the scan stands when the whole file
+// turns out to be one version with CR LF line ends, and is done again otherwise. `buffers` must
+// outlive the load.
 class PendingLoad {
 public:
     PendingLoad(std::string saveFileName, LoadBuffers& buffers);

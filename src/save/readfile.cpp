@@ -130,22 +130,14 @@ OneRead ReadOnce(const std::string& path, Out& out, FileWatch& watch) {
     return read;
 }
 
-std::string_view ViewOf(const std::string& text) {
-    return text;
-}
-std::string_view ViewOf(const ByteBuffer& text) {
-    return text.View();
-}
-
-template <typename Out>
-void ReadInto(const std::string& path, Out& out) {
+void ReadInto(const std::string& path, std::string& out) {
     FileWatch& watch = SystemFileWatch();
     const auto giveUpAt = watch.Now() + kReadForAtMost;
     for (;;) {
         const OneRead read = ReadOnce(path, out, watch);
         if (read.whole) {
             TextEnd end = read.end;
-            const TextPrint print = read.settled ? TextPrint{} : PrintOf(read.state, ViewOf(out));
+            const TextPrint print = read.settled ? TextPrint{} : PrintOf(read.state, out);
             if (ConfirmRead(path, print, read.settled, true, giveUpAt, watch, end) ==
                 Confirmed::Stands) {
                 return;
@@ -234,10 +226,6 @@ Confirmed ConfirmRead(const std::string& path, const TextPrint& print, bool sett
 }
 
 void ReadWholeFile(const std::string& path, std::string& out) {
-    ReadInto(path, out);
-}
-
-void ReadWholeFile(const std::string& path, ByteBuffer& out) {
     ReadInto(path, out);
 }
 

@@ -53,10 +53,6 @@ bool ReadsStraight(std::size_t size);
 // bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
 
-// The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
-// copy it (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare.
-void ReadWholeFile(const std::string& path, ByteBuffer& out);
-
 // What one read of a file found.
 struct OneRead {
     // The bytes read are one version of the file, the one its path still names.

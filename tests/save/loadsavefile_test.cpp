@@ -18,6 +18,7 @@
 
 #include "save/fileage.h"
 #include "save/nametable.h"
+#include "support/loading.h"
 #include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
@@ -29,6 +30,8 @@
 
 namespace tovix::save {
 namespace {
+
+using testing::LoadAndScan;
 
 class RecordingStore final : public SettingsStore {
 public:

@@ -29,7 +29,7 @@ constexpr const ColumnFacts& FactsOf(save::Column column) {
 // Whether `column` shows a figure whose change between two tables is shown. It reads the
 // column table by index, never comparing a pointer into it with null: GCC with
 // -fsanitize=undefined does not take such a comparison as a constant expression.
-constexpr bool IsFigure(int column) {
+constexpr bool IsFigureColumn(int column) {
     return column >= 0 && column < save::kColumnCount &&
            kColumns[static_cast<std::size_t>(column)].figure;
 }

@@ -77,10 +77,6 @@ double FigureOf(const TCountryRec& rec, int column) {
                                    : static_cast<double>(IntegerOf(rec, column));
 }
 
-bool IsFigureColumn(int column) {
-    return IsFigure(column);
-}
-
 FigureChange ChangeOf(const TCountryRec& was, const TCountryRec& now, int column,
                       char decimalSymbol) {
     FigureChange change;

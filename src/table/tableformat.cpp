@@ -25,7 +25,8 @@ constexpr int kStatusField = kFieldCount;
 // their changes, at the right.
 bool IsLeftAligned(int field) {
     const ColumnFacts* facts = FactsOf(field);
-    return facts == nullptr ? field == kMajorField || field == kStatusField : !IsFigure(field);
+    return facts == nullptr ? field == kMajorField || field == kStatusField
+                            : !IsFigureColumn(field);
 }
 
 // The escaping of the two separated formats, one character at a time through put(c).

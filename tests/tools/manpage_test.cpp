@@ -92,13 +92,13 @@ std::vector<std::string> Headers(int from, int to = -1) {
 
 int FirstFigure() {
     int col = 0;
-    while (!IsFigure(col)) ++col;
+    while (!IsFigureColumn(col)) ++col;
     return col;
 }
 
 int LastFigure() {
     int col = kColumnCount - 1;
-    while (!IsFigure(col)) --col;
+    while (!IsFigureColumn(col)) --col;
     return col;
 }
 

@@ -80,7 +80,7 @@ bool AsksFor(const std::vector<std::string>& args, Is is) {
 // The figure column that --column names, by its number or its header.
 int FigureColumnFromText(const std::string& text) {
     const auto col = ColumnFromText(text);
-    if (col && IsFigure(*col)) return *col;
+    if (col && IsFigureColumn(*col)) return *col;
     std::string figures;
     for (int figure : kFigureColumns) {
         figures += (figures.empty() ? "" : ", ") + std::string(HeaderText(figure));
@@ -268,13 +268,13 @@ std::string Headers(int from) {
 
 int FirstFigure() {
     int col = 0;
-    while (!table::IsFigure(col)) ++col;
+    while (!table::IsFigureColumn(col)) ++col;
     return col;
 }
 
 int LastFigure() {
     int col = table::kColumnCount - 1;
-    while (!table::IsFigure(col)) --col;
+    while (!table::IsFigureColumn(col)) --col;
     return col;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The country scanner over arbitrary text, run until it reports no further country or raises.
 //
-// Properties: only tovix::Error escapes, with one of the scanner's three messages; every call
+// Properties: only tovix::save::Error escapes, with one of the scanner's three messages; every call
 // that reports a country consumes text and leaves a suffix of what was there; a call that
 // reports none leaves text and record alone; and every result (record, progress texts,
 // remaining text, error message) equals that of a plain model that erases consumed text from the
@@ -64,7 +64,7 @@ public:
         out.rec = working;
         try {
             out.kind = Step(out.rec, out.log) ? Outcome::kCountry : Outcome::kNone;
-        } catch (const tovix::Error& e) {
+        } catch (const tovix::save::Error& e) {
             out.kind = Outcome::kError;
             out.message = e.what();
         }
@@ -84,7 +84,7 @@ private:
     std::string Token(std::size_t from, InClass inClass) const {
         std::string token;
         for (std::size_t at = from;; ++at) {
-            if (at < 1 || at > text_.size()) tovix::ThrowRangeCheck();
+            if (at < 1 || at > text_.size()) tovix::save::ThrowRangeCheck();
             const char c = text_[at - 1];
             if (!inClass(c)) return token;
             token += c;
@@ -213,11 +213,11 @@ void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& n
         try {
             got.kind = tovix::save::ScanNextCountry(text, got.rec, ctx) ? Outcome::kCountry
                                                                         : Outcome::kNone;
-        } catch (const tovix::Error& e) {
+        } catch (const tovix::save::Error& e) {
             got.kind = Outcome::kError;
             got.message = e.what();
         } catch (const std::exception& e) {
-            tovix::fuzz::Fail("an exception other than tovix::Error escaped the scanner",
+            tovix::fuzz::Fail("an exception other than tovix::save::Error escaped the scanner",
                               std::string(e.what()) + " on " + Escape(input));
         }
         got.remaining = std::string(text.Remaining());

@@ -78,7 +78,7 @@ QString QtPath(const std::string& path) {
 #endif
 
 QString ErrorBoxString(const std::exception& error) {
-    const MessageParts parts = ErrorBoxParts(error);
+    const save::MessageParts parts = save::ErrorBoxParts(error);
     const auto system = [](const std::string& text) {
         return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     };

@@ -70,7 +70,7 @@ namespace {
 std::optional<QString> WriteReplacing(const QString& target, const std::string& text) {
     const save::Replaced replaced = save::WriteFileReplacing(FileSystemPath(target), text);
     if (!replaced.ownerChanged) return std::nullopt;
-    const std::string message = OwnerNotKeptMessage(CorePath(target));
+    const std::string message = save::OwnerNotKeptMessage(CorePath(target));
     return QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
 }
 
@@ -80,7 +80,7 @@ std::optional<QString> WriteExport(const QString& target, const QString& savePat
                                    const save::CountryList& rows, ExportFormat format,
                                    const table::SpreadsheetSymbols& symbols) {
     if (save::SameFile(FileSystemPath(target), FileSystemPath(savePath))) {
-        ThrowExportOverSave(CorePath(target));
+        save::ThrowExportOverSave(CorePath(target));
     }
     return WriteReplacing(target, table::ExportText(rows, format, symbols));
 }
@@ -89,7 +89,7 @@ std::optional<QString> WriteHistoryExport(const QString& target, const table::Hi
                                           bool tsv) {
     for (const table::HistorySave& save : history.Saves()) {
         if (save::SameFile(FileSystemPath(target), FileSystemPath(QtPath(save.path)))) {
-            ThrowExportOverSave(CorePath(target));
+            save::ThrowExportOverSave(CorePath(target));
         }
     }
     table::HistoryStyle style;

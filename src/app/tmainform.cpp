@@ -422,7 +422,7 @@ void TmainForm::ShowReadFailed(const std::string& path) {
 void TmainForm::ShowSettingsErrors() {
     if (heldPrompts_.Holds()) return;  // they wait for the next command
     for (const std::string& message : regIni_.TakeNewErrors()) {
-        prompts_.ShowError(Local(ErrorBoxText(message)));
+        prompts_.ShowError(Local(save::ErrorBoxText(message)));
     }
 }
 
@@ -534,7 +534,7 @@ void TmainForm::ExportTable() {
     for (int row = 0; row < shownRows.rowCount(); ++row) {
         const long long source = shownRows.SourceRow(row);
         if (source < 0 || static_cast<std::size_t>(source) >= records.size()) {
-            ThrowListIndex(source);
+            save::ThrowListIndex(source);
         }
         shown.Append(records[static_cast<std::size_t>(source)]);
     }
@@ -639,7 +639,7 @@ QString FailureString(const table::HistoryFailure& failure) {
         } catch (...) {
         }
     }
-    return Local(ErrorBoxText(failure.message));
+    return Local(save::ErrorBoxText(failure.message));
 }
 
 }  // namespace
@@ -696,7 +696,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
         case Outcome::Cancelled:
             break;
         case Outcome::InvalidFile:
-            prompts_.ShowMessage(Local(kInvalidFileMessage));
+            prompts_.ShowMessage(Local(save::kInvalidFileMessage));
             ShowReadFailed(path);
             break;
         case Outcome::Unchanged:

@@ -101,7 +101,7 @@ namespace {
 // sorts descending).
 class Summary {
 public:
-    Summary(const std::vector<TCountryRec>& records, const SortOrder::Keys& keys)
+    Summary(const std::vector<TCountryRec>& records, const SortOrder::KeyArray& keys)
         : mark_(keys[0]), second_(keys[1]) {
         // A field that cannot be summed up leaves only the mark's bit; a NaN compares equal to
         // everything, which no number can stand for.
@@ -177,7 +177,7 @@ void SortCountries(save::CountryList& countries, const SortOrder& order) {
     // always has the result of CompareCountries on their records, and std::sort decides by
     // comparisons alone, so the order, ties included, is the one it gives on the records.
     auto& records = countries.Records();
-    const Summary summary(records, order.keys());
+    const Summary summary(records, order.Keys());
     std::vector<Place> places(records.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         places[i] = {summary.Usable() ? summary.Of(records[i]) : 0, i};

@@ -93,11 +93,11 @@ History History::Read(const std::vector<std::string>& paths, const save::Country
             save::PendingLoad load(path, buffers);
             scan = load.Scan(text, countries, context, nullptr, nullptr, &state);
         } catch (const std::exception& e) {
-            history.failures_.push_back({path, ErrorMessage(e), std::current_exception()});
+            history.failures_.push_back({path, save::ErrorMessage(e), std::current_exception()});
             continue;
         }
         if (!scan) {
-            history.failures_.push_back({path, std::string(kInvalidFileMessage), nullptr});
+            history.failures_.push_back({path, std::string(save::kInvalidFileMessage), nullptr});
             continue;
         }
         if (HeaderAndNulsOnly(countries, *scan)) {

@@ -205,7 +205,7 @@ void ChangeSort::Sort(save::CountryList& countries, const order::SortOrder& orde
 }
 
 int ChangeSort::LeadingKey(const order::SortOrder& order) const {
-    return Active() ? save::SortKeyOf(column_) * (risesFirst_ ? -1 : 1) : order.keys()[1];
+    return Active() ? save::SortKeyOf(column_) * (risesFirst_ ? -1 : 1) : order.Keys()[1];
 }
 
 }  // namespace tovix::table

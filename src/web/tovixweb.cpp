@@ -67,12 +67,12 @@ std::string BytesOf(const val& array) {
 }
 
 std::string MessageOf(const std::exception& error) {
-    const MessageParts parts = ErrorBoxParts(error);
+    const save::MessageParts parts = save::ErrorBoxParts(error);
     return parts.before + parts.path + parts.after;
 }
 
 int StatusOf(const std::exception& error) {
-    if (dynamic_cast<const Error*>(&error) != nullptr) return 1;
+    if (dynamic_cast<const save::Error*>(&error) != nullptr) return 1;
     return 71;
 }
 
@@ -105,7 +105,7 @@ public:
             save::LoadBuffers buffers;
             save::TextEnd end;
             if (!save::LoadSaveBytes(BytesOf(bytes), text, buffers, &end)) {
-                return Outcome(2, std::string(kInvalidFileMessage), {});
+                return Outcome(2, std::string(save::kInvalidFileMessage), {});
             }
             save::NullProgress progress;
             const save::ScanContext context{names_, marked_, progress};

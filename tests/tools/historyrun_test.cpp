@@ -14,7 +14,7 @@
 #include "tovix-table/platform.h"
 #include "tovix-table/tablerun.h"
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -330,4 +330,4 @@ TEST(HistoryOptionsTest, RefusesWhatDoesNotGoWithAHistory) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -13,7 +13,7 @@
 #include "tovix-table/options.h"
 #include "version.h"
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 std::string ManPage() {
@@ -186,4 +186,4 @@ TEST(ManPageTest, ViewersPageNamesEveryColumn) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -12,7 +12,7 @@
 #include "table/history.h"
 #include "version.h"
 
-namespace tovix::table {
+namespace tovix::command {
 
 namespace {
 
@@ -363,4 +363,4 @@ std::string UsageErrorText(const std::string& error) {
     return "tovix-table: " + error + "\nTry 'tovix-table --help' for more information.\n";
 }
 
-}  // namespace tovix::table
+}  // namespace tovix::command

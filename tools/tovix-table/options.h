@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
-namespace tovix::table {
+namespace tovix::table {}
+
+// The command line program of the core; it prints the core's table (tovix::table).
+namespace tovix::command {
+
+using namespace table;
 
 enum class Format { Aligned, Tsv, Csv, Json };
 
@@ -62,4 +67,4 @@ std::string VersionText();
 // The message of a usage error: the error, then where the help is.
 std::string UsageErrorText(const std::string& error);
 
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -36,7 +36,7 @@
 #endif
 #endif
 
-namespace tovix::table {
+namespace tovix::command {
 
 namespace {
 
@@ -289,4 +289,4 @@ int StdoutSink::Close() {
     return cause;
 }
 
-}  // namespace tovix::table
+}  // namespace tovix::command

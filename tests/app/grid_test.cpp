@@ -952,7 +952,8 @@ protected:
         args.insert(args.begin(), {"--names", (dir.Path() / "app/config/text.csv").string()});
         args.push_back(save.string());
         std::string out, err;
-        EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
+        EXPECT_EQ(command::RunCommandLine(args, command::Environment{}, out, err),
+                  command::kExitOk);
         EXPECT_EQ(err, "");
         return out;
     }

@@ -96,7 +96,7 @@ int Scan(const std::string& path, int loads) {
         const auto scanStart = Clock::now();
         try {
             tovix::save::ScanAllCountries(text, countries, ctx);
-        } catch (const tovix::Error& e) {
+        } catch (const tovix::save::Error& e) {
             std::fprintf(stderr, "scan failed: %s\n", e.what());
             return 1;
         }

@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Result got;
     try {
         tovix::save::ParseCountryNames(std::string(input), names);
-    } catch (const tovix::Error& e) {
+    } catch (const tovix::save::Error& e) {
         got.message = e.what();
         FUZZ_CHECK(!got.message.empty(), "an error without a message", Escape(input));
     } catch (const std::exception& e) {
-        tovix::fuzz::Fail("an exception other than tovix::Error escaped the name table",
+        tovix::fuzz::Fail("an exception other than tovix::save::Error escaped the name table",
                           std::string(e.what()) + " on " + Escape(input));
     }
     for (std::size_t i = 0; i < names.Count(); ++i) got.entries.push_back(names.Entry(i));

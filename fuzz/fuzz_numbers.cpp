@@ -52,7 +52,7 @@ void CheckStrToInt(std::string_view token) {
         const std::int32_t got = tovix::save::StrToInt(token);
         FUZZ_CHECK(want.has_value() && *want == got, "StrToInt accepted a token wrongly",
                    Escape(token) + " gave " + std::to_string(got));
-    } catch (const tovix::Error& e) {
+    } catch (const tovix::save::Error& e) {
         FUZZ_CHECK(!want.has_value(), "StrToInt rejected a valid token", Escape(token));
         // The message is read as a C string, so a token with a NUL shows up to the NUL.
         const std::string expected = "'" + std::string(token) + "' is not a valid integer value";
@@ -104,7 +104,7 @@ void CheckParseReal(std::string_view text) {
     std::string message;
     try {
         got = tovix::save::ParseReal(text);
-    } catch (const tovix::Error& e) {
+    } catch (const tovix::save::Error& e) {
         message = e.what();
     }
 

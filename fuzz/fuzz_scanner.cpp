@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The country scanner over arbitrary text, run until it reports no further country or raises.
 //
-// Properties: only tovix::Error escapes, with one of the scanner's three messages; every call
+// Properties: only tovix::save::Error escapes, with one of the scanner's three messages; every call
 // that reports a country consumes text and leaves a suffix of what was there; a call that
 // reports none leaves text and record alone; and every result (record, progress texts,
 // remaining text, error message) equals that of a plain model that erases consumed text from the
@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "fuzzcheck.h"
@@ -62,7 +64,7 @@ public:
         out.rec = working;
         try {
             out.kind = Step(out.rec, out.log) ? Outcome::kCountry : Outcome::kNone;
-        } catch (const tovix::Error& e) {
+        } catch (const tovix::save::Error& e) {
             out.kind = Outcome::kError;
             out.message = e.what();
         }
@@ -82,7 +84,7 @@ private:
     std::string Token(std::size_t from, InClass inClass) const {
         std::string token;
         for (std::size_t at = from;; ++at) {
-            if (at < 1 || at > text_.size()) tovix::ThrowRangeCheck();
+            if (at < 1 || at > text_.size()) tovix::save::ThrowRangeCheck();
             const char c = text_[at - 1];
             if (!inClass(c)) return token;
             token += c;
@@ -153,12 +155,23 @@ bool SameBits(double a, double b) {
            std::string_view(reinterpret_cast<const char*>(&b), sizeof b);
 }
 
+// Every field that a column shows, figures bit for bit, and Major.
 bool SameRecord(const TCountryRec& a, const TCountryRec& b) {
-    return a.Marked == b.Marked && a.Tag == b.Tag && a.Name == b.Name && a.BadBoy == b.BadBoy &&
-           SameBits(a.Treasury, b.Treasury) && SameBits(a.Income, b.Income) &&
-           SameBits(a.Inflation, b.Inflation) && a.Land == b.Land && a.Naval == b.Naval &&
-           a.Stability == b.Stability && a.Trade == b.Trade && a.Infra == b.Infra &&
-           a.Major == b.Major;
+    for (const tovix::save::ColumnFacts& column : tovix::save::kColumns) {
+        const bool same = std::visit(
+            [&](auto field) {
+                if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                    return true;
+                } else if constexpr (std::is_same_v<decltype(field), double TCountryRec::*>) {
+                    return SameBits(a.*field, b.*field);
+                } else {
+                    return a.*field == b.*field;
+                }
+            },
+            column.field);
+        if (!same) return false;
+    }
+    return a.Major == b.Major;
 }
 
 void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& names) {
@@ -173,12 +186,23 @@ void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& n
     // Every field set to something no scan produces on its own, so that a field left unset by a
     // reported country shows up.
     TCountryRec working;
-    working.Tag = "<unset>";
-    working.Name = "<unset>";
-    working.BadBoy = working.Land = working.Naval = working.Stability = working.Trade =
-        working.Infra = 0x5A5A5A5A;
-    working.Treasury = working.Income = working.Inflation = 12345.678;
-    working.Marked = working.Major = true;
+    for (const tovix::save::ColumnFacts& column : tovix::save::kColumns) {
+        std::visit(
+            [&working](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, bool TCountryRec::*>) {
+                    working.*field = true;
+                } else if constexpr (std::is_same_v<Field, std::int32_t TCountryRec::*>) {
+                    working.*field = 0x5A5A5A5A;
+                } else if constexpr (std::is_same_v<Field, double TCountryRec::*>) {
+                    working.*field = 12345.678;
+                } else if constexpr (!std::is_same_v<Field, std::monostate>) {
+                    working.*field = "<unset>";
+                }
+            },
+            column.field);
+    }
+    working.Major = true;
 
     for (;;) {
         const Outcome want = model.Next(working);
@@ -189,11 +213,11 @@ void ScanAndCompare(const std::string& input, const tovix::save::CountryNames& n
         try {
             got.kind = tovix::save::ScanNextCountry(text, got.rec, ctx) ? Outcome::kCountry
                                                                         : Outcome::kNone;
-        } catch (const tovix::Error& e) {
+        } catch (const tovix::save::Error& e) {
             got.kind = Outcome::kError;
             got.message = e.what();
         } catch (const std::exception& e) {
-            tovix::fuzz::Fail("an exception other than tovix::Error escaped the scanner",
+            tovix::fuzz::Fail("an exception other than tovix::save::Error escaped the scanner",
                               std::string(e.what()) + " on " + Escape(input));
         }
         got.remaining = std::string(text.Remaining());

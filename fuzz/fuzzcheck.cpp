@@ -44,7 +44,7 @@ void Fail(std::string_view what, std::string_view details) {
 }
 
 bool IsScannerMessage(std::string_view message) {
-    if (message == kRangeCheckError || message == kFloatingPointOverflow) return true;
+    if (message == save::kRangeCheckError || message == save::kFloatingPointOverflow) return true;
     constexpr std::string_view kTail = "' is not a valid integer value";
     return message.size() >= 1 + kTail.size() && message.front() == '\'' &&
            message.substr(message.size() - kTail.size()) == kTail;

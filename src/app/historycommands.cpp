@@ -155,7 +155,7 @@ namespace {
 QString FailureString(const table::HistoryFailure& failure) {
     const std::optional<QString> text =
         table::WithFailureError(failure, [](const std::exception& e) { return ErrorBoxString(e); });
-    return text ? *text : LocalString(ErrorBoxText(failure.message));
+    return text ? *text : LocalString(save::ErrorBoxText(failure.message));
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ void HistoryWindow::SaveChart() {
     try {
         for (const table::HistorySave& save : saves) {
             if (save::SameFile(FileSystemPath(answer->path), FileSystemPath(QtPath(save.path)))) {
-                ThrowExportOverSave(CorePath(answer->path));
+                save::ThrowExportOverSave(CorePath(answer->path));
             }
         }
         // As shown, at the screen's scale.
@@ -244,7 +244,7 @@ void HistoryWindow::SaveChart() {
         const save::Replaced replaced = save::WriteFileReplacing(
             FileSystemPath(answer->path), std::string_view(png.constData(), png.size()));
         if (replaced.ownerChanged) {
-            const std::string message = OwnerNotKeptMessage(CorePath(answer->path));
+            const std::string message = save::OwnerNotKeptMessage(CorePath(answer->path));
             prompts_->ShowMessage(
                 QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size())));
         }

@@ -169,7 +169,7 @@ public:
         if (!refused_.isEmpty() && !files.isEmpty() &&
             save::SameFile(FileSystemPath(files.constFirst()), FileSystemPath(refused_))) {
             QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                            ErrorBoxString(ExportOverSaveError(CorePath(files.constFirst()))),
+                            ErrorBoxString(save::ExportOverSaveError(CorePath(files.constFirst()))),
                             QMessageBox::Ok, this);
             box.exec();
             return;

@@ -93,7 +93,7 @@ QString LocalString(std::string_view text) {
 }
 
 QString ErrorBoxString(const std::exception& error) {
-    const MessageParts parts = ErrorBoxParts(error);
+    const save::MessageParts parts = save::ErrorBoxParts(error);
     return LocalString(parts.before) + QtPath(parts.path) + LocalString(parts.after);
 }
 

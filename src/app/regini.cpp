@@ -105,7 +105,7 @@ std::string RegIni::ReadString(std::string_view section, std::string_view name,
     }
 #endif
     if (value.typeId() != QMetaType::QString) {
-        ThrowInvalidDataType(name);
+        save::ThrowInvalidDataType(name);
     }
     QString text = value.toString();
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
@@ -117,7 +117,7 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     // A store that cannot be opened or written takes nothing: an error. A corrupt settings file
     // is rewritten whole, which repairs it.
     if (!settings || settings->status() == QSettings::AccessError || !settings->isWritable()) {
-        ThrowFailedToSetData(name);
+        save::ThrowFailedToSetData(name);
     }
     settings->beginGroup(FromBytes(section));
     const QString key = FromBytes(name);
@@ -132,7 +132,7 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     if (!iniFile_.isEmpty()) {
         if (!LockFreeWithin(iniFile_, lockHeld_ ? std::chrono::milliseconds(0) : kLockWait)) {
             lockHeld_ = true;
-            ThrowSettingsLocked(CorePath(iniFile_ + QStringLiteral(".lock")));
+            save::ThrowSettingsLocked(CorePath(iniFile_ + QStringLiteral(".lock")));
         }
         lockHeld_ = false;
     }
@@ -140,7 +140,7 @@ void RegIni::WriteString(std::string_view section, std::string_view name, std::s
     settings->endGroup();
     settings->sync();
     if (settings->status() == QSettings::AccessError) {
-        ThrowFailedToSetData(name);
+        save::ThrowFailedToSetData(name);
     }
 }
 

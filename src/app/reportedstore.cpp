@@ -14,7 +14,7 @@ std::string ReportedStore::ReadString(std::string_view section, std::string_view
                                       std::string_view defaultValue) {
     try {
         return store_->ReadString(section, name, defaultValue);
-    } catch (const Error& error) {
+    } catch (const save::Error& error) {
         Keep(error);
         return std::string(defaultValue);
     }
@@ -24,7 +24,7 @@ void ReportedStore::WriteString(std::string_view section, std::string_view name,
                                 std::string_view value) {
     try {
         store_->WriteString(section, name, value);
-    } catch (const Error& error) {
+    } catch (const save::Error& error) {
         Keep(error);
     }
 }

@@ -77,7 +77,7 @@ namespace {
 std::optional<QString> WriteReplacing(const QString& target, const std::string& text) {
     const save::Replaced replaced = save::WriteFileReplacing(FileSystemPath(target), text);
     if (!replaced.ownerChanged) return std::nullopt;
-    return LocalString(OwnerNotKeptMessage(CorePath(target)));
+    return LocalString(save::OwnerNotKeptMessage(CorePath(target)));
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ std::optional<QString> WriteExport(const QString& target, const QString& savePat
                                    const save::CountryList& rows, ExportFormat format,
                                    const table::SpreadsheetSymbols& symbols) {
     if (save::SameFile(FileSystemPath(target), FileSystemPath(savePath))) {
-        ThrowExportOverSave(CorePath(target));
+        save::ThrowExportOverSave(CorePath(target));
     }
     return WriteReplacing(target, table::ExportText(rows, format, symbols));
 }
@@ -95,7 +95,7 @@ std::optional<QString> WriteHistoryExport(const QString& target, const table::Hi
                                           bool tsv) {
     for (const table::HistorySave& save : history.Saves()) {
         if (save::SameFile(FileSystemPath(target), FileSystemPath(QtPath(save.path)))) {
-            ThrowExportOverSave(CorePath(target));
+            save::ThrowExportOverSave(CorePath(target));
         }
     }
     table::HistoryStyle style;
@@ -133,7 +133,7 @@ void TableExportCommand::ExportTable() {
     for (int row = 0; row < shownRows.rowCount(); ++row) {
         const long long source = shownRows.SourceRow(row);
         if (source < 0 || static_cast<std::size_t>(source) >= records.size()) {
-            ThrowListIndex(source);
+            save::ThrowListIndex(source);
         }
         shown.Append(records[static_cast<std::size_t>(source)]);
     }

@@ -389,7 +389,7 @@ void TmainForm::ShowReadFailed(const std::string& path) {
 void TmainForm::ShowSettingsErrors() {
     if (heldPrompts_.Holds()) return;  // they wait for the next command
     for (const std::string& message : regIni_.TakeNewErrors()) {
-        prompts_.ShowError(LocalString(ErrorBoxText(message)));
+        prompts_.ShowError(LocalString(save::ErrorBoxText(message)));
     }
 }
 
@@ -490,7 +490,7 @@ void TmainForm::Show(RefreshCycle::Outcome outcome, const std::string& path) {
         case Outcome::Cancelled:
             break;
         case Outcome::InvalidFile:
-            prompts_.ShowMessage(LocalString(kInvalidFileMessage));
+            prompts_.ShowMessage(LocalString(save::kInvalidFileMessage));
             ShowReadFailed(path);
             break;
         case Outcome::Unchanged:

@@ -101,7 +101,7 @@ namespace {
 // sorts descending).
 class Summary {
 public:
-    Summary(const std::vector<TCountryRec>& records, const SortOrder::Keys& keys)
+    Summary(const std::vector<TCountryRec>& records, const SortOrder::KeyArray& keys)
         : mark_(keys[0]), second_(keys[1]) {
         // A field that cannot be summed up leaves only the mark's bit; a NaN compares equal to
         // everything, which no number can stand for.
@@ -185,14 +185,14 @@ void SortCountries(save::CountryList& countries, const SortOrder& order) {
     // always has the result of CompareCountries on their records, and std::sort decides by
     // comparisons alone, so the order, ties included, is the one it gives on the records.
     auto& records = countries.Records();
-    const Summary summary(records, order.keys());
+    const Summary summary(records, order.Keys());
     std::vector<Place> places(records.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         places[i] = {summary.Usable() ? summary.Of(records[i]) : 0, i};
     }
     // Records of equal summaries are compared key by key, from the first key the summary does not
     // hold whole: a whole-number column (a technology, badboy) has many ties.
-    const SortOrder::Keys& keys = order.keys();
+    const SortOrder::KeyArray& keys = order.Keys();
     const std::size_t firstKey = summary.HoldsTwoKeys() ? 2 : 0;
     std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
         if (a.summary != b.summary) return a.summary < b.summary;

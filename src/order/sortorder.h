@@ -10,19 +10,20 @@ namespace tovix::order {
 
 using save::TCountryRec;
 
-// Twelve signed sort keys in priority order. Key k means field k of TCountryRec; a negative key
-// sorts descending. Position 1 (index 0) always holds -1, so marked countries come first.
+// One signed sort key per column, in priority order. Key k means the field of column k - 1
+// (FieldOfKey); a negative key sorts descending. Position 1 (index 0) always holds -1, so marked
+// countries come first.
 class SortOrder {
 public:
-    // One key for each field the grid shows, Marked to Infra.
+    // One key for each column of the table.
     static constexpr int kLevels = save::kColumnCount;
-    using Keys = std::array<std::int32_t, kLevels>;
+    using KeyArray = std::array<std::int32_t, kLevels>;
 
-    SortOrder();  // -1, 2, 3, ..., 12
+    SortOrder();  // -1, 2, 3, ..., kLevels
 
-    const Keys& keys() const { return keys_; }
+    const KeyArray& Keys() const { return keys_; }
 
-    // Brings key k (1 to 12) to the first place after the mark with the direction it last had;
+    // Brings key k (1 to kLevels) to the first place after the mark with the direction it last had;
     // promoting the key that is already there reverses it. Key 1 and keys out of range change
     // nothing.
     void PromoteSortKey(int k);
@@ -31,7 +32,7 @@ public:
     int CompareCountries(const TCountryRec& a, const TCountryRec& b) const;
 
 private:
-    Keys keys_;
+    KeyArray keys_;
 };
 
 // -1, 0 or +1: the comparison of a and b under one signed key.

@@ -16,13 +16,13 @@ const TCountryRec& CountryList::Item(long long index) const {
 }
 
 std::int32_t IntegerField(const TCountryRec& rec, Column column) {
-    const FieldPointer field = kColumnFields[static_cast<std::size_t>(ColumnIndex(column))];
+    const FieldPointer field = kColumns[static_cast<std::size_t>(ColumnIndex(column))].field;
     const auto* integer = std::get_if<std::int32_t TCountryRec::*>(&field);
     return integer ? rec.**integer : 0;
 }
 
 double FixedField(const TCountryRec& rec, Column column) {
-    const FieldPointer field = kColumnFields[static_cast<std::size_t>(ColumnIndex(column))];
+    const FieldPointer field = kColumns[static_cast<std::size_t>(ColumnIndex(column))].field;
     const auto* fixed = std::get_if<double TCountryRec::*>(&field);
     return fixed ? rec.**fixed : 0;
 }

@@ -3,7 +3,7 @@
 
 #include <new>
 
-namespace tovix {
+namespace tovix::save {
 
 void ThrowRangeCheck() {
     throw Error(std::string(kRangeCheckError));
@@ -85,4 +85,4 @@ MessageParts ErrorBoxParts(const std::exception& error) {
             text.substr(end)};
 }
 
-}  // namespace tovix
+}  // namespace tovix::save

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovix {
+namespace tovix::save {
 
 // What an error is about, for those that tell causes apart (tovix-table's exit status).
 enum class ErrorKind {
@@ -91,4 +91,4 @@ std::string ErrorBoxText(const std::exception& error);
 // The same in its parts.
 MessageParts ErrorBoxParts(const std::exception& error);
 
-}  // namespace tovix
+}  // namespace tovix::save

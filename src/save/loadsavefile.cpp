@@ -54,11 +54,11 @@ struct LoadOuts {
 // read, or before a second read could confirm it, is read again. A save then goes into the
 // caller's text (true); a file that is no save gives false, as does one that is gone, or a folder
 // now, on two looks a pause apart. A text that is no save or ends inside a block stands only once
-// it is settled: the game writes a save by emptying the file and then filling it, and a file
-// being emptied can show no bytes before its times change. When no other read can begin by
-// `giveUpAt` (kReadForAtMost after the load began), the file is still being written, and the load
-// raises "Cannot open file %s": the next refresh reads it. With `pauseFirst` (a read before this
-// one did not stand), the first read comes after a pause too.
+// it is settled and a second read has found it the same: the game writes a save by emptying the
+// file and then filling it, and a file being emptied can show no bytes before its times change.
+// When no other read can begin by `giveUpAt` (kReadForAtMost after the load began), the file is
+// still being written, and the load raises "Cannot open file %s": the next refresh reads it. With
+// `pauseFirst` (a read before this one did not stand), the first read comes after a pause too.
 bool ReadUntilOneVersion(const std::string& saveFileName,
                          std::chrono::system_clock::time_point giveUpAt, std::int32_t age,
                          bool pauseFirst, SaveText& saveText, LoadBuffers& buffers,
@@ -87,9 +87,11 @@ bool ReadUntilOneVersion(const std::string& saveFileName,
         const bool save = IsSave(bytes.View());
         TextEnd end = read.end;
         end.insideBlock = check.EndsInsideBlock();
-        const TextPrint print = read.settled ? TextPrint{} : PrintOf(read.state, bytes.View());
-        if (ConfirmRead(saveFileName, print, read.settled, save && !end.insideBlock, giveUpAt,
-                        watch, end) == Confirmed::Changed) {
+        const bool whole = save && !end.insideBlock;
+        const TextPrint print =
+            read.settled && whole ? TextPrint{} : PrintOf(read.state, bytes.View());
+        if (ConfirmRead(saveFileName, print, read.settled, whole, giveUpAt, watch, end) ==
+            Confirmed::Changed) {
             continue;
         }
         if (!save) return false;
@@ -115,7 +117,7 @@ private:
     bool keep_ = false;
 };
 
-// A file at least this long is scanned while it is read (LoadAndScan); below it, a thread of its
+// A file at least this long is scanned while it is read (PendingLoad); below it, a thread of its
 // own costs about as much as it saves.
 constexpr std::size_t kStreamFrom = std::size_t{1} << 20;
 
@@ -217,13 +219,6 @@ bool LoadSaveFile(const std::string& saveFileName, SaveText& saveText, LoadBuffe
                                {ageAtLoad, stateAtLoad, endAtLoad});
 }
 
-std::optional<ScanResult> LoadAndScan(const std::string& saveFileName, SaveText& saveText,
-                                      LoadBuffers& buffers, CountryList& countries,
-                                      const ScanContext& ctx, SettingsStore* store,
-                                      std::int32_t* ageAtLoad) {
-    return PendingLoad(saveFileName, buffers).Scan(saveText, countries, ctx, store, ageAtLoad);
-}
-
 PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
     : saveFileName_(std::move(saveFileName)), buffers_(buffers) {
     if (saveFileName_.empty()) return;
@@ -233,7 +228,7 @@ PendingLoad::PendingLoad(std::string saveFileName, LoadBuffers& buffers)
         read_ = std::make_unique<StreamedRead>(saveFileName_, buffers_.raw, kStreamFrom,
                                                *buffers_.watch);
     } catch (...) {
-        openError_ = std::current_exception();  // raised by Scan, as LoadAndScan raises it
+        openError_ = std::current_exception();  // raised by Scan
     }
 }
 
@@ -277,10 +272,11 @@ std::optional<ScanResult> PendingLoad::Scan(SaveText& saveText, CountryList& cou
             TextEnd end = read_->End();
             end.insideBlock = arrival.EndsInsideBlock();
             const bool settled = read_->Settled();
+            const bool complete = save && !end.insideBlock;
             const TextPrint print =
-                settled ? TextPrint{} : PrintOf(read_->State(), streamed_.Whole());
-            if (ConfirmRead(saveFileName_, print, settled, save && !end.insideBlock, giveUpAt,
-                            *buffers_.watch, end) == Confirmed::Stands) {
+                settled && complete ? TextPrint{} : PrintOf(read_->State(), streamed_.Whole());
+            if (ConfirmRead(saveFileName_, print, settled, complete, giveUpAt, *buffers_.watch,
+                            end) == Confirmed::Stands) {
                 if (!save) {
                     streamed_.Replace(bytes);
                     return std::nullopt;

@@ -130,22 +130,14 @@ OneRead ReadOnce(const std::string& path, Out& out, FileWatch& watch) {
     return read;
 }
 
-std::string_view ViewOf(const std::string& text) {
-    return text;
-}
-std::string_view ViewOf(const ByteBuffer& text) {
-    return text.View();
-}
-
-template <typename Out>
-void ReadInto(const std::string& path, Out& out) {
+void ReadInto(const std::string& path, std::string& out) {
     FileWatch& watch = SystemFileWatch();
     const auto giveUpAt = watch.Now() + kReadForAtMost;
     for (;;) {
         const OneRead read = ReadOnce(path, out, watch);
         if (read.whole) {
             TextEnd end = read.end;
-            const TextPrint print = read.settled ? TextPrint{} : PrintOf(read.state, ViewOf(out));
+            const TextPrint print = read.settled ? TextPrint{} : PrintOf(read.state, out);
             if (ConfirmRead(path, print, read.settled, true, giveUpAt, watch, end) ==
                 Confirmed::Stands) {
                 return;
@@ -204,13 +196,19 @@ TextPrint PrintOf(const FileState& state, std::string_view text) {
 Confirmed ConfirmRead(const std::string& path, const TextPrint& print, bool settled, bool onceSame,
                       std::chrono::system_clock::time_point giveUpAt, FileWatch& watch,
                       TextEnd& end) {
+    if (settled && onceSame) return Confirmed::Stands;
+    // A settled text that is no save is looked at once more: a file that the game is emptying can
+    // show no bytes while its times are still those of the old save.
+    const bool settledFirst = settled;
     bool seenSame = false;
-    while (!settled) {
+    do {
         if (!TimeForAnotherRead(watch, giveUpAt, kQuietFor)) {
             // A time in the future tells nothing of when the file was written: what stayed the
             // same all along is what it is. The file's own stamp, not LastChange: a file stamped
             // in whole seconds (FAT) just now is no file of the future.
-            if (seenSame && StampedAfter(print.state, watch.Now())) return Confirmed::Stands;
+            if (settledFirst || (seenSame && StampedAfter(print.state, watch.Now()))) {
+                return Confirmed::Stands;
+            }
             ThrowCannotOpen(path);
         }
         watch.Sleep(kQuietFor);
@@ -223,15 +221,11 @@ Confirmed ConfirmRead(const std::string& path, const TextPrint& print, bool sett
         seenSame = true;
         if (onceSame) return Confirmed::Stands;
         settled = read.settled;
-    }
+    } while (!settled);
     return Confirmed::Stands;
 }
 
 void ReadWholeFile(const std::string& path, std::string& out) {
-    ReadInto(path, out);
-}
-
-void ReadWholeFile(const std::string& path, ByteBuffer& out) {
     ReadInto(path, out);
 }
 

@@ -53,10 +53,6 @@ bool ReadsStraight(std::size_t size);
 // bytes.
 void ReadWholeFile(const std::string& path, std::string& out);
 
-// The same into big memory, read straight into `out` (see ByteBuffer). Where growing `out` would
-// copy it (bigmemory::GrowsWithoutCopy), it is given an eighth of the file's size to spare.
-void ReadWholeFile(const std::string& path, ByteBuffer& out);
-
 // What one read of a file found.
 struct OneRead {
     // The bytes read are one version of the file, the one its path still names.
@@ -90,11 +86,13 @@ enum class Confirmed {
 };
 
 // Reads the file at `path` again, kQuietFor after each read, keeping nothing but the print of its
-// text, until a read finds what the first read found (`print`), or finds it changed. A first
-// read that is settled stands at once. With `onceSame`, the first read that finds the same text
-// confirms it; without (a text that is no save or ends inside a block, which a writer may still
-// be filling), it stands only once such a read is settled, or at `giveUpAt` when the file's last
-// change lies in the future (a clock set wrong) and it has stayed the same. Otherwise raises
+// text, until a read finds what the first read found (`print`), or finds it changed. With
+// `onceSame`, a first read that is settled stands at once, and the first read that finds the same
+// text confirms it; without (a text that is no save or ends inside a block, which a writer may
+// still be filling, or emptying while the file's times are still the old ones), it stands only
+// once a second read has found the same text and a read is settled, or at `giveUpAt` when the
+// first read was settled, or the file's last change lies in the future (a clock set wrong) and it
+// has stayed the same. Otherwise raises
 // "Cannot open file %s" once no read can begin by `giveUpAt`. `end` receives the last read's end
 // (its insideBlock kept).
 Confirmed ConfirmRead(const std::string& path, const TextPrint& print, bool settled, bool onceSame,

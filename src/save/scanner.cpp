@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -24,20 +27,76 @@ struct Keyword {
     std::size_t slot;
 };
 constexpr Keyword kCountry{"country = {", 0};
-constexpr Keyword kTag{"tag = ", 1};
-constexpr Keyword kBadBoy{"badboy = ", 2};
-constexpr Keyword kMajor{"major = ", 3};
-constexpr Keyword kTreasury{"treasury = ", 4};
-constexpr Keyword kIncome{" income = ", 5};
-constexpr Keyword kInflation{"inflation = ", 6};
-constexpr Keyword kTechnology{"technology = {", 7};
-constexpr Keyword kLand{"land = {", 8};
-constexpr Keyword kNaval{"naval = {", 9};
-constexpr Keyword kStability{"stability = {", 10};
-constexpr Keyword kTrade{"trade = {", 11};
-constexpr Keyword kInfra{"infra = {", 12};
-constexpr Keyword kLevel{"level = ", 13};
-static_assert(kLevel.slot < SaveText::kMemoSlots);
+constexpr Keyword kTag{kColumns[static_cast<std::size_t>(ColumnIndex(Column::Tag))].keyword, 1};
+constexpr Keyword kLevel{"level = ", 2};
+constexpr std::size_t kFirstStepSlot = 3;
+
+// The steps that read a country block after its tag, in their fixed order; each finds its
+// keyword from the start of the text left.
+struct Step {
+    enum Kind {
+        Integer,       // a whole number right after the keyword
+        YesNo,         // true when the word after the keyword is "yes"
+        Real,          // a decimal number right after the keyword
+        RealThenPass,  // the same, and then the text up to it is passed
+        Pass,          // the text up to the keyword's end is passed
+        Level,         // the text up to the keyword's end is passed, then "level = " is read
+    } kind;
+    std::string_view keyword;
+    int column = -1;  // the column whose field the step fills; -1 for a field no column shows
+    std::int32_t TCountryRec::*integer = nullptr;
+    double TCountryRec::*real = nullptr;
+    bool TCountryRec::*flag = nullptr;
+};
+
+// A step that reads the field of a column, under the column's keyword.
+template <typename Value>
+constexpr Step ColumnStep(Step::Kind kind, Value TCountryRec::*field) {
+    const int column = ColumnOfField(field);
+    Step step{kind, kColumns[static_cast<std::size_t>(column)].keyword, column};
+    if constexpr (std::is_same_v<Value, std::int32_t>) step.integer = field;
+    if constexpr (std::is_same_v<Value, double>) step.real = field;
+    return step;
+}
+
+constexpr Step kSteps[] = {
+    ColumnStep(Step::Integer, &TCountryRec::BadBoy),
+    {Step::YesNo, "major = ", -1, nullptr, nullptr, &TCountryRec::Major},
+    ColumnStep(Step::RealThenPass, &TCountryRec::Treasury),
+    ColumnStep(Step::Real, &TCountryRec::Income),
+    ColumnStep(Step::Real, &TCountryRec::Inflation),
+    {Step::Pass, "technology = {"},
+    ColumnStep(Step::Level, &TCountryRec::Land),
+    ColumnStep(Step::Level, &TCountryRec::Naval),
+    ColumnStep(Step::Level, &TCountryRec::Stability),
+    ColumnStep(Step::Level, &TCountryRec::Trade),
+    ColumnStep(Step::Level, &TCountryRec::Infra),
+};
+constexpr std::size_t kStepCount = std::size(kSteps);
+static_assert(kFirstStepSlot + kStepCount <= SaveText::kMemoSlots);
+
+// Each column that the save holds under a keyword, but the tag, is read by one step, and each
+// step's field has the kind of number that the step reads.
+static_assert(
+    [] {
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (kColumns[static_cast<std::size_t>(c)].keyword.empty() ||
+                c == ColumnIndex(Column::Tag))
+                continue;
+            int steps = 0;
+            for (const Step& step : kSteps) steps += step.column == c ? 1 : 0;
+            if (steps != 1) return false;
+        }
+        for (const Step& step : kSteps) {
+            const bool integer = step.kind == Step::Integer || step.kind == Step::Level;
+            const bool real = step.kind == Step::Real || step.kind == Step::RealThenPass;
+            if (integer != (step.integer != nullptr) || real != (step.real != nullptr) ||
+                (step.kind == Step::YesNo) != (step.flag != nullptr))
+                return false;
+        }
+        return true;
+    }(),
+    "a column of the table is not read by one step of the scan, or a step reads the wrong kind");
 
 // A tag is the three characters after "tag = ".
 constexpr std::size_t kTagLength = 3;
@@ -92,6 +151,30 @@ void ConsumeCountingCountries(SaveText& text, Pos n, std::size_t* skipped) {
     if (skipped) *skipped += count;
 }
 
+// Step I of kSteps, with its keyword in memo slot kFirstStepSlot + I.
+template <std::size_t I>
+void RunStep(SaveText& text, TCountryRec& rec, std::size_t* skipped) {
+    constexpr Step step = kSteps[I];
+    constexpr Keyword keyword{step.keyword, kFirstStepSlot + I};
+    if constexpr (step.kind == Step::Integer) {
+        rec.*step.integer = IntegerAt(text, keyword);
+    } else if constexpr (step.kind == Step::YesNo) {
+        rec.*step.flag = Token(text, End(text, keyword), IsWordChar) == "yes";
+    } else if constexpr (step.kind == Step::Real) {
+        rec.*step.real = RealAt(text, End(text, keyword));
+    } else if constexpr (step.kind == Step::RealThenPass) {
+        const Pos e = End(text, keyword);
+        rec.*step.real = RealAt(text, e);
+        ConsumeCountingCountries(text, e, skipped);
+    } else if constexpr (step.kind == Step::Pass) {
+        ConsumeCountingCountries(text, End(text, keyword), skipped);
+    } else {
+        static_assert(step.kind == Step::Level);
+        ConsumeCountingCountries(text, End(text, keyword), skipped);
+        rec.*step.integer = IntegerAt(text, kLevel);
+    }
+}
+
 }  // namespace
 
 std::string SkippedCountriesWarning(std::size_t skipped) {
@@ -142,29 +225,10 @@ bool ScanNextCountry(SaveText& text, TCountryRec& rec, const ScanContext& ctx,
     }
     ctx.progress.ProcessEvents();
 
-    rec.BadBoy = IntegerAt(text, kBadBoy);
-    rec.Major = Token(text, End(text, kMajor), IsWordChar) == "yes";
-
-    const Pos e = End(text, kTreasury);
-    rec.Treasury = RealAt(text, e);
-    ConsumeCountingCountries(text, e, skipped);
-    rec.Income = RealAt(text, End(text, kIncome));
-    rec.Inflation = RealAt(text, End(text, kInflation));
-    ConsumeCountingCountries(text, End(text, kTechnology), skipped);
-
-    struct Technology {
-        const Keyword& keyword;
-        std::int32_t TCountryRec::*field;
-    };
-    static constexpr Technology kTechnologies[] = {
-        {kLand, &TCountryRec::Land},           {kNaval, &TCountryRec::Naval},
-        {kStability, &TCountryRec::Stability}, {kTrade, &TCountryRec::Trade},
-        {kInfra, &TCountryRec::Infra},
-    };
-    for (const Technology& tech : kTechnologies) {
-        ConsumeCountingCountries(text, End(text, tech.keyword), skipped);
-        rec.*tech.field = IntegerAt(text, kLevel);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (RunStep<I>(text, rec, skipped), ...);
     }
+    (std::make_index_sequence<kStepCount>());
     return true;
 }
 

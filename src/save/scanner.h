@@ -49,7 +49,8 @@ struct ScanResult {
     std::size_t skippedCountries = 0;
     // The day of the save, from its header (HeaderDate); none when the header tells none.
     std::optional<GameDate> date;
-    // Where the text ended, as its load found it (LoadAndScan); the scan itself leaves it as it is.
+    // Where the text ended, as its load found it (PendingLoad::Scan); the scan itself leaves it
+    // as it is.
     TextEnd end;
 };
 

@@ -33,7 +33,7 @@ save::TCountryRec HistoryCountry::Record() const {
                     rec.*field = figures[i];
                 }
             },
-            save::kColumnFields[static_cast<std::size_t>(kFigureColumns[i])]);
+            save::kColumns[static_cast<std::size_t>(kFigureColumns[i])].field);
     }
     return rec;
 }
@@ -93,11 +93,11 @@ History History::Read(const std::vector<std::string>& paths, const save::Country
             save::PendingLoad load(path, buffers);
             scan = load.Scan(text, countries, context, nullptr, nullptr, &state);
         } catch (const std::exception& e) {
-            history.failures_.push_back({path, ErrorMessage(e), std::current_exception()});
+            history.failures_.push_back({path, save::ErrorMessage(e), std::current_exception()});
             continue;
         }
         if (!scan) {
-            history.failures_.push_back({path, std::string(kInvalidFileMessage), nullptr});
+            history.failures_.push_back({path, std::string(save::kInvalidFileMessage), nullptr});
             continue;
         }
         if (HeaderAndNulsOnly(countries, *scan)) {

@@ -26,7 +26,7 @@ inline constexpr std::array<int, FigureCount()> kFigureColumns = [] {
     std::array<int, FigureCount()> columns{};
     std::size_t next = 0;
     for (int col = 0; col < save::kColumnCount; ++col) {
-        if (IsFigure(col)) columns[next++] = col;
+        if (IsFigureColumn(col)) columns[next++] = col;
     }
     return columns;
 }();

@@ -112,7 +112,7 @@ std::string Members(const save::TCountryRec& rec, bool figures) {
 std::string Figures(const save::TCountryRec& rec) {
     std::string object = "{";
     for (int col = 0; col < kColumnCount; ++col) {
-        if (!IsFigure(col)) continue;
+        if (!IsFigureColumn(col)) continue;
         if (object.size() > 1) object += ',';
         object += Member(rec, col, true);
     }

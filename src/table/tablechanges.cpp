@@ -55,12 +55,13 @@ std::string SignedText(std::int64_t value, int decimals, char decimalSymbol) {
     return (value < 0 ? "-" : "+") + digits;
 }
 
+// Everything but the mark, which the player changes while the table stands: the record's own
+// comparison, so that a field added to the record takes part.
 bool SameFigures(const TCountryRec& a, const TCountryRec& b) {
-    // Everything but the mark, which the player changes while the table stands.
-    return a.Tag == b.Tag && a.Name == b.Name && a.BadBoy == b.BadBoy && a.Treasury == b.Treasury &&
-           a.Income == b.Income && a.Inflation == b.Inflation && a.Land == b.Land &&
-           a.Naval == b.Naval && a.Stability == b.Stability && a.Trade == b.Trade &&
-           a.Infra == b.Infra && a.Major == b.Major;
+    if (a.Marked == b.Marked) return a == b;
+    TCountryRec marked = a;
+    marked.Marked = b.Marked;
+    return marked == b;
 }
 
 // What the sort by change compares: the difference of the figures when the shown texts differ.
@@ -74,10 +75,6 @@ double ChangeAmount(const TCountryRec& was, const TCountryRec& now, int column) 
 double FigureOf(const TCountryRec& rec, int column) {
     return DecimalsOf(column) >= 0 ? save::FixedField(rec, static_cast<Column>(column))
                                    : static_cast<double>(IntegerOf(rec, column));
-}
-
-bool IsFigureColumn(int column) {
-    return IsFigure(column);
 }
 
 FigureChange ChangeOf(const TCountryRec& was, const TCountryRec& now, int column,
@@ -208,7 +205,7 @@ void ChangeSort::Sort(save::CountryList& countries, const order::SortOrder& orde
 }
 
 int ChangeSort::LeadingKey(const order::SortOrder& order) const {
-    return Active() ? save::SortKeyOf(column_) * (risesFirst_ ? -1 : 1) : order.keys()[1];
+    return Active() ? save::SortKeyOf(column_) * (risesFirst_ ? -1 : 1) : order.Keys()[1];
 }
 
 }  // namespace tovix::table

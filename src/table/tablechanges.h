@@ -7,6 +7,7 @@
 
 #include "order/sortorder.h"
 #include "save/countryrec.h"
+#include "table/columns.h"
 
 namespace tovix::table {
 
@@ -20,8 +21,6 @@ struct FigureChange {
     std::string delta;     // the difference with its sign, in the cell's format: "+100", "-1.25 %"
 };
 
-// True for the nine columns of figures, BB to Infra.
-bool IsFigureColumn(int column);
 // The figure that `column` shows, as a number.
 double FigureOf(const save::TCountryRec& rec, int column);
 

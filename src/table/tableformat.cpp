@@ -25,7 +25,8 @@ constexpr int kStatusField = kFieldCount;
 // their changes, at the right.
 bool IsLeftAligned(int field) {
     const ColumnFacts* facts = FactsOf(field);
-    return facts == nullptr ? field == kMajorField || field == kStatusField : !IsFigure(field);
+    return facts == nullptr ? field == kMajorField || field == kStatusField
+                            : !IsFigureColumn(field);
 }
 
 // The escaping of the two separated formats, one character at a time through put(c).
@@ -123,7 +124,7 @@ void FillRowFields(const save::TCountryRec& rec, char decimalSymbol, Fields& fie
                             field.assign(std::string_view(rec.*member));
                         }
                     },
-                    save::kColumnFields[static_cast<std::size_t>(col)]);
+                    save::kColumns[static_cast<std::size_t>(col)].field);
                 break;
             default:
                 field = CellText(rec, col, decimalSymbol);

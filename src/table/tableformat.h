@@ -12,7 +12,7 @@
 
 namespace tovix::table {
 
-// The columns of every output format: the mark, the grid's eleven text columns, and Major,
+// The columns of every output format: the mark, the grid's text columns, and Major,
 // which the grid shows only as bold.
 inline constexpr int kFieldCount = save::kColumnCount + 1;
 using Fields = std::array<std::string, kFieldCount>;
@@ -116,9 +116,9 @@ void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEn
 void WriteAligned(const save::CountryList& countries, char decimalSymbol, TextEncoding encoding,
                   std::string& out);
 
-// A table compared with an earlier one of the same game has ten more columns after the thirteen:
+// A table compared with an earlier one of the same game has more columns after its own:
 // "Status" ("new" for a country the earlier table did not have, "gone" for one that is no longer
-// there, else empty) and the change of each of the nine figures, "BB change" to "Infra change",
+// there, else empty) and the change of each figure, "BB change" to "Infra change" today,
 // written as the viewer's tooltips write it ("+100", "-0.5", "+1.25 %"; empty where the figure
 // shows the same text as before, and for a new country). The countries that are gone follow the
 // table's rows, in the earlier table's order, with only their tag, name and status.

@@ -75,12 +75,12 @@ std::string BytesOf(const val& array) {
 }
 
 std::string MessageOf(const std::exception& error) {
-    const MessageParts parts = ErrorBoxParts(error);
+    const save::MessageParts parts = save::ErrorBoxParts(error);
     return parts.before + parts.path + parts.after;
 }
 
 int StatusOf(const std::exception& error) {
-    if (dynamic_cast<const Error*>(&error) != nullptr) return 1;
+    if (dynamic_cast<const save::Error*>(&error) != nullptr) return 1;
     return 71;
 }
 
@@ -140,7 +140,7 @@ public:
             save::LoadBuffers buffers;
             save::TextEnd end;
             if (!save::LoadSaveBytes(BytesOf(bytes), text, buffers, &end)) {
-                return Outcome(2, std::string(kInvalidFileMessage), {});
+                return Outcome(2, std::string(save::kInvalidFileMessage), {});
             }
             save::NullProgress quiet;
             std::optional<CallbackProgress> told;
@@ -359,7 +359,7 @@ public:
 
     // The column whose header shows the chevron and whether it points up (ascending).
     val SortMark() const {
-        const int key = order_.keys()[1];
+        const int key = order_.Keys()[1];
         val mark = val::object();
         mark.set("column", save::ColumnOfKey(key));
         mark.set("ascending", key > 0);

@@ -172,7 +172,7 @@ TEST_F(GridTest, OtherPressesChangeNothing) {
 
 TEST_F(GridTest, HeaderEdgesResizeColumnsButNotTheFixedOnes) {
     Open(Save(kThree));
-    const auto keys = form->State().SortOrder.keys();
+    const auto keys = form->State().SortOrder.Keys();
     QHeaderView* header = form->Grid()->horizontalHeader();
     const int before = header->sectionSize(4);
     // Drag the right edge of "Treasury" 25 pixels to the right.
@@ -183,7 +183,7 @@ TEST_F(GridTest, HeaderEdgesResizeColumnsButNotTheFixedOnes) {
     QTest::mouseMove(form->windowHandle(), edge + QPoint(25, 0));
     QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, edge + QPoint(25, 0));
     EXPECT_EQ(header->sectionSize(4), before + 25);
-    EXPECT_EQ(form->State().SortOrder.keys(), keys) << "a resize is no header press";
+    EXPECT_EQ(form->State().SortOrder.Keys(), keys) << "a resize is no header press";
 
     // At the edge of the tag column the press is an ordinary header press.
     QHeaderView* fixedHeader = form->Grid()->FrozenView()->horizontalHeader();
@@ -193,7 +193,7 @@ TEST_F(GridTest, HeaderEdgesResizeColumnsButNotTheFixedOnes) {
         QPoint(fixedHeader->sectionViewportPosition(1) + tagWidth - 1, fixedHeader->height() / 2));
     Click(tagEdge);
     EXPECT_EQ(fixedHeader->sectionSize(1), tagWidth);
-    EXPECT_EQ(form->State().SortOrder.keys()[1], -2) << "the tag column reversed";
+    EXPECT_EQ(form->State().SortOrder.Keys()[1], -2) << "the tag column reversed";
 }
 
 TEST_F(GridTest, MarksCarryOverToOtherSavesAndRefreshes) {
@@ -952,7 +952,8 @@ protected:
         args.insert(args.begin(), {"--names", (dir.Path() / "app/config/text.csv").string()});
         args.push_back(save.string());
         std::string out, err;
-        EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
+        EXPECT_EQ(command::RunCommandLine(args, command::Environment{}, out, err),
+                  command::kExitOk);
         EXPECT_EQ(err, "");
         return out;
     }

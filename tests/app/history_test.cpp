@@ -553,7 +553,8 @@ TEST_F(HistoryTest, ExportHistoryWritesWhatTovixTableHistoryWrites) {
             args.push_back(fs::path(save).make_preferred().string());
         }
         std::string out, err;
-        EXPECT_EQ(table::RunCommandLine(args, table::Environment{}, out, err), table::kExitOk);
+        EXPECT_EQ(command::RunCommandLine(args, command::Environment{}, out, err),
+                  command::kExitOk);
         return out;
     };
     const QString csv = QStringLiteral("CSV, comma-separated (*.csv)");

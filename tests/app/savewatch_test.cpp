@@ -277,9 +277,9 @@ TEST_F(WatchedWindowTest, AChangedSaveRefreshesWhileTheProgramIsInactiveWithoutA
     SetActive(true);
     EXPECT_TRUE(RunEventsUntil([&] { return Boxes() == 1; }));
     RunEventsFor(50);
-    EXPECT_EQ(prompts.messages,
-              QStringList{QString::fromLatin1(kInvalidFileMessage.data(),
-                                              static_cast<qsizetype>(kInvalidFileMessage.size()))});
+    EXPECT_EQ(prompts.messages, QStringList{QString::fromLatin1(
+                                    save::kInvalidFileMessage.data(),
+                                    static_cast<qsizetype>(save::kInvalidFileMessage.size()))});
 
     // A failure that has passed by the switch back shows no box.
     SetActive(false);

@@ -43,9 +43,9 @@ TEST_F(PressTest, HeaderPressesSortAndASecondPressReverses) {
     EXPECT_TRUE(Press(3, 0));
     EXPECT_EQ(Order(), (Tags{"DAN", "SWE", "NOR"}));
     // The mark column's header changes no order, but the grid is still refilled.
-    const auto keys = order.keys();
+    const auto keys = order.Keys();
     EXPECT_TRUE(Press(0, 0));
-    EXPECT_EQ(order.keys(), keys);
+    EXPECT_EQ(order.Keys(), keys);
 }
 
 TEST_F(PressTest, MarkCellTogglesTheMarkAndTheTagTogether) {

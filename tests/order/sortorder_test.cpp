@@ -12,11 +12,11 @@
 namespace tovix::order {
 namespace {
 
-using Keys = SortOrder::Keys;
+using Keys = SortOrder::KeyArray;
 
 TEST(SortOrder, PromotionMovesAKeyBehindTheMarkOrReversesIt) {
     SortOrder order;
-    EXPECT_EQ(order.keys(), (Keys{-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(order.Keys(), (Keys{-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     struct Step {
         int key;
         Keys after;
@@ -32,7 +32,7 @@ TEST(SortOrder, PromotionMovesAKeyBehindTheMarkOrReversesIt) {
     };
     for (const Step& s : steps) {
         order.PromoteSortKey(s.key);
-        EXPECT_EQ(order.keys(), s.after) << "after promoting " << s.key;
+        EXPECT_EQ(order.Keys(), s.after) << "after promoting " << s.key;
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "support/throwmsg.h"
 
-namespace tovix {
+namespace tovix::save {
 namespace {
 
 TEST(ErrorBoxText, AppendsFullStopOnlyAfterCharactersAboveThePoint) {
@@ -71,4 +71,4 @@ TEST(ErrorMessage, RunningOutOfMemoryReadsTheSameEverywhere) {
 }
 
 }  // namespace
-}  // namespace tovix
+}  // namespace tovix::save

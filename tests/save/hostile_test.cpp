@@ -65,7 +65,7 @@ protected:
         CountryList list;
         try {
             ScanAllCountries(text, list, ctx);
-        } catch (const tovix::Error& e) {
+        } catch (const tovix::save::Error& e) {
             out.failed = true;
             out.message = e.what();
         }
@@ -283,7 +283,7 @@ TEST_F(HostileTest, FifoIsRefusedWithoutBlocking) {
                     LoadBuffers b;
                     LoadSaveFile(fifo, t, b);
                 }
-            } catch (const tovix::Error& e) {
+            } catch (const tovix::save::Error& e) {
                 return e.what();
             }
             return "no error";

@@ -18,6 +18,7 @@
 
 #include "save/fileage.h"
 #include "save/nametable.h"
+#include "support/loading.h"
 #include "support/savebuilder.h"
 #include "support/tempdir.h"
 #include "support/throwmsg.h"
@@ -29,6 +30,8 @@
 
 namespace tovix::save {
 namespace {
+
+using testing::LoadAndScan;
 
 class RecordingStore final : public SettingsStore {
 public:
@@ -445,6 +448,19 @@ TEST_F(LoadAndScanTest, ASaveIsLoadedOnceItsWriterHasLeftItAlone) {
         {"no save, written 3 s before", noSave, {}, 0, false, milliseconds(3000)},
         {"empty, written 3 s before", "", {}, 0, false, milliseconds(3000)},
         {"no save, written 1.5 s before, that stays so", noSave, {}, 0, false, milliseconds(1500)},
+        // Emptied by the game while its times still tell of the old save: the new one is read.
+        {"emptied with its old times, then written",
+         "",
+         {{milliseconds(100), save}},
+         40,
+         false,
+         milliseconds(3000)},
+        {"no save with old times, then written",
+         noSave,
+         {{milliseconds(100), save}},
+         40,
+         false,
+         milliseconds(3000)},
         {"written and written again", "", keepsWriting, 0, true},
     };
     for (const Case& c : cases) {

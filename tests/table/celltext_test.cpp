@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/withcomma.h"
 
@@ -68,9 +70,10 @@ TEST(IntTextTest, PlainDecimalDigits) {
 }
 
 TEST(HeaderTextTest, AllColumns) {
-    const char* const headers[kColumnCount] = {"",         "Tag",       "Country",   "BB",
-                                               "Treasury", "Income",    "Inflation", "Land",
-                                               "Naval",    "Stability", "Trade",     "Infra"};
+    const std::vector<std::string_view> headers = {"",         "Tag",       "Country",   "BB",
+                                                   "Treasury", "Income",    "Inflation", "Land",
+                                                   "Naval",    "Stability", "Trade",     "Infra"};
+    ASSERT_EQ(headers.size(), static_cast<std::size_t>(kColumnCount));
     for (int col = 0; col < kColumnCount; ++col) EXPECT_EQ(HeaderText(col), headers[col]);
     EXPECT_EQ(HeaderText(-1), "");
     EXPECT_EQ(HeaderText(kColumnCount), "");
@@ -94,11 +97,12 @@ TEST(CellTextTest, FullRow) {
     rec.Infra = std::numeric_limits<std::int32_t>::min();
     rec.Major = true;
 
-    const std::string expected[kColumnCount] = {
+    const std::vector<std::string> expected = {
         "",        "A\x80\xFF",  std::string("M\xE9xico\0x", 8),
         "-7",      "1235",       "-0.1",
         "12.34 %", "12",         "0",
         "-3",      "2147483647", "-2147483648"};
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kColumnCount));
     for (int col = 0; col < kColumnCount; ++col) {
         SCOPED_TRACE(::testing::Message() << "column " << col);
         EXPECT_EQ(CellText(rec, col, '.'), expected[col]);

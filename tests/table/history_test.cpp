@@ -124,7 +124,7 @@ TEST_F(HistoryTest, ASaveThatFailsIsListedAndTheOthersStand) {
     EXPECT_EQ(history.Order(), HistoryOrder::GameDate);
     ASSERT_EQ(history.Failures().size(), 3u);
     EXPECT_EQ(history.Failures()[0].path, missing);
-    EXPECT_EQ(history.Failures()[0].message, kInvalidFileMessage);
+    EXPECT_EQ(history.Failures()[0].message, save::kInvalidFileMessage);
     EXPECT_FALSE(history.Failures()[0].error);
     EXPECT_EQ(history.Failures()[1].path, broken);
     EXPECT_EQ(history.Failures()[1].message, "'' is not a valid integer value");

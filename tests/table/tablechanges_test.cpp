@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,32 @@ TEST(SortByChangeTest, MarkedFirstThenTheChangeThenTheOrderAndNewCountriesLast) 
     SortByChange(current, order, changes, treasury, false);
     EXPECT_EQ(TagsOf(current),
               (std::vector<std::string>{"*EEE", "CCC", "DDD", "AAA", "BBB", "NEW"}));
+}
+
+// Sixty countries, more than the few below which an unstable sort happens to keep equal ones in
+// place: those whose change is the same stay in the order the sort order gave them.
+TEST(SortByChangeTest, CountriesOfEqualChangeKeepTheOrdersOrder) {
+    std::vector<TCountryRec> before, now;
+    for (int i = 0; i < 60; ++i) {
+        std::string tag = {static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26), 'X'};
+        before.push_back(Country(tag, 100));
+        // Every seventh gains 5; the rest stay as they were.
+        now.push_back(Country(tag, i % 7 == 3 ? 105 : 100));
+    }
+    std::vector<TCountryRec> shuffled = now;
+    std::reverse(shuffled.begin(), shuffled.end());
+    auto current = ListOf(shuffled);
+    TableChanges changes;
+    changes.Compare(ListOf(before), ListOf(now));
+    SortByChange(current, order::SortOrder(), changes, ColumnIndex(Column::Treasury), true);
+
+    std::vector<std::string> expected;
+    for (int gained = 1; gained >= 0; --gained) {
+        for (const TCountryRec& rec : now) {
+            if ((rec.Treasury > 100) == (gained == 1)) expected.push_back(rec.Tag);
+        }
+    }
+    EXPECT_EQ(TagsOf(current), expected);
 }
 
 TEST(ChangeSortTest, OrdersByTheChosenChangeUntilItEndsAndTellsTheHeaderWhichColumnLeads) {

@@ -14,7 +14,7 @@
 #include "tovix-table/platform.h"
 #include "tovix-table/tablerun.h"
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -129,15 +129,21 @@ TEST_F(HistoryRunTest, SavesAndNamesOfAnyTimeAreReadAndShowTheirTimes) {
                          "\nAAA\tAlph\xE9\t1\t3\t2\t0\n");
 }
 
+// A tag that a save lists twice is two countries: the n-th of a tag in one save continues the
+// line of the n-th in another.
 TEST_F(HistoryRunTest, OneFigureAsAWideTableWithAColumnPerSave) {
-    const std::string a = Write("one/autosave.eug",
-                                Save("year = 1650 month = 1 day = 1",
-                                     {{.tag = "AAA", .land = "5"}, {.tag = "CCC", .land = "1"}}),
-                                3);
-    const std::string b = Write("two/autosave.eug",
-                                Save("year = 1651 month = 1 day = 1",
-                                     {{.tag = "BBB", .land = "7"}, {.tag = "AAA", .land = "6"}}),
-                                2);
+    const std::string a =
+        Write("one/autosave.eug",
+              Save("year = 1650 month = 1 day = 1", {{.tag = "AAA", .land = "5"},
+                                                     {.tag = "CCC", .land = "1"},
+                                                     {.tag = "AAA", .land = "9"}}),
+              3);
+    const std::string b =
+        Write("two/autosave.eug",
+              Save("year = 1651 month = 1 day = 1", {{.tag = "BBB", .land = "7"},
+                                                     {.tag = "AAA", .land = "6"},
+                                                     {.tag = "AAA", .land = "8"}}),
+              2);
     const Result r = Run({"--history", "--column", "7", a, b});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.out,
@@ -145,6 +151,7 @@ TEST_F(HistoryRunTest, OneFigureAsAWideTableWithAColumnPerSave) {
               "---  -------  ---------------------------  ---------------------------\n"
               "AAA  Alph\xE9                              5                            6\n"
               "CCC                                     1\n"
+              "AAA  Alph\xE9                              9                            8\n"
               "BBB  Beta, b                                                         7\n");
 }
 
@@ -323,4 +330,4 @@ TEST(HistoryOptionsTest, RefusesWhatDoesNotGoWithAHistory) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -137,4 +137,4 @@ TEST(ColumnFromTextTest, NumbersAndHeaderTextsIgnoringCase) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

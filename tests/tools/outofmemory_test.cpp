@@ -52,7 +52,7 @@ bool AsksForHugePages() {
 }
 }  // namespace tovix::save::bigmemory
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 constexpr std::size_t kLimit = std::size_t{1} << 20;
@@ -109,4 +109,4 @@ TEST_F(OutOfMemoryTest, ASaveTooLargeForMemoryEndsTheRunWithTheMessage) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -39,7 +39,7 @@ extern "C" ssize_t read(int fd, void* into, size_t count) {
     return ::syscall(SYS_read, fd, into, count);
 }
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 struct Result {
@@ -99,4 +99,4 @@ TEST(ReadErrorTest, ANameTableThatFailsToReadGivesTheTableWithoutNames) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

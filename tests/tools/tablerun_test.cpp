@@ -22,7 +22,7 @@
 #include <iostream>
 #endif
 
-namespace tovix::table {
+namespace tovix::command {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -772,4 +772,4 @@ TEST(RunCommandLineTest, HelpAndVersionPrintAndReadNothing) {
 }
 
 }  // namespace
-}  // namespace tovix::table
+}  // namespace tovix::command

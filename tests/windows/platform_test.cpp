@@ -417,7 +417,7 @@ TEST_F(WindowsRegistry, ValuesWrittenByOthersAreReadByTheirType) {
 }
 
 TEST(WindowsProgramFolder, IsTheFolderOfTheRunningProgramWithItsSeparator) {
-    const std::string dir = table::ExecutableDir(nullptr);
+    const std::string dir = command::ExecutableDir(nullptr);
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '\\');
     EXPECT_EQ(dir, OwnFolder());

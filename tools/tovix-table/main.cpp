@@ -9,7 +9,7 @@
 #include "tovix-table/tablerun.h"
 
 int main(int argc, char** argv) {
-    using namespace tovix::table;
+    using namespace tovix::command;
     GuardStandardStreams();
     SetBinaryStdout();
     StdoutSink out;

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "table/tableformat.h"
 #include "table/celltext.h"
+#include "table/columns.h"
 #include "table/history.h"
 #include "version.h"
 
-namespace tovix::table {
+namespace tovix::command {
 
 namespace {
 
@@ -77,7 +80,7 @@ bool AsksFor(const std::vector<std::string>& args, Is is) {
 // The figure column that --column names, by its number or its header.
 int FigureColumnFromText(const std::string& text) {
     const auto col = ColumnFromText(text);
-    if (col && IsFigure(*col)) return *col;
+    if (col && IsFigureColumn(*col)) return *col;
     std::string figures;
     for (int figure : kFigureColumns) {
         figures += (figures.empty() ? "" : ", ") + std::string(HeaderText(figure));
@@ -217,6 +220,66 @@ Options ParseOptions(const std::vector<std::string>& args,
     return options;
 }
 
+namespace {
+
+// The help text's lines are at most this long, and an option's description starts in this column.
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kHelpIndent = 17;
+
+// An option of the help text: `option` and then `text`, wrapped at spaces into lines that start
+// in the description's column.
+std::string Described(std::string_view option, std::string_view text) {
+    std::string out = "  " + std::string(option);
+    std::size_t lineStart = 0;
+    for (;;) {
+        out.append(kHelpIndent - std::min(kHelpIndent, out.size() - lineStart), ' ');
+        bool first = true;
+        while (!text.empty()) {
+            const std::size_t space = text.find(' ');
+            const std::string_view word = text.substr(0, space);
+            if (!first && out.size() - lineStart + 1 + word.size() > kHelpWidth) break;
+            if (!first) out += ' ';
+            out += word;
+            first = false;
+            text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+        }
+        out += '\n';
+        if (text.empty()) return out;
+        lineStart = out.size();
+    }
+}
+
+std::string Header(int column) {
+    return std::string(table::HeaderText(column));
+}
+
+std::string Last() {
+    return std::to_string(table::kColumnCount - 1);
+}
+
+// The headers of the columns from `from` on: "A, B, C".
+std::string Headers(int from) {
+    std::string list;
+    for (int col = from; col < table::kColumnCount; ++col) {
+        list += (list.empty() ? "" : ", ") + Header(col);
+    }
+    return list;
+}
+
+int FirstFigure() {
+    int col = 0;
+    while (!table::IsFigureColumn(col)) ++col;
+    return col;
+}
+
+int LastFigure() {
+    int col = table::kColumnCount - 1;
+    while (!table::IsFigureColumn(col)) --col;
+    return col;
+}
+
+}  // namespace
+
 std::string UsageText() {
     return "Usage: tovix-table [OPTIONS] SAVE\n"
            "       tovix-table --history [OPTIONS] SAVE...\n"
@@ -231,26 +294,31 @@ std::string UsageText() {
            "                 a table the names stay empty; an empty FILE reads none)\n"
            "  --mark TAG     mark the country TAG; marked countries come first (repeatable;\n"
            "                 letters compare without regard to case, a tag typed in UTF-8\n"
-           "                 as the save's Windows-1252)\n"
-           "  --sort COL     press the header of column COL: 0 to 11 or a header text such as\n"
-           "                 Tag, Country, BB, Treasury, Income, Inflation, Land, Naval,\n"
-           "                 Stability, Trade, Infra; pressing a column again reverses it\n"
-           "                 (repeatable, applied in the order given)\n"
+           "                 as the save's Windows-1252)\n" +
+           Described("--sort COL", "press the header of column COL: 0 to " + Last() +
+                                       " or a header text such as " + Headers(1) +
+                                       "; pressing a column again reverses it (repeatable, "
+                                       "applied in the order given)") +
            "  --decimal C    decimal symbol of Income and Inflation, no digit, sign or\n"
            "                 blank (default: \".\" with --tsv and --csv, the user's\n"
-           "                 regional setting otherwise)\n"
-           "  --since OLD    compare with OLD, an earlier save of the same game: after the\n"
-           "                 table's columns, Status (new or gone) and the change of each\n"
-           "                 figure (BB change to Infra change, such as +100 or +1.25 %;\n"
-           "                 empty when unchanged); countries gone since OLD are listed\n"
-           "                 at the end with their tag, name and status\n"
+           "                 regional setting otherwise)\n" +
+           Described("--since OLD",
+                     "compare with OLD, an earlier save of the same game: after the table's "
+                     "columns, Status (new or gone) and the change of each figure (" +
+                         Header(FirstFigure()) + " change to " + Header(LastFigure()) +
+                         " change, such as +100 or +1.25 %; empty when unchanged); countries "
+                         "gone since OLD are listed at the end with their tag, name and "
+                         "status") +
            "  --history      read every SAVE, saves of one game, and print the campaign\n"
            "                 over time: a line per save and country with the save's file\n"
            "                 name, its date, where the date is from (game or file), tag,\n"
            "                 name and every figure; the saves in the order of their game\n"
-           "                 dates, or of their file times when one has no game date\n"
-           "  --column COL   with --history: the figure of column COL only (BB to Infra,\n"
-           "                 or 3 to 11), a line per country and a column per save\n"
+           "                 dates, or of their file times when one has no game date\n" +
+           Described("--column COL", "with --history: the figure of column COL only (" +
+                                         Header(FirstFigure()) + " to " + Header(LastFigure()) +
+                                         ", or " + std::to_string(FirstFigure()) + " to " +
+                                         std::to_string(LastFigure()) +
+                                         "), a line per country and a column per save") +
            "  --tsv          tab-separated output; \\, tab, LF and CR inside a field are\n"
            "                 written as \\\\, \\t, \\n and \\r\n"
            "  --csv          comma-separated output (RFC 4180)\n"
@@ -295,4 +363,4 @@ std::string UsageErrorText(const std::string& error) {
     return "tovix-table: " + error + "\nTry 'tovix-table --help' for more information.\n";
 }
 
-}  // namespace tovix::table
+}  // namespace tovix::command

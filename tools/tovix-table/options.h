@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
-namespace tovix::table {
+namespace tovix::table {}
+
+// The command line program of the core; it prints the core's table (tovix::table).
+namespace tovix::command {
+
+using namespace table;
 
 enum class Format { Aligned, Tsv, Csv, Json };
 
@@ -16,7 +21,7 @@ struct Options {
     bool version = false;
     std::optional<std::string> namesPath;  // unset: found by save::FindNameTable
     std::vector<std::string> marks;        // in the order given
-    std::vector<int> sortColumns;          // grid columns 0 to 11, in the order given
+    std::vector<int> sortColumns;          // grid columns, in the order given
     std::optional<char> decimal;           // unset: the format's default
     Format format = Format::Aligned;
     bool utf8 = false;                     // texts as UTF-8 in every format
@@ -49,7 +54,7 @@ bool IsHelpSwitch(std::string_view arg);
 Options ParseOptions(const std::vector<std::string>& args,
                      std::vector<std::string> (*expand)(const std::string&) = nullptr);
 
-// The grid column named by `text`: its number 0 to 11, or its header text compared without
+// The grid column named by `text`: its number from 0, or its header text compared without
 // regard to case ("Marked" for column 0, whose header is empty).
 std::optional<int> ColumnFromText(std::string_view text);
 
@@ -62,4 +67,4 @@ std::string VersionText();
 // The message of a usage error: the error, then where the help is.
 std::string UsageErrorText(const std::string& error);
 
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -37,7 +37,7 @@
 #endif
 #endif
 
-namespace tovix::table {
+namespace tovix::command {
 
 namespace {
 
@@ -280,4 +280,4 @@ int StdoutSink::Close() {
     return cause;
 }
 
-}  // namespace tovix::table
+}  // namespace tovix::command

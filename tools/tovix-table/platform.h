@@ -9,7 +9,12 @@
 #include "tablerun.h"
 
 // The few things tovix-table needs of the operating system.
-namespace tovix::table {
+namespace tovix::table {}
+
+// The command line program of the core; it prints the core's table (tovix::table).
+namespace tovix::command {
+
+using namespace table;
 
 // The folder of the running program, ending in a separator. `argv0` serves only where the
 // system cannot tell the program's own path.
@@ -70,4 +75,4 @@ private:
     [[maybe_unused]] void* console_ = nullptr;  // the console's handle when stdout is one (Windows)
 };
 
-}  // namespace tovix::table
+}  // namespace tovix::command

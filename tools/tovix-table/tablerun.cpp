@@ -28,7 +28,7 @@
 #include "table/jsonformat.h"
 #include "table/tableformat.h"
 
-namespace tovix::table {
+namespace tovix::command {
 
 namespace {
 
@@ -87,7 +87,7 @@ std::string TerminalPath(std::string_view path, const Environment& env) {
 }
 
 std::string TerminalErrorText(const std::exception& error, const Environment& env) {
-    const MessageParts parts = ErrorBoxParts(error);
+    const save::MessageParts parts = save::ErrorBoxParts(error);
     return parts.path.empty() ? parts.before
                               : parts.before + TerminalPath(parts.path, env) + parts.after;
 }
@@ -104,7 +104,7 @@ int ReadTable(save::PendingLoad& load, const std::string& path, const save::Scan
         const std::optional<save::ScanResult> scan = load.Scan(text, countries, context);
         if (!scan) {
             err += prefix;
-            err += kInvalidFileMessage;
+            err += save::kInvalidFileMessage;
             err += '\n';
             return kExitNotASave;
         }
@@ -186,8 +186,8 @@ void WarnOfUnusedMarks(const std::vector<std::string>& given, const order::Marke
 }  // namespace
 
 int ExitStatusOf(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Error*>(&error)) {
-        return own->Kind() == ErrorKind::File ? kExitCannotRead : kExitError;
+    if (const auto* own = dynamic_cast<const save::Error*>(&error)) {
+        return own->Kind() == save::ErrorKind::File ? kExitCannotRead : kExitError;
     }
     return kExitSystem;
 }
@@ -328,7 +328,7 @@ int FailureStatus(const HistoryFailure& failure) {
 std::string FailureText(const HistoryFailure& failure, const Environment& env) {
     std::optional<std::string> text = WithFailureError(
         failure, [&](const std::exception& e) { return TerminalErrorText(e, env); });
-    return text ? *std::move(text) : ErrorBoxText(failure.message);
+    return text ? *std::move(text) : save::ErrorBoxText(failure.message);
 }
 
 }  // namespace
@@ -433,4 +433,4 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
     return RunCommandLine(args, env, static_cast<TableSink&>(sink), err);
 }
 
-}  // namespace tovix::table
+}  // namespace tovix::command

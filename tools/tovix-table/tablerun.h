@@ -9,7 +9,12 @@
 #include "options.h"
 #include "table/tableformat.h"
 
-namespace tovix::table {
+namespace tovix::table {}
+
+// The command line program of the core; it prints the core's table (tovix::table).
+namespace tovix::command {
+
+using namespace table;
 
 // Exit statuses of tovix-table (those of BSD's sysexits.h from 64 on).
 inline constexpr int kExitOk = 0;
@@ -77,4 +82,4 @@ int RunCommandLine(const std::vector<std::string>& args, const Environment& env,
 int RunCommandLine(const std::vector<std::string>& args, const Environment& env, std::string& out,
                    std::string& err);
 
-}  // namespace tovix::table
+}  // namespace tovix::command

@@ -105,8 +105,13 @@ inline constexpr int kFixedColumns = 2;
 template <typename Value>
 constexpr int ColumnOfField(Value TCountryRec::*field) {
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        const auto* shown = std::get_if<Value TCountryRec::*>(&kColumns[c].field);
-        if (shown != nullptr && *shown == field) return static_cast<int>(c);
+        // By reference, not through get_if's pointer: GCC's sanitizers make the address of a
+        // constant no constant expression.
+        const auto& shown = kColumns[c].field;
+        if (std::holds_alternative<Value TCountryRec::*>(shown) &&
+            std::get<Value TCountryRec::*>(shown) == field) {
+            return static_cast<int>(c);
+        }
     }
     return -1;
 }

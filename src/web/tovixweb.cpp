@@ -390,7 +390,7 @@ public:
             val moved = val::array();
             const save::TCountryRec* was = changes_.Previous(rec);
             for (int c = 0; c < save::kColumnCount; ++c) {
-                if (was == nullptr || !table::IsFigure(c)) {
+                if (was == nullptr || !table::IsFigureColumn(c)) {
                     moved.set(c, val::null());
                     continue;
                 }

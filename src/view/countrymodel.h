@@ -38,10 +38,10 @@ inline std::string_view ShownPart(std::string_view bytes) {
 }
 
 // The country table as the grid shows it: one row per record of the country list, in list order,
-// twelve columns of texts. A fill keeps a copy of the records (and of the previous figures of
-// those that changed), so painting never reaches into a list that may be changing; the texts are
-// written from that copy when they are asked for, so a fill costs the same whatever its texts,
-// and only the rows in view are ever written out.
+// one column of texts per column of the column table. A fill keeps a copy of the records (and of
+// the previous figures of those that changed), so painting never reaches into a list that may be
+// changing; the texts are written from that copy when they are asked for, so a fill costs the same
+// whatever its texts, and only the rows in view are ever written out.
 class CountryModel final : public QAbstractTableModel {
     Q_OBJECT
 

@@ -720,7 +720,7 @@ TEST_F(MainFormTest, EveryColumnFitsOnFirstOpenAndTheWindowKeepsItsWidth) {
         EXPECT_EQ(form->Grid()->columnWidth(c), want + 1) << "column " << c;
         sum += form->Grid()->columnWidth(c);
     }
-    // All twelve are in view without scrolling sideways, and the window is their sum plus 40.
+    // Every column is in view without scrolling sideways, and the window is their sum plus 40.
     EXPECT_EQ(form->Grid()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(form->frameGeometry().width(), sum + 40);
 

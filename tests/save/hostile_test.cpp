@@ -11,7 +11,6 @@
 #include <future>
 #include <iostream>
 #include <string>
-#include <iostream>
 #include <string_view>
 #include <thread>
 #include <vector>

@@ -56,15 +56,20 @@ if [ "$mode" = serve ] && [ "$build_site" = no ]; then
   serve
 fi
 
-if ! command -v emcmake >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+# Installs Debian's packages "$@" as root; anyone else is told to.
+install_packages() {
   if [ "$(id -u)" != 0 ]; then
-    echo "tools/web.sh needs the Debian packages emscripten and nodejs (run it as root to install them)" >&2
+    echo "tools/web.sh needs the Debian packages $* (run it as root to install them)" >&2
     exit 1
   fi
-  echo "Installing: emscripten nodejs"
+  echo "Installing: $*"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends emscripten nodejs
+  apt-get install -y -qq --no-install-recommends "$@"
+}
+
+if ! command -v emcmake >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+  install_packages emscripten nodejs
 fi
 
 # Debian's emscripten runs its own JavaScript (the optimiser, the JS minifier) with the system's
@@ -95,14 +100,7 @@ if [ "$mode" = --test ]; then
   # The page in headless Chromium: Debian's chromium, driven by playwright-core at the version
   # that tools/webpage/package-lock.json pins (no browser of its own is downloaded).
   if [ ! -x /usr/bin/chromium ]; then
-    if [ "$(id -u)" != 0 ]; then
-      echo "tools/web.sh --test needs the Debian package chromium (run it as root to install it)" >&2
-      exit 1
-    fi
-    echo "Installing: chromium"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends chromium
+    install_packages chromium
   fi
   (cd tools/webpage && npm ci --no-audit --no-fund --loglevel=error)
   # The page as the download holds it, unzipped.
